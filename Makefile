@@ -1,0 +1,41 @@
+# The two commands of the README (`make run`, `make test`) and their helpers.
+# Every target installs what is missing first, then configures and builds with Ninja.
+
+JOBS        ?= $(shell nproc)
+FUZZ_SECONDS ?= 20
+CMAKE_GEN   := -G Ninja
+
+.PHONY: run test test-asan test-tsan fuzz-smoke release deps bench clean
+
+deps:
+	@bash scripts/install-deps
+
+release: deps
+	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS)
+
+run: release
+	@./build/release/tools/ostrel-demo/ostrel-demo
+
+test: test-asan test-tsan fuzz-smoke
+
+test-asan: deps
+	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=address
+	cmake --build build/asan -j $(JOBS)
+	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+test-tsan: deps
+	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=thread
+	cmake --build build/tsan -j $(JOBS)
+	cd build/tsan && ctest --output-on-failure -j $(JOBS) -L concurrency --timeout 600 --no-tests=ignore
+
+fuzz-smoke: deps
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_FUZZ=ON
+	cmake --build build/fuzz -j $(JOBS)
+	bash scripts/fuzz-smoke build/fuzz $(FUZZ_SECONDS)
+
+bench: release
+	@for b in build/release/bench/*/bench-*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf build
