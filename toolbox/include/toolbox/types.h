@@ -48,7 +48,7 @@ enum : OSErr {
     rgnOverflowErr = -147,  // a region grew beyond what its format can hold
     rgnDataErr = -149,      // flattened region data is malformed
     qdNoPortErr = -150,     // no port is current or the port is invalid
-    pixmapTooDeepErr = -148 // the graphics world depth is not supported
+    cDepthErr = -157        // the pixel depth or format is not supported
 };
 
 // A point in 16-bit coordinates: v is the vertical, h the horizontal position.

@@ -1,0 +1,114 @@
+// QuickDraw: rectangle arithmetic and drawing into the current port.
+//
+// Rectangles follow the classic rules exactly: 16-bit coordinates, half-open
+// pixels, and an empty result of SectRect or InsetRect is (0, 0, 0, 0). Drawing
+// calls act on the calling thread's current port (see gworld.h); every pixel they
+// touch lies in the port's clip region, its visible region and its bounds. While a
+// region recording is open on the port (OpenRgn), the frame and paint calls and
+// LineTo add their outline to the recording instead of drawing; outlines combine
+// by parity, so framing a rectangle inside another leaves a hole.
+#pragma once
+
+#include <toolbox/regions.h>
+#include <toolbox/types.h>
+
+// ---- Rectangles and points ----
+
+// Sets the rectangle from its left, top, right and bottom.
+TOOLBOX_API void SetRect(Rect* rect, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom);
+// Moves the rectangle (coordinates wrap at 16 bits).
+TOOLBOX_API void OffsetRect(Rect* rect, SInt16 dh, SInt16 dv);
+// Shrinks (positive) or grows (negative) the rectangle; (0,0,0,0) when nothing is left.
+TOOLBOX_API void InsetRect(Rect* rect, SInt16 dh, SInt16 dv);
+// Intersection; false and (0,0,0,0) when the rectangles share no area.
+TOOLBOX_API Boolean SectRect(const Rect* a, const Rect* b, Rect* result);
+// Smallest rectangle holding both.
+TOOLBOX_API void UnionRect(const Rect* a, const Rect* b, Rect* result);
+// True when the rectangle has no area (right <= left or bottom <= top).
+TOOLBOX_API Boolean EmptyRect(const Rect* rect);
+// True when both rectangles have the same four coordinates.
+TOOLBOX_API Boolean EqualRect(const Rect* a, const Rect* b);
+// True when the pixel at point lies in the rectangle (half-open).
+TOOLBOX_API Boolean PtInRect(Point point, const Rect* rect);
+// Sets a point from its horizontal and vertical position.
+TOOLBOX_API void SetPt(Point* point, SInt16 h, SInt16 v);
+
+// ---- Colours, pen and operation colour of the current port ----
+
+TOOLBOX_API void RGBForeColor(const RGBColor* color);
+TOOLBOX_API void RGBBackColor(const RGBColor* color);
+TOOLBOX_API void GetForeColor(RGBColor* color);
+TOOLBOX_API void GetBackColor(RGBColor* color);
+// Sets the weight colour that the blend transfer mode uses.
+TOOLBOX_API void OpColor(const RGBColor* color);
+// Sets the pen's width and height (negative values count as 0: nothing is drawn).
+TOOLBOX_API void PenSize(SInt16 width, SInt16 height);
+// Pen back to 1 by 1.
+TOOLBOX_API void PenNormal();
+// Moves the pen without drawing.
+TOOLBOX_API void MoveTo(SInt16 h, SInt16 v);
+TOOLBOX_API void Move(SInt16 dh, SInt16 dv);
+// Draws a line with the pen from its position to (h, v); records an edge while a region is open.
+TOOLBOX_API void LineTo(SInt16 h, SInt16 v);
+TOOLBOX_API void Line(SInt16 dh, SInt16 dv);
+// The pen's position.
+TOOLBOX_API void GetPen(Point* point);
+
+// ---- Shapes ----
+
+TOOLBOX_API void PaintRect(const Rect* rect);
+TOOLBOX_API void EraseRect(const Rect* rect);
+TOOLBOX_API void InvertRect(const Rect* rect);
+// Draws the outline of the rectangle inside it, pen width thick at the sides and pen height at top and bottom.
+TOOLBOX_API void FrameRect(const Rect* rect);
+// The oval inscribed in the rectangle: the pixels whose centres lie inside the ellipse.
+TOOLBOX_API void PaintOval(const Rect* rect);
+TOOLBOX_API void EraseOval(const Rect* rect);
+TOOLBOX_API void FrameOval(const Rect* rect);
+TOOLBOX_API void PaintRgn(RgnHandle region);
+TOOLBOX_API void EraseRgn(RgnHandle region);
+TOOLBOX_API void InvertRgn(RgnHandle region);
+// Draws the inside edge of the region, pen width and pen height thick.
+TOOLBOX_API void FrameRgn(RgnHandle region);
+
+// ---- Region recording and polygons ----
+
+// Starts recording outlines on the current port.
+TOOLBOX_API void OpenRgn();
+// Ends the recording and puts the recorded area into region.
+TOOLBOX_API void CloseRgn(RgnHandle region);
+
+struct PolygonRecord;
+using PolyHandle = PolygonRecord*;
+// Starts recording a polygon: LineTo calls add its vertices, starting at the pen position.
+TOOLBOX_API PolyHandle OpenPoly();
+// Ends the polygon recording.
+TOOLBOX_API void ClosePoly();
+// Releases a polygon.
+TOOLBOX_API void KillPoly(PolyHandle polygon);
+// Fills the polygon (closed implicitly, even-odd rule).
+TOOLBOX_API void PaintPoly(PolyHandle polygon);
+// The polygon's area as a region (closed implicitly, even-odd rule).
+TOOLBOX_API void PolyToRgn(PolyHandle polygon, RgnHandle region);
+
+// ---- Pixel transfer ----
+
+// Transfer modes of CopyBits.
+enum : SInt16 {
+    srcCopy = 0,       // destination := source
+    srcOr = 1,         // destination := destination | source
+    srcXor = 2,        // destination := destination ^ source (colour bits; alpha stays opaque)
+    srcBic = 3,        // destination := destination & ~source
+    blend = 32,        // destination := source × w + destination × (1 − w), w = OpColor per component
+    ditherCopy = 64    // as srcCopy: 32-bit to 32-bit needs no dithering
+};
+
+// Copies pixels from source to destination, scaling sourceRect onto destinationRect
+// (nearest pixel), through mask (destination coordinates; null for none). When
+// destination is the current port's pixel map the copy is also clipped to that
+// port's clip and visible regions. Both maps must be 32-bit; anything else is refused
+// with QDError paramErr and nothing is drawn.
+TOOLBOX_API void CopyBits(const BitMap* source, const BitMap* destination, const Rect* sourceRect,
+                          const Rect* destinationRect, SInt16 mode, RgnHandle mask);
+// Result of the last QuickDraw call made by this thread that can fail.
+TOOLBOX_API OSErr QDError();
