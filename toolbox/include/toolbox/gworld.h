@@ -147,5 +147,5 @@ TOOLBOX_API std::uint32_t GetPortPixel(CGrafPtr port, SInt16 h, SInt16 v);
 TOOLBOX_API std::uint32_t PixelForColor(const RGBColor& color);
 
 // Writes the port's pixels as an 8-bit RGB PNG file; an OSErr-style code (paramErr, or
-// the errno-free ioErr -36) on failure.
+// ioErr) on failure.
 TOOLBOX_API OSErr WritePortPNG(CGrafPtr port, const std::string& path);

@@ -40,6 +40,7 @@ using Handle = char**; // a relocatable block: points at its master pointer
 // Error codes the toolbox reports (OSErr values).
 enum : OSErr {
     noErr = 0,
+    ioErr = -36,            // a file could not be written or read
     paramErr = -50,         // an argument is out of range or malformed
     memFullErr = -108,      // not enough memory, or a locked block cannot grow
     nilHandleErr = -109,    // the handle is null, disposed or not a handle of ours
