@@ -37,8 +37,8 @@ inline constexpr GWorldFlags noNewDevice = 2;
 
 // A screen device: the backends describe the screens with these.
 struct GDevice {
-    Rect bounds;                   // the device's area in global coordinates
-    SInt16 pixelSize = 32;         // bits per pixel
+    Rect bounds;           // the device's area in global coordinates
+    SInt16 pixelSize = 32; // bits per pixel
 };
 using GDPtr = GDevice*;
 using GDHandle = GDevice**;
@@ -47,34 +47,34 @@ using GDHandle = GDevice**;
 struct ColorTable;
 using CTabHandle = ColorTable**;
 
-struct RegionRecording;   // an open OpenRgn recording
-struct PolygonRecording;  // an open OpenPoly recording
+struct RegionRecording;  // an open OpenRgn recording
+struct PolygonRecording; // an open OpenPoly recording
 
 // Font face bits for the text settings.
 using Style = UInt8;
 
 // One drawing surface with its drawing state.
 struct GrafPort {
-    PixMap pixMap;                     // the pixels: baseAddr, rowBytes, bounds (== portRect), 32-bit
-    PixMapPtr pixMapMaster = &pixMap;  // master pointer for GetPortPixMap's handle
-    Rect portRect;                     // the port's area in local coordinates
-    RgnHandle visRgn = nullptr;        // visible area, local coordinates; set by the window code
-    RgnHandle clipRgn = nullptr;       // clip set by the program, local coordinates; starts unlimited
-    RGBColor foreColor{0, 0, 0};                // colour of Paint* and Frame*
+    PixMap pixMap;                    // the pixels: baseAddr, rowBytes, bounds (== portRect), 32-bit
+    PixMapPtr pixMapMaster = &pixMap; // master pointer for GetPortPixMap's handle
+    Rect portRect;                    // the port's area in local coordinates
+    RgnHandle visRgn = nullptr;       // visible area, local coordinates; set by the window code
+    RgnHandle clipRgn = nullptr;      // clip set by the program, local coordinates; starts unlimited
+    RGBColor foreColor{0, 0, 0};      // colour of Paint* and Frame*
     RGBColor backColor{0xFFFF, 0xFFFF, 0xFFFF}; // colour of Erase*
     RGBColor opColor{0, 0, 0};                  // weight of the blend transfer mode
-    Point penLocation;                 // pen position, local coordinates
-    Point penSize{1, 1};               // pen height (v) and width (h) in pixels
-    SInt16 textFont = 0;               // font family number, for the text code
-    SInt16 textSize = 0;               // text size in points, 0 for the default
-    Style textFace = 0;                // face bits (bold, italic...)
-    SInt16 textMode = 1;               // transfer mode of text (srcOr)
-    SInt32 bitsLockCount = 0;          // LockPortBits nesting
-    SInt32 pixelsLockCount = 0;        // LockPixels nesting
+    Point penLocation;                          // pen position, local coordinates
+    Point penSize{1, 1};                        // pen height (v) and width (h) in pixels
+    SInt16 textFont = 0;                        // font family number, for the text code
+    SInt16 textSize = 0;                        // text size in points, 0 for the default
+    Style textFace = 0;                         // face bits (bold, italic...)
+    SInt16 textMode = 1;                        // transfer mode of text (srcOr)
+    SInt32 bitsLockCount = 0;                   // LockPortBits nesting
+    SInt32 pixelsLockCount = 0;                 // LockPixels nesting
     std::unique_ptr<std::uint32_t[], void (*)(void*)> ownedPixels{nullptr, nullptr}; // a world's buffer
-    std::unique_ptr<RegionRecording> regionRecording;   // OpenRgn in progress
-    std::unique_ptr<PolygonRecording> polygonRecording; // OpenPoly in progress
-    bool isGWorld = false;             // made by NewGWorld (DisposeGWorld may release it)
+    std::unique_ptr<RegionRecording> regionRecording;                                // OpenRgn in progress
+    std::unique_ptr<PolygonRecording> polygonRecording;                              // OpenPoly in progress
+    bool isGWorld = false; // made by NewGWorld (DisposeGWorld may release it)
 
     GrafPort();
     ~GrafPort();

@@ -59,7 +59,8 @@ TOOLBOX_API void GetPen(Point* point);
 TOOLBOX_API void PaintRect(const Rect* rect);
 TOOLBOX_API void EraseRect(const Rect* rect);
 TOOLBOX_API void InvertRect(const Rect* rect);
-// Draws the outline of the rectangle inside it, pen width thick at the sides and pen height at top and bottom.
+// Draws the outline of the rectangle inside it, pen width thick at the sides and pen height at top and
+// bottom.
 TOOLBOX_API void FrameRect(const Rect* rect);
 // The oval inscribed in the rectangle: the pixels whose centres lie inside the ellipse.
 TOOLBOX_API void PaintOval(const Rect* rect);
@@ -95,12 +96,12 @@ TOOLBOX_API void PolyToRgn(PolyHandle polygon, RgnHandle region);
 
 // Transfer modes of CopyBits.
 enum : SInt16 {
-    srcCopy = 0,       // destination := source
-    srcOr = 1,         // destination := destination | source
-    srcXor = 2,        // destination := destination ^ source (colour bits; alpha stays opaque)
-    srcBic = 3,        // destination := destination & ~source
-    blend = 32,        // destination := source × w + destination × (1 − w), w = OpColor per component
-    ditherCopy = 64    // as srcCopy: 32-bit to 32-bit needs no dithering
+    srcCopy = 0,    // destination := source
+    srcOr = 1,      // destination := destination | source
+    srcXor = 2,     // destination := destination ^ source (colour bits; alpha stays opaque)
+    srcBic = 3,     // destination := destination & ~source
+    blend = 32,     // destination := source × w + destination × (1 − w), w = OpColor per component
+    ditherCopy = 64 // as srcCopy: 32-bit to 32-bit needs no dithering
 };
 
 // Copies pixels from source to destination, scaling sourceRect onto destinationRect
