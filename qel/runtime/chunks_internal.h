@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "qel/address_space.h"
 #include "qel/memory.h"
 
 namespace qel {

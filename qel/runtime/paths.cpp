@@ -17,7 +17,7 @@ struct BoundedText {
 
     void append(std::string_view text) {
         if (text.size() >= capacity - length) fqJump(machine, qel::kRuntimeFailure);
-        std::memcpy(buffer + length, text.data(), text.size());
+        if (!text.empty()) std::memcpy(buffer + length, text.data(), text.size());
         length += text.size();
         buffer[length] = 0;
     }
