@@ -37,8 +37,8 @@ inline constexpr unsigned kSizeShift = 8;
 inline constexpr unsigned kSizeFieldBits = 24;
 
 // Block heap sizes.
-inline constexpr std::size_t kBlockOverhead = RoundUp(2 * kWordSize, kAlignment);      // header + heap
-inline constexpr std::size_t kFreeBlockLinks = 4 * kWordSize;                          // header + 3 links
+inline constexpr std::size_t kBlockOverhead = RoundUp(2 * kWordSize, kAlignment); // header + heap
+inline constexpr std::size_t kFreeBlockLinks = 4 * kWordSize;                     // header + 3 links
 inline constexpr std::size_t kMinimumBlockSize = RoundUp(kFreeBlockLinks + kWordSize, kAlignment);
 inline constexpr std::size_t kMinimumUsableSize = kMinimumBlockSize - kBlockOverhead;
 inline constexpr std::size_t kMaximumBlockSize = ((std::size_t{1} << kSizeFieldBits) - 1) & ~(kAlignment - 1);

@@ -15,7 +15,8 @@ bool SortsBefore(BlockPointer a, BlockPointer b) {
 
 // The leftmost block of the subtree under node.
 BlockPointer Leftmost(BlockPointer node) {
-    while (LeftOf(node) != nullptr) node = LeftOf(node);
+    while (LeftOf(node) != nullptr)
+        node = LeftOf(node);
     return node;
 }
 
@@ -85,7 +86,8 @@ BlockPointer FreeTree::SearchFreeBlocks(std::size_t need) const {
     std::int64_t bestDifference = INT64_MAX;
     BlockPointer node = Root();
     while (node != nullptr) {
-        const std::int64_t difference = static_cast<std::int64_t>(SizeOf(node)) - static_cast<std::int64_t>(need);
+        const std::int64_t difference =
+            static_cast<std::int64_t>(SizeOf(node)) - static_cast<std::int64_t>(need);
         if (difference >= 0 && difference < bestDifference) {
             best = node;
             bestDifference = difference;
@@ -99,7 +101,8 @@ BlockPointer FreeTree::SearchFreeBlocks(std::size_t need) const {
 // The rightmost node: the largest block, or the dummy.
 BlockPointer FreeTree::FindLargestBlock() const {
     BlockPointer node = Root();
-    while (RightOf(node) != nullptr) node = RightOf(node);
+    while (RightOf(node) != nullptr)
+        node = RightOf(node);
     return node;
 }
 

@@ -33,8 +33,10 @@ unsigned char* OS_Memory_strcpy(unsigned char* destination, const unsigned char*
 // Copies at most count bytes and pads with zeros to exactly count when the source ends first.
 unsigned char* OS_Memory_strncpy(unsigned char* destination, const unsigned char* source, std::size_t count) {
     std::size_t index = 0;
-    for (; index < count && source[index] != 0; ++index) destination[index] = source[index];
-    for (; index < count; ++index) destination[index] = 0;
+    for (; index < count && source[index] != 0; ++index)
+        destination[index] = source[index];
+    for (; index < count; ++index)
+        destination[index] = 0;
     return destination;
 }
 
@@ -47,7 +49,8 @@ void* OS_Memory_memset(void* destination, int value, std::size_t count) {
 // Answers the difference of the first differing pair of bytes, 0 when equal.
 int OS_Memory_strcmp(const unsigned char* a, const unsigned char* b) {
     std::size_t index = 0;
-    while (a[index] != 0 && a[index] == b[index]) ++index;
+    while (a[index] != 0 && a[index] == b[index])
+        ++index;
     return static_cast<int>(a[index]) - static_cast<int>(b[index]);
 }
 

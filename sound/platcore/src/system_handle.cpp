@@ -12,9 +12,9 @@ namespace {
 constexpr long kLockedBlockError = -117;
 
 struct HandleRecord {
-    char* master;      // the block's current address; the handle points here
-    std::size_t size;  // bytes the caller owns
-    bool locked;       // pinned by OS_Handle_Lock
+    char* master;     // the block's current address; the handle points here
+    std::size_t size; // bytes the caller owns
+    bool locked;      // pinned by OS_Handle_Lock
 };
 static_assert(offsetof(HandleRecord, master) == 0);
 

@@ -27,17 +27,15 @@
 
 #define PLATCORE_EXPORT __attribute__((visibility("default")))
 
-extern "C" {
-
 // Result codes shared by every exported function.
-enum : long {
-    OS_ErrNoCallBackQueue = 33401, // the time manager has not been started
-    OS_ErrNoMemory = 33402,        // no memory for a record, a block or an array's storage
-    OS_ErrNullObject = 33501,      // a required object or pointer argument is null
-    OS_ErrBadArgument = 33502,     // an index, count or scale is out of range or 0
-    OS_ErrQueueFull = 33509,       // a queue has no free slot
-    OS_ErrQueueEmpty = 33510,      // a queue holds nothing
-};
+constexpr long OS_ErrNoCallBackQueue = 33401; // the time manager has not been started
+constexpr long OS_ErrNoMemory = 33402;        // no memory for a record, a block or an array's storage
+constexpr long OS_ErrNullObject = 33501;      // a required object or pointer argument is null
+constexpr long OS_ErrBadArgument = 33502;     // an index, count or scale is out of range or 0
+constexpr long OS_ErrQueueFull = 33509;       // a queue has no free slot
+constexpr long OS_ErrQueueEmpty = 33510;      // a queue holds nothing
+
+extern "C" {
 
 typedef void* OS_Pointer;
 typedef char** OS_Handle;
@@ -107,8 +105,8 @@ PLATCORE_EXPORT long OS_FixedHeap_CheckBlock(OS_FixedHeap heap, const void* poin
 PLATCORE_EXPORT long OS_FixedHeap_DoIdle(void);
 
 // Growable 1-based arrays of fixed-size elements, optionally kept in order (not thread-safe).
-PLATCORE_EXPORT long OS_Array_Allocate(std::int32_t count, std::uint32_t elementSize, OS_CompareFunction compare,
-                                       OS_Array* array);
+PLATCORE_EXPORT long OS_Array_Allocate(std::int32_t count, std::uint32_t elementSize,
+                                       OS_CompareFunction compare, OS_Array* array);
 PLATCORE_EXPORT long OS_Array_Release(OS_Array array);
 PLATCORE_EXPORT long OS_Array_Count(OS_Array array, std::int32_t* count);
 PLATCORE_EXPORT long OS_Array_Push(OS_Array array, const void* element);
@@ -140,7 +138,8 @@ PLATCORE_EXPORT long OS_Time_Allocate(OS_Time* time);
 PLATCORE_EXPORT long OS_Time_Free(OS_Time time);
 PLATCORE_EXPORT long OS_Time_SetScale(OS_Time time, std::uint32_t scale);
 PLATCORE_EXPORT long OS_Time_Copy(OS_Time destination, OS_Time source);
-PLATCORE_EXPORT long OS_Time_SetAsLoHi(OS_Time time, std::uint32_t scale, std::uint32_t low, std::int32_t high);
+PLATCORE_EXPORT long OS_Time_SetAsLoHi(OS_Time time, std::uint32_t scale, std::uint32_t low,
+                                       std::int32_t high);
 PLATCORE_EXPORT long OS_Time_SetAs64(OS_Time time, std::uint32_t scale, std::int64_t value);
 PLATCORE_EXPORT long OS_Time_SetAsTimeValue(OS_Time time, std::uint32_t scale, double value);
 PLATCORE_EXPORT long OS_Time_SetAsString(OS_Time time, const char* text);
@@ -148,7 +147,8 @@ PLATCORE_EXPORT long OS_Time_SetToZero(OS_Time time);
 PLATCORE_EXPORT long OS_Time_SetToMaximum(OS_Time time);
 PLATCORE_EXPORT long OS_Time_SetToSystemTime(OS_Time time);
 PLATCORE_EXPORT std::uint32_t OS_Time_GetScale(OS_Time time);
-PLATCORE_EXPORT long OS_Time_GetAsLoHi(OS_Time time, std::uint32_t scale, std::uint32_t* low, std::int32_t* high);
+PLATCORE_EXPORT long OS_Time_GetAsLoHi(OS_Time time, std::uint32_t scale, std::uint32_t* low,
+                                       std::int32_t* high);
 PLATCORE_EXPORT std::int64_t OS_Time_GetAs64(OS_Time time, std::uint32_t scale);
 PLATCORE_EXPORT double OS_Time_GetAsTimeValue(OS_Time time, std::uint32_t scale);
 PLATCORE_EXPORT long OS_Time_GetAsString(OS_Time time, char* text);
