@@ -28,7 +28,8 @@ std::vector<unsigned char> BuildStringList(const ResourceBlock& block) {
     }
     ByteWriter writer;
     writer.Put16(static_cast<unsigned>(strings.size()));
-    for (const std::string* text : strings) writer.PutPascalString(*text);
+    for (const std::string* text : strings)
+        writer.PutPascalString(*text);
     return writer.Take();
 }
 
@@ -57,8 +58,8 @@ std::vector<unsigned char> BuildErrorRanges(const ResourceBlock& block) {
         SInt16 high = Signed16At(line, 2);
         SInt16 item = static_cast<SInt16>(NumberAt(line, 3, 1, 32767));
         if (low > high)
-            throw ParseFailure{line.number, "range low " + std::to_string(low) + " is above high " +
-                                                std::to_string(high)};
+            throw ParseFailure{line.number,
+                               "range low " + std::to_string(low) + " is above high " + std::to_string(high)};
         writer.Put16(static_cast<UInt16>(low));
         writer.Put16(static_cast<UInt16>(high));
         writer.Put16(static_cast<UInt16>(item));
@@ -77,7 +78,8 @@ std::vector<unsigned char> BuildMenuBar(const ResourceBlock& block) {
     }
     ByteWriter writer;
     writer.Put16(static_cast<unsigned>(menus.size()));
-    for (SInt16 menu : menus) writer.Put16(static_cast<UInt16>(menu));
+    for (SInt16 menu : menus)
+        writer.Put16(static_cast<UInt16>(menu));
     return writer.Take();
 }
 
@@ -103,7 +105,8 @@ std::vector<unsigned char> BuildRawBytes(const ResourceBlock& block) {
                     valid = false;
             }
             if (!valid)
-                throw ParseFailure{line.number, "expected two hexadecimal digits, found " + DescribeToken(token)};
+                throw ParseFailure{line.number,
+                                   "expected two hexadecimal digits, found " + DescribeToken(token)};
             writer.Put8(value);
         }
     }

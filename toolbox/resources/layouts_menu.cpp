@@ -23,12 +23,12 @@ constexpr std::size_t kMaximumItems = 32767;
 
 // Style words and their bits in the style byte.
 constexpr std::array<std::pair<std::string_view, unsigned>, 7> kStyleBits{{{"bold", 0x01},
-                                                                            {"italic", 0x02},
-                                                                            {"underline", 0x04},
-                                                                            {"outline", 0x08},
-                                                                            {"shadow", 0x10},
-                                                                            {"condense", 0x20},
-                                                                            {"extend", 0x40}}};
+                                                                           {"italic", 0x02},
+                                                                           {"underline", 0x04},
+                                                                           {"outline", 0x08},
+                                                                           {"shadow", 0x10},
+                                                                           {"condense", 0x20},
+                                                                           {"extend", 0x40}}};
 
 // One menu item as its layout stores it.
 struct MenuItem {
@@ -156,8 +156,9 @@ std::vector<unsigned char> BuildMenu(const ResourceBlock& block) {
             if (items.size() > kMaximumItems)
                 throw ParseFailure{line.number, "more than " + std::to_string(kMaximumItems) + " items"};
             if (!items.back().enabled && items.size() > kLastFlaggedItem)
-                throw ParseFailure{line.number, "item " + std::to_string(items.size()) +
-                                                    " cannot be disabled: only items 1 to 31 have an enable flag"};
+                throw ParseFailure{line.number,
+                                   "item " + std::to_string(items.size()) +
+                                       " cannot be disabled: only items 1 to 31 have an enable flag"};
         } else {
             UnknownField(line, block);
         }
@@ -169,7 +170,8 @@ std::vector<unsigned char> BuildMenu(const ResourceBlock& block) {
         if (items[index].enabled) enableFlags |= UInt32{1} << (index + 1);
     // Items past 31 are always enabled; their bits do not exist, so set every unused
     // flag as the Menu Manager expects of a menu that has fewer items.
-    for (std::size_t index = items.size(); index < kLastFlaggedItem; ++index) enableFlags |= UInt32{1} << (index + 1);
+    for (std::size_t index = items.size(); index < kLastFlaggedItem; ++index)
+        enableFlags |= UInt32{1} << (index + 1);
 
     ByteWriter writer;
     writer.Put16(static_cast<UInt16>(menuID.value_or(block.id)));

@@ -132,7 +132,8 @@ void RepeatedField(const SourceLine& line) {
 
 // Throws a failure at the block's header.
 void BlockFailure(const ResourceBlock& block, std::string message) {
-    throw ParseFailure{block.line, DescribeType(block.type) + " " + std::to_string(block.id) + ": " + message};
+    throw ParseFailure{block.line,
+                       DescribeType(block.type) + " " + std::to_string(block.id) + ": " + message};
 }
 
 // Spells a type code for messages.

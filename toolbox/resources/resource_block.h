@@ -56,7 +56,7 @@ std::string DescribeType(ResType type);
 
 // Accumulates a resource's bytes in big-endian order.
 class ByteWriter {
-public:
+  public:
     // Appends one byte.
     void Put8(unsigned value) { bytes_.push_back(static_cast<unsigned char>(value)); }
     // Appends a 16-bit number, high byte first.
@@ -74,7 +74,7 @@ public:
     // Hands the bytes over.
     std::vector<unsigned char> Take() { return std::move(bytes_); }
 
-private:
+  private:
     std::vector<unsigned char> bytes_;
 };
 

@@ -42,7 +42,8 @@ std::string ReadQuoted(std::string_view line, std::size_t& position, char quote,
         unsigned char character = static_cast<unsigned char>(line[position++]);
         if (character == static_cast<unsigned char>(quote)) return bytes;
         if (character < 0x20 && character != '\t')
-            throw ParseFailure{lineNumber, "control character " + DescribeCharacter(character) + " inside quotes"};
+            throw ParseFailure{lineNumber,
+                               "control character " + DescribeCharacter(character) + " inside quotes"};
         if (character != '\\') {
             bytes.push_back(static_cast<char>(character));
             continue;
@@ -65,9 +66,11 @@ std::string ReadQuoted(std::string_view line, std::size_t& position, char quote,
             bytes.push_back('\t');
             break;
         case 'x': {
-            int high = position < line.size() ? HexDigitValue(static_cast<unsigned char>(line[position])) : -1;
-            int low =
-                position + 1 < line.size() ? HexDigitValue(static_cast<unsigned char>(line[position + 1])) : -1;
+            int high =
+                position < line.size() ? HexDigitValue(static_cast<unsigned char>(line[position])) : -1;
+            int low = position + 1 < line.size()
+                          ? HexDigitValue(static_cast<unsigned char>(line[position + 1]))
+                          : -1;
             if (high < 0 || low < 0) throw ParseFailure{lineNumber, "\\x needs two hexadecimal digits"};
             bytes.push_back(static_cast<char>(high * 16 + low));
             position += 2;
@@ -136,7 +139,8 @@ std::vector<SourceLine> SplitIntoLines(std::string_view text) {
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.size() > kMaximumLineLength)
-            throw ParseFailure{lineNumber, "line longer than " + std::to_string(kMaximumLineLength) + " bytes"};
+            throw ParseFailure{lineNumber,
+                               "line longer than " + std::to_string(kMaximumLineLength) + " bytes"};
         std::vector<Token> tokens = TokenizeLine(line, lineNumber);
         if (!tokens.empty()) lines.push_back(SourceLine{lineNumber, std::move(tokens)});
     }
@@ -148,8 +152,20 @@ std::string DescribeToken(const Token& token) {
     switch (token.kind) {
     case TokenKind::Bare:
         return "'" + token.text + "'";
-    case TokenKind::String:
-        return "a string";
+    case TokenKind::String: {
+        // Long or binary strings are shortened and escaped so the message stays one readable line.
+        std::string shown;
+        for (unsigned char character : token.text.substr(0, 24)) {
+            if (character >= 0x20 && character < 0x7F && character != '"' && character != '\\') {
+                shown.push_back(static_cast<char>(character));
+            } else {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\x%02X", character);
+                shown += escaped;
+            }
+        }
+        return "string \"" + shown + (token.text.size() > 24 ? "...\"" : "\"");
+    }
     case TokenKind::TypeCode:
         return "type code '" + token.text + "'";
     }
