@@ -299,7 +299,13 @@ void FrameOval(const Rect* rect) {
         RecordArea(*port, area.get());
         return;
     }
-    FrameOfArea(*port, area.get());
+    // The outline is the oval minus the oval of the rectangle inset by the pen.
+    if (port->penSize.h <= 0 || port->penSize.v <= 0) return;
+    Rect inner = *rect;
+    InsetRect(&inner, port->penSize.h, port->penSize.v);
+    Area hole;
+    OvalRegion(inner, hole.get());
+    pixman_region32_subtract(area.get(), area.get(), hole.get());
     FillArea(*port, area.get(), FillKind::Fore);
 }
 
