@@ -53,13 +53,10 @@ TEST(BytecodeVerifier, RefusesMalformedBlocks) {
         };
     };
     const std::vector<Case> cases = {
-        {"jump into an operand",
-         [] {
-             auto b = wellFormed();
-             b[8] = 0;
-             b[9] = 9;
-             return b;
-         },
+        {"jump into an operand", routine([](CodeBuilder& c) {
+             auto inside = static_cast<uint8_t>(c.position() + 2);
+             c.word(OP_INTEGER, 7).bytes({OP_JUMP_LONG, 0, inside});
+         }),
          "jump target is not an instruction"},
         {"jump past the end", routine([](CodeBuilder& c) {
              c.bytes({OP_JUMP, 200}).op(OP_RETURN);
