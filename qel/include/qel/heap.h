@@ -20,6 +20,7 @@
 
 #include <cstdint>
 
+#include "qel/address_space.h"
 #include "qel/machine.h"
 #include "qel/memory.h"
 #include "qel/records.h"

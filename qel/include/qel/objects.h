@@ -29,7 +29,7 @@ QEL_API qel::MethodEntry* fqLookupMethod(qel::Machine* machine, qel::MessageReco
 // Inherited call: the method of ancestor for message, where ancestor must be a proper
 // ancestor of the receiver's class; clears the scratch register first.
 QEL_API qel::MethodEntry* fqLookupInheritedMethod(qel::Machine* machine, qel::ClassRecord* ancestor,
-                                                   qel::MessageRecord* message);
+                                                  qel::MessageRecord* message);
 
 // accumulator = field message of the heap object on the stack top.
 QEL_API void fqGet(qel::Machine* machine, qel::MessageRecord* message);

@@ -32,14 +32,14 @@ struct MessageRecord;
 struct FieldEntry;
 struct MethodEntry;
 struct ParentEntry;
-struct FutureRecord;  // a pending program run (futures)
-struct CodeBlock;     // a routine's byte code (interpreter); a kernel chunk
-struct ParserRecord;  // the compiler's state
+struct FutureRecord; // a pending program run (futures)
+struct CodeBlock;    // a routine's byte code (interpreter); a kernel chunk
+struct ParserRecord; // the compiler's state
 
 constexpr uint32_t kBucketCount = 1993;
 constexpr int kBasicClassCount = 20;
 constexpr int kKernelMessageCount = 26;
-constexpr int kLargestColumn = 32766;     // columns are signed 16-bit: 32767 per table
+constexpr int kLargestColumn = 32766;       // columns are signed 16-bit: 32767 per table
 constexpr uint16_t kFreeFieldSlot = 0xFFFF; // fieldMap entry of an unused column
 constexpr uint32_t kCodeBufferSize = 65536;
 constexpr uint32_t kLabelCount = 1024;
@@ -78,20 +78,20 @@ struct ClassRecord {
     FieldEntry* fieldList; // own fields, newest first
     MethodEntry* methodList;
     ParentEntry* parentList;
-    uint16_t fieldSlots;     // Values in an instance after flattening
-    int16_t topFieldColumn;  // highest column in use, -1 when none
+    uint16_t fieldSlots;    // Values in an instance after flattening
+    int16_t topFieldColumn; // highest column in use, -1 when none
     int16_t topMethodColumn;
     int16_t topParentColumn;
-    FieldEntry** slotTable;    // field entry by instance slot
-    uint16_t* fieldMap;        // per field column the slot, kFreeFieldSlot when unused
-    MethodEntry** methodTable; // per method column the method answered, or null
-    ParentEntry** parentTable; // per parent column an entry naming the ancestor, or null
-    int16_t ownParentColumn;   // this class's column in its descendants' parent tables
-    uint8_t flattened;         // 1 while the tables are valid
-    uint8_t visiting;          // set while its parents are flattened (cycle detection)
-    ParentEntry* temporaryParent;     // flattening: the entry that reached this ancestor
-    ClassRecord* temporaryLink;       // flattening: link of the kernel's parent list
-    ClassRecord* temporaryClassLink;  // column moves: link of the classes to update
+    FieldEntry** slotTable;          // field entry by instance slot
+    uint16_t* fieldMap;              // per field column the slot, kFreeFieldSlot when unused
+    MethodEntry** methodTable;       // per method column the method answered, or null
+    ParentEntry** parentTable;       // per parent column an entry naming the ancestor, or null
+    int16_t ownParentColumn;         // this class's column in its descendants' parent tables
+    uint8_t flattened;               // 1 while the tables are valid
+    uint8_t visiting;                // set while its parents are flattened (cycle detection)
+    ParentEntry* temporaryParent;    // flattening: the entry that reached this ancestor
+    ClassRecord* temporaryLink;      // flattening: link of the kernel's parent list
+    ClassRecord* temporaryClassLink; // column moves: link of the classes to update
 };
 
 // A message; module null means global, shared by all modules.
@@ -100,8 +100,8 @@ struct MessageRecord {
     char* name;
     uint32_t bucket;
     ModuleRecord* module;
-    int16_t fieldColumn;  // global field column, -1 until assigned
-    int16_t methodColumn; // global method column, -1 until assigned
+    int16_t fieldColumn;          // global field column, -1 until assigned
+    int16_t methodColumn;         // global method column, -1 until assigned
     FieldEntry* temporaryField;   // flattening: the field entry seen
     MethodEntry* temporaryMethod; // flattening: the method entry seen
     MessageRecord* temporaryLink; // flattening: link of the kernel's field or method list
@@ -151,17 +151,17 @@ struct VariableRecord {
     int16_t line;
     int8_t level;
     uint16_t slot;
-    Machine* owner;           // the machine that owns it, or null
+    Machine* owner;            // the machine that owns it, or null
     VariableRecord* nextOwned; // link in the owner's list (Machine::variables)
     pthread_mutex_t mutex;
     pthread_cond_t condition;
-    Value value;               // its value; while unowned it lies in privateHeap
-    HeapSegment* privateHeap;  // the copied graph of value while nobody owns it
+    Value value;              // its value; while unowned it lies in privateHeap
+    HeapSegment* privateHeap; // the copied graph of value while nobody owns it
 };
 
 // An own field of a class.
 struct FieldEntry {
-    FieldEntry* next;       // next in the owner's fieldList
+    FieldEntry* next; // next in the owner's fieldList
     MessageRecord* message;
     ClassRecord* owner;
     int16_t file;
@@ -194,20 +194,20 @@ struct KernelRecord {
     Dictionary<ObjectRecord> objects;
     Dictionary<ProgramRecord> programs;
     Dictionary<VariableRecord> variables;
-    ClassRecord** basicClasses;      // kBasicClassCount entries, filled by fqBindKernel
-    MessageRecord** kernelMessages;  // kKernelMessageCount entries
-    int32_t errorCount;              // reported errors since the last fqTestKernelError
-    uint8_t debug;                   // debug mode, initially 1
-    uint8_t thirdFlag;               // configuration flag 3, read by nothing
-    uint8_t secondFlag;              // configuration flag 2, read by nothing
-    uint8_t exportByDefault;         // visibility a parsed source file starts with
-    char options[kOptionBytes];      // NUL-terminated names, ended by an empty name
-    uint32_t codeLength;             // code generator: bytes in codeBuffer
-    uint8_t* codeBuffer;             // kCodeBufferSize bytes
+    ClassRecord** basicClasses;     // kBasicClassCount entries, filled by fqBindKernel
+    MessageRecord** kernelMessages; // kKernelMessageCount entries
+    int32_t errorCount;             // reported errors since the last fqTestKernelError
+    uint8_t debug;                  // debug mode, initially 1
+    uint8_t thirdFlag;              // configuration flag 3, read by nothing
+    uint8_t secondFlag;             // configuration flag 2, read by nothing
+    uint8_t exportByDefault;        // visibility a parsed source file starts with
+    char options[kOptionBytes];     // NUL-terminated names, ended by an empty name
+    uint32_t codeLength;            // code generator: bytes in codeBuffer
+    uint8_t* codeBuffer;            // kCodeBufferSize bytes
     uint32_t labelCount;
-    uint32_t* labelTable;            // kLabelCount positions
-    uint8_t* columnMap;              // kLargestColumn + 1 bytes of scratch for column searches
-    MessageRecord* flattenFields;    // temporary lists of one flattening
+    uint32_t* labelTable;         // kLabelCount positions
+    uint8_t* columnMap;           // kLargestColumn + 1 bytes of scratch for column searches
+    MessageRecord* flattenFields; // temporary lists of one flattening
     MessageRecord* flattenMethods;
     ClassRecord* flattenParents;
     HeapSegment* firstKernelHeap; // the first kernel heap (sized at start-up)

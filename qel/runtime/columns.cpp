@@ -1,0 +1,233 @@
+// Global columns and the dispatch tables of a flattened class.
+//
+// A message keeps one field column and one method column for the whole kernel, an
+// ancestor one parent column; every class that uses them keeps them at the same index of
+// its tables. Taking the entries off flattening's temporary list, a table places each at
+// its column when that is free; a message without a column gets the lowest column free in
+// this class (the specific rule); a message whose column this class already uses for
+// another one moves, in every class that holds it, to the lowest column free in all of
+// them (the generic rule), so older classes keep finding it. Columns are never released.
+
+#include <cstring>
+#include <vector>
+
+#include "class_model_internal.h"
+#include "kernel_record_internal.h"
+#include "qel/memory.h"
+
+using namespace qel;
+
+namespace {
+
+// Replaces a table by one of count entries: the old entries first, then free ones.
+template <typename Entry> Entry* grownTable(Entry* table, int oldCount, int count, Entry freeEntry) {
+    auto* grown = static_cast<Entry*>(fqCreateChunk(sizeof(Entry) * count));
+    for (int i = 0; i < count; ++i)
+        grown[i] = i < oldCount ? table[i] : freeEntry;
+    fqDeleteChunk(table);
+    return grown;
+}
+
+// Fields: keyed by message, the table maps a column to an instance slot.
+struct FieldTable {
+    using Key = MessageRecord;
+    static constexpr const char* kind = "field";
+    static int16_t& column(Key* message) { return message->fieldColumn; }
+    static int16_t& top(ClassRecord* owner) { return owner->topFieldColumn; }
+    static bool used(const ClassRecord* owner, int column) {
+        return owner->fieldMap[column] != kFreeFieldSlot;
+    }
+    static bool holds(const ClassRecord* owner, int column, const Key* message) {
+        if (column > owner->topFieldColumn) return false;
+        uint16_t slot = owner->fieldMap[column];
+        return slot != kFreeFieldSlot && slot < owner->fieldSlots &&
+               owner->slotTable[slot]->message == message;
+    }
+    static void grow(ClassRecord* owner, int count) {
+        owner->fieldMap = grownTable(owner->fieldMap, owner->topFieldColumn + 1, count, kFreeFieldSlot);
+    }
+    static void place(ClassRecord* owner, int column, Key* message) {
+        owner->fieldMap[column] = message->temporaryField->slot;
+    }
+    static void move(ClassRecord* owner, int from, int to) {
+        owner->fieldMap[to] = owner->fieldMap[from];
+        owner->fieldMap[from] = kFreeFieldSlot;
+    }
+    static Key* next(Key* message) { return message->temporaryLink; }
+    static Key* list() { return gqKernel->flattenFields; }
+    static void clear(Key* message) {
+        message->temporaryField = nullptr;
+        message->temporaryLink = nullptr;
+    }
+};
+
+// Methods: keyed by message, the table holds the method entry answered.
+struct MethodTable {
+    using Key = MessageRecord;
+    static constexpr const char* kind = "method";
+    static int16_t& column(Key* message) { return message->methodColumn; }
+    static int16_t& top(ClassRecord* owner) { return owner->topMethodColumn; }
+    static bool used(const ClassRecord* owner, int column) { return owner->methodTable[column] != nullptr; }
+    static bool holds(const ClassRecord* owner, int column, const Key* message) {
+        return column <= owner->topMethodColumn && owner->methodTable[column] != nullptr &&
+               owner->methodTable[column]->message == message;
+    }
+    static void grow(ClassRecord* owner, int count) {
+        owner->methodTable =
+            grownTable<MethodEntry*>(owner->methodTable, owner->topMethodColumn + 1, count, nullptr);
+    }
+    static void place(ClassRecord* owner, int column, Key* message) {
+        owner->methodTable[column] = message->temporaryMethod;
+    }
+    static void move(ClassRecord* owner, int from, int to) {
+        owner->methodTable[to] = owner->methodTable[from];
+        owner->methodTable[from] = nullptr;
+    }
+    static Key* next(Key* message) { return message->temporaryLink; }
+    static Key* list() { return gqKernel->flattenMethods; }
+    static void clear(Key* message) {
+        message->temporaryMethod = nullptr;
+        message->temporaryLink = nullptr;
+    }
+};
+
+// Parents: keyed by ancestor class, the table holds an entry naming the ancestor.
+struct ParentTable {
+    using Key = ClassRecord;
+    static constexpr const char* kind = "parent";
+    static int16_t& column(Key* ancestor) { return ancestor->ownParentColumn; }
+    static int16_t& top(ClassRecord* owner) { return owner->topParentColumn; }
+    static bool used(const ClassRecord* owner, int column) { return owner->parentTable[column] != nullptr; }
+    static bool holds(const ClassRecord* owner, int column, const Key* ancestor) {
+        return column <= owner->topParentColumn && owner->parentTable[column] != nullptr &&
+               owner->parentTable[column]->parent == ancestor;
+    }
+    static void grow(ClassRecord* owner, int count) {
+        owner->parentTable =
+            grownTable<ParentEntry*>(owner->parentTable, owner->topParentColumn + 1, count, nullptr);
+    }
+    static void place(ClassRecord* owner, int column, Key* ancestor) {
+        owner->parentTable[column] = ancestor->temporaryParent;
+    }
+    static void move(ClassRecord* owner, int from, int to) {
+        owner->parentTable[to] = owner->parentTable[from];
+        owner->parentTable[from] = nullptr;
+    }
+    static Key* next(Key* ancestor) { return ancestor->temporaryLink; }
+    static Key* list() { return gqKernel->flattenParents; }
+    static void clear(Key* ancestor) {
+        ancestor->temporaryParent = nullptr;
+        ancestor->temporaryLink = nullptr;
+    }
+};
+
+// Marks in the kernel's column map every column a class's table uses.
+template <typename Table> void markUsed(ClassRecord* owner) {
+    uint8_t* map = gqKernel->columnMap;
+    for (int column = 0; column <= Table::top(owner); ++column)
+        if (Table::used(owner, column)) map[column] = 1;
+}
+
+// The lowest unmarked column, or -1 when all are marked.
+int lowestFreeColumn() {
+    const uint8_t* map = gqKernel->columnMap;
+    for (int column = 0; column <= kLargestColumn; ++column)
+        if (map[column] == 0) return column;
+    return -1;
+}
+
+template <typename Table> void ensureColumn(ClassRecord* owner, int column) {
+    if (column <= Table::top(owner)) return;
+    Table::grow(owner, column + 1);
+    Table::top(owner) = static_cast<int16_t>(column);
+}
+
+void reportTooComplex(ClassRecord* owner, const char* kind) {
+    fqReportClassError(owner, "the %s table of %s is too complex", kind, owner->name);
+}
+
+// A key without a column takes the lowest column free in this class.
+template <typename Table> void placeNew(ClassRecord* owner, typename Table::Key* key) {
+    std::memset(gqKernel->columnMap, 0, kLargestColumn + 1);
+    markUsed<Table>(owner);
+    int column = lowestFreeColumn();
+    if (column < 0) return reportTooComplex(owner, Table::kind);
+    ensureColumn<Table>(owner, column);
+    Table::column(key) = static_cast<int16_t>(column);
+    Table::place(owner, column, key);
+}
+
+// A key whose column this class uses for another key moves, in every class that holds
+// it, to the lowest column free in all of them.
+template <typename Table> void placeColliding(ClassRecord* owner, typename Table::Key* key) {
+    int old = Table::column(key);
+    std::memset(gqKernel->columnMap, 0, kLargestColumn + 1);
+    markUsed<Table>(owner);
+    std::vector<ClassRecord*> holders;
+    forEachRecord(gqKernel->classes, [&](ClassRecord* other) {
+        if (other == owner || !Table::holds(other, old, key)) return;
+        markUsed<Table>(other);
+        holders.push_back(other);
+    });
+    int column = lowestFreeColumn();
+    if (column < 0) return reportTooComplex(owner, Table::kind);
+    ensureColumn<Table>(owner, column);
+    for (ClassRecord* holder : holders) {
+        ensureColumn<Table>(holder, column);
+        Table::move(holder, old, column);
+    }
+    Table::column(key) = static_cast<int16_t>(column);
+    Table::place(owner, column, key);
+}
+
+template <typename Table> void buildTable(ClassRecord* owner) {
+    int top = Table::top(owner);
+    if (top >= 0) {
+        Table::top(owner) = -1;
+        Table::grow(owner, top + 1);
+        Table::top(owner) = static_cast<int16_t>(top);
+    }
+    std::vector<typename Table::Key*> colliding, fresh;
+    for (typename Table::Key* key = Table::list(); key != nullptr;) {
+        typename Table::Key* next = Table::next(key);
+        int column = Table::column(key);
+        if (column < 0) {
+            fresh.push_back(key);
+        } else if (Table::used(owner, column)) {
+            colliding.push_back(key);
+        } else {
+            Table::place(owner, column, key);
+            Table::clear(key);
+        }
+        key = next;
+    }
+    for (auto* key : colliding) {
+        placeColliding<Table>(owner, key);
+        Table::clear(key);
+    }
+    for (auto* key : fresh) {
+        placeNew<Table>(owner, key);
+        Table::clear(key);
+    }
+}
+
+} // namespace
+
+namespace qel {
+
+void buildFieldTable(ClassRecord* owner) {
+    buildTable<FieldTable>(owner);
+    gqKernel->flattenFields = nullptr;
+}
+
+void buildMethodTable(ClassRecord* owner) {
+    buildTable<MethodTable>(owner);
+    gqKernel->flattenMethods = nullptr;
+}
+
+void buildParentTable(ClassRecord* owner) {
+    buildTable<ParentTable>(owner);
+    gqKernel->flattenParents = nullptr;
+}
+
+} // namespace qel
