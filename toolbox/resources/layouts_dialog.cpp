@@ -3,6 +3,8 @@
 // bottom, right.
 #include "resources/layouts.h"
 
+#include <toolbox/resource_layouts.h>
+
 #include <array>
 #include <optional>
 #include <utility>
@@ -11,18 +13,20 @@ namespace toolbox::resources {
 
 namespace {
 
+using namespace resource_layout;
+
 // Positioning words that may follow a dialog or alert template.
 constexpr std::array<std::pair<std::string_view, unsigned>, 10> kPositions{
-    {{"none", 0x0000},
-     {"center-main-screen", 0x280A},
-     {"alert-main-screen", 0x300A},
-     {"stagger-main-screen", 0x380A},
-     {"center-parent-window", 0xA80A},
-     {"alert-parent-window", 0xB00A},
-     {"stagger-parent-window", 0xB80A},
-     {"center-parent-screen", 0x680A},
-     {"alert-parent-screen", 0x700A},
-     {"stagger-parent-screen", 0x780A}}};
+    {{"none", kPositionNone},
+     {"center-main-screen", kPositionCenterMainScreen},
+     {"alert-main-screen", kPositionAlertMainScreen},
+     {"stagger-main-screen", kPositionStaggerMainScreen},
+     {"center-parent-window", kPositionCenterParentWindow},
+     {"alert-parent-window", kPositionAlertParentWindow},
+     {"stagger-parent-window", kPositionStaggerParentWindow},
+     {"center-parent-screen", kPositionCenterParentScreen},
+     {"alert-parent-screen", kPositionAlertParentScreen},
+     {"stagger-parent-screen", kPositionStaggerParentScreen}}};
 
 // What the data of a dialog item holds.
 enum class ItemData { Text, ResourceID, Nothing };
@@ -34,18 +38,15 @@ struct ItemKind {
     ItemData data;
 };
 
-constexpr std::array<ItemKind, 9> kItemKinds{{{"user", 0, ItemData::Nothing},
-                                              {"button", 4, ItemData::Text},
-                                              {"checkbox", 5, ItemData::Text},
-                                              {"radio", 6, ItemData::Text},
-                                              {"control", 7, ItemData::ResourceID},
-                                              {"text", 8, ItemData::Text},
-                                              {"edit", 16, ItemData::Text},
-                                              {"icon", 32, ItemData::ResourceID},
-                                              {"picture", 64, ItemData::ResourceID}}};
-
-// Bit of the type byte that marks a disabled item.
-constexpr unsigned kItemDisabled = 0x80;
+constexpr std::array<ItemKind, 9> kItemKinds{{{"user", kUserItem, ItemData::Nothing},
+                                              {"button", kButtonItem, ItemData::Text},
+                                              {"checkbox", kCheckBoxItem, ItemData::Text},
+                                              {"radio", kRadioButtonItem, ItemData::Text},
+                                              {"control", kResourceControlItem, ItemData::ResourceID},
+                                              {"text", kStaticTextItem, ItemData::Text},
+                                              {"edit", kEditTextItem, ItemData::Text},
+                                              {"icon", kIconItem, ItemData::ResourceID},
+                                              {"picture", kPictureItem, ItemData::ResourceID}}};
 // Most items a list may hold (its count is stored as a signed 16-bit count minus one).
 constexpr std::size_t kMaximumItems = 32767;
 

@@ -6,6 +6,8 @@
 // (length-prefixed), icon, key equivalent, mark and style bytes; a final zero byte.
 #include "resources/layouts.h"
 
+#include <toolbox/resource_layouts.h>
+
 #include <array>
 #include <optional>
 #include <utility>
@@ -14,10 +16,10 @@ namespace toolbox::resources {
 
 namespace {
 
-// Key equivalent that marks a hierarchical item; its mark byte then holds the submenu ID.
-constexpr unsigned kSubmenuKey = 0x1B;
+using namespace resource_layout;
+
 // Highest item number with an enable flag.
-constexpr std::size_t kLastFlaggedItem = 31;
+constexpr std::size_t kLastFlaggedItem = kMenuLastFlaggedItem;
 // Most items a menu may list (its item numbers are 16-bit in the Menu Manager).
 constexpr std::size_t kMaximumItems = 32767;
 
@@ -112,7 +114,7 @@ MenuItem ReadItem(const SourceLine& line) {
     if (submenu) {
         if (keyGiven || markGiven)
             throw ParseFailure{line.number, "a submenu item has no 'key' or 'mark': they hold the submenu"};
-        item.key = kSubmenuKey;
+        item.key = kMenuSubmenuKey;
         item.mark = *submenu;
     }
     return item;

@@ -2,6 +2,7 @@
 #include "resource_fixture.h"
 #include "resources/resource_parser.h"
 
+#include <toolbox/resource_layouts.h>
 #include <toolbox/resources.h>
 
 #include <gtest/gtest.h>
@@ -149,6 +150,74 @@ TEST(LayoutTest, LongestStringAndNameFit) {
     EXPECT_EQ(entries[0].name, longest);
     ASSERT_EQ(entries[0].data.size(), 2u + 1u + 255u);
     EXPECT_EQ(entries[0].data[2], 255);
+}
+
+// Reads a big-endian signed 16-bit field of a built resource.
+SInt16 Field16(const std::vector<unsigned char>& data, Size offset) {
+    return ReadBigEndianSigned16(data.data() + offset);
+}
+
+// The offsets published for the menu and dialog managers find the fields the builders wrote.
+TEST(LayoutTest, PublishedOffsetsFindTheBuiltFields) {
+    using namespace resource_layout;
+    std::vector<ResourceEntry> entries =
+        Parse("resource 'MENU' 7\n id 126\n proc 3\n title \"Edit\"\n"
+              " item \"Cut\" key \"X\" style underline\nend\n"
+              "resource 'DLOG' 8\n bounds 1 2 3 4\n proc 5\n goaway\n refcon 77\n"
+              " items 9\n title \"T\"\n position alert-parent-screen\nend\n"
+              "resource 'ALRT' 9\n bounds 5 6 7 8\n items 10\n stages 0x4321\n"
+              " position none\nend\n"
+              "resource 'DITL' 10\n item text 1 2 3 4 \"abc\" disabled\n"
+              " item picture 5 6 7 8 128\nend\n"
+              "resource 'CNTL' 11\n bounds 1 2 3 4\n value 5\n maximum 6\n"
+              " minimum -7\n proc 8\n refcon 9\n title \"C\"\nend\n");
+    ASSERT_EQ(entries.size(), 5u);
+
+    const std::vector<unsigned char>& menu = entries[0].data;
+    EXPECT_EQ(Field16(menu, kMenuIDOffset), 126);
+    EXPECT_EQ(Field16(menu, kMenuDefinitionOffset), 3);
+    EXPECT_EQ(ReadBigEndian32(menu.data() + kMenuEnableFlagsOffset), 0xFFFFFFFFu);
+    EXPECT_EQ(menu[kMenuTitleOffset], 4);
+    Size item = kMenuTitleOffset + 1 + 4 + 1 + 3; // after the title and the item's text
+    EXPECT_EQ(menu[item + kMenuItemKeyByte], 'X');
+    EXPECT_EQ(menu[item + kMenuItemStyleByte], kStyleUnderline);
+    EXPECT_EQ(menu[item + kMenuItemTrailerSize], 0);
+
+    const std::vector<unsigned char>& dialog = entries[1].data;
+    EXPECT_EQ(Field16(dialog, kDialogBoundsOffset + 6), 4);
+    EXPECT_EQ(Field16(dialog, kDialogDefinitionOffset), 5);
+    EXPECT_EQ(dialog[kDialogVisibleOffset], 1);
+    EXPECT_EQ(dialog[kDialogGoAwayOffset], 1);
+    EXPECT_EQ(ReadBigEndian32(dialog.data() + kDialogReferenceOffset), 77u);
+    EXPECT_EQ(Field16(dialog, kDialogItemsOffset), 9);
+    EXPECT_EQ(dialog[kDialogTitleOffset], 1);
+    EXPECT_EQ(UInt16(Field16(dialog, kDialogTitleOffset + 2)), kPositionAlertParentScreen);
+
+    const std::vector<unsigned char>& alert = entries[2].data;
+    EXPECT_EQ(Field16(alert, kAlertItemsOffset), 10);
+    EXPECT_EQ(Field16(alert, kAlertStagesOffset), 0x4321);
+    EXPECT_EQ(Field16(alert, kAlertPositionOffset), kPositionNone);
+    EXPECT_EQ(alert.size(), 14u);
+
+    const std::vector<unsigned char>& items = entries[3].data;
+    EXPECT_EQ(Field16(items, 0), 1); // two items
+    Size first = kItemListFirstItemOffset;
+    EXPECT_EQ(Field16(items, first + kItemRectOffset + 2), 2);
+    EXPECT_EQ(items[first + kItemTypeOffset], kStaticTextItem | kItemDisabled);
+    EXPECT_EQ(items[first + kItemDataLengthOffset], 3);
+    EXPECT_EQ(items[first + kItemDataOffset], 'a');
+    Size second = first + kItemDataOffset + 3 + 1; // odd data is padded
+    EXPECT_EQ(items[second + kItemTypeOffset], kPictureItem);
+    EXPECT_EQ(Field16(items, second + kItemDataOffset), 128);
+
+    const std::vector<unsigned char>& control = entries[4].data;
+    EXPECT_EQ(Field16(control, kControlValueOffset), 5);
+    EXPECT_EQ(control[kControlVisibleOffset], 1);
+    EXPECT_EQ(Field16(control, kControlMaximumOffset), 6);
+    EXPECT_EQ(Field16(control, kControlMinimumOffset), -7);
+    EXPECT_EQ(Field16(control, kControlDefinitionOffset), 8);
+    EXPECT_EQ(ReadBigEndian32(control.data() + kControlReferenceOffset), 9u);
+    EXPECT_EQ(control[kControlTitleOffset], 1);
 }
 
 } // namespace
