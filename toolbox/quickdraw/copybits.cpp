@@ -14,16 +14,6 @@ using namespace toolbox::quickdraw;
 
 namespace {
 
-// A region for the scope of one call.
-struct Area {
-    pixman_region32_t region;
-    Area() { pixman_region32_init(&region); }
-    ~Area() { pixman_region32_fini(&region); }
-    Area(const Area&) = delete;
-    Area& operator=(const Area&) = delete;
-    pixman_region32_t* get() { return &region; }
-};
-
 // Intersects area with a rectangle given as a box.
 void IntersectBox(pixman_region32_t* area, const pixman_box32_t& box) {
     if (box.x1 >= box.x2 || box.y1 >= box.y2) {

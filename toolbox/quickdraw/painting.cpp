@@ -16,16 +16,6 @@ GrafPtr DrawingPort() {
     return port;
 }
 
-// A region for the scope of one drawing call.
-struct Area {
-    pixman_region32_t region;
-    Area() { pixman_region32_init(&region); }
-    ~Area() { pixman_region32_fini(&region); }
-    Area(const Area&) = delete;
-    Area& operator=(const Area&) = delete;
-    pixman_region32_t* get() { return &region; }
-};
-
 // Sets area to a rectangle (empty when it has none).
 void SetRectArea(pixman_region32_t* area, const Rect& rect) {
     pixman_box32_t box = BoxFromRect(rect);
@@ -231,30 +221,37 @@ void Line(SInt16 dh, SInt16 dv) {
         LineTo(static_cast<SInt16>(port->penLocation.h + dh), static_cast<SInt16>(port->penLocation.v + dv));
 }
 
+// Draws the area that build makes in the current port: recorded instead while a
+// region recording is open and the call is one that records.
+template <typename Build> static void DrawShape(Build build, FillKind kind, bool records) {
+    GrafPtr port = DrawingPort();
+    if (port == nullptr) return;
+    Area area;
+    build(area.get());
+    if (records)
+        PaintOrRecord(*port, area.get(), kind);
+    else
+        FillArea(*port, area.get(), kind);
+}
+
 // ---- Rectangles ----
 
+// Fills the rectangle with the fore colour.
 void PaintRect(const Rect* rect) {
-    GrafPtr port = DrawingPort();
-    if (port == nullptr || rect == nullptr) return;
-    Area area;
-    SetRectArea(area.get(), *rect);
-    PaintOrRecord(*port, area.get(), FillKind::Fore);
+    if (rect != nullptr)
+        DrawShape([&](pixman_region32_t* area) { SetRectArea(area, *rect); }, FillKind::Fore, true);
 }
 
+// Fills the rectangle with the back colour.
 void EraseRect(const Rect* rect) {
-    GrafPtr port = DrawingPort();
-    if (port == nullptr || rect == nullptr) return;
-    Area area;
-    SetRectArea(area.get(), *rect);
-    FillArea(*port, area.get(), FillKind::Back);
+    if (rect != nullptr)
+        DrawShape([&](pixman_region32_t* area) { SetRectArea(area, *rect); }, FillKind::Back, false);
 }
 
+// Inverts the colour bits of the rectangle's pixels.
 void InvertRect(const Rect* rect) {
-    GrafPtr port = DrawingPort();
-    if (port == nullptr || rect == nullptr) return;
-    Area area;
-    SetRectArea(area.get(), *rect);
-    FillArea(*port, area.get(), FillKind::Invert);
+    if (rect != nullptr)
+        DrawShape([&](pixman_region32_t* area) { SetRectArea(area, *rect); }, FillKind::Invert, false);
 }
 
 // Frames inside the rectangle; a recording takes the whole rectangle's outline.
@@ -273,20 +270,16 @@ void FrameRect(const Rect* rect) {
 
 // ---- Ovals ----
 
+// Fills the oval with the fore colour.
 void PaintOval(const Rect* rect) {
-    GrafPtr port = DrawingPort();
-    if (port == nullptr || rect == nullptr) return;
-    Area area;
-    OvalRegion(*rect, area.get());
-    PaintOrRecord(*port, area.get(), FillKind::Fore);
+    if (rect != nullptr)
+        DrawShape([&](pixman_region32_t* area) { OvalRegion(*rect, area); }, FillKind::Fore, true);
 }
 
+// Fills the oval with the back colour.
 void EraseOval(const Rect* rect) {
-    GrafPtr port = DrawingPort();
-    if (port == nullptr || rect == nullptr) return;
-    Area area;
-    OvalRegion(*rect, area.get());
-    FillArea(*port, area.get(), FillKind::Back);
+    if (rect != nullptr)
+        DrawShape([&](pixman_region32_t* area) { OvalRegion(*rect, area); }, FillKind::Back, false);
 }
 
 // Frames inside the oval; a recording takes the whole oval's outline.
@@ -311,24 +304,24 @@ void FrameOval(const Rect* rect) {
 
 // ---- Regions ----
 
+// The region's own area.
+static auto RegionArea(RgnHandle region) {
+    return [region](pixman_region32_t* area) { pixman_region32_copy(area, &region->region); };
+}
+
+// Fills the region with the fore colour.
 void PaintRgn(RgnHandle region) {
-    GrafPtr port = DrawingPort();
-    if (port == nullptr || region == nullptr) return;
-    Area area;
-    pixman_region32_copy(area.get(), &region->region);
-    PaintOrRecord(*port, area.get(), FillKind::Fore);
+    if (region != nullptr) DrawShape(RegionArea(region), FillKind::Fore, true);
 }
 
+// Fills the region with the back colour.
 void EraseRgn(RgnHandle region) {
-    GrafPtr port = DrawingPort();
-    if (port == nullptr || region == nullptr) return;
-    FillArea(*port, &region->region, FillKind::Back);
+    if (region != nullptr) DrawShape(RegionArea(region), FillKind::Back, false);
 }
 
+// Inverts the colour bits of the region's pixels.
 void InvertRgn(RgnHandle region) {
-    GrafPtr port = DrawingPort();
-    if (port == nullptr || region == nullptr) return;
-    FillArea(*port, &region->region, FillKind::Invert);
+    if (region != nullptr) DrawShape(RegionArea(region), FillKind::Invert, false);
 }
 
 // Frames inside the region's edge; a recording takes the whole region's outline.

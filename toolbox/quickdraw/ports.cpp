@@ -55,6 +55,7 @@ void SetQDError(OSErr result) {
 
 } // namespace toolbox::quickdraw
 
+// A port with no pixels and default drawing state; the makers fill it in.
 GrafPort::GrafPort() = default;
 
 // Releases the port's regions; its owned pixels go with ownedPixels.
@@ -258,15 +259,17 @@ void SetPortVisibleRegion(CGrafPtr port, RgnHandle region) {
     if (port != nullptr) CopyRgn(region, port->visRgn);
 }
 
-// The port's colours.
+// The port's foreground colour.
 void GetPortForeColor(CGrafPtr port, RGBColor* color) {
     if (port != nullptr && color != nullptr) *color = port->foreColor;
 }
 
+// The port's background colour.
 void GetPortBackColor(CGrafPtr port, RGBColor* color) {
     if (port != nullptr && color != nullptr) *color = port->backColor;
 }
 
+// The port's blend weight colour.
 void GetPortOpColor(CGrafPtr port, RGBColor* color) {
     if (port != nullptr && color != nullptr) *color = port->opColor;
 }

@@ -23,6 +23,16 @@ namespace toolbox::quickdraw {
 // The plane that 16-bit coordinates can describe, as a half-open box.
 inline constexpr pixman_box32_t kPlane{-32768, -32768, 32767, 32767};
 
+// A pixman region for the scope of one call.
+struct Area {
+    pixman_region32_t region;
+    Area() { pixman_region32_init(&region); }
+    ~Area() { pixman_region32_fini(&region); }
+    Area(const Area&) = delete;
+    Area& operator=(const Area&) = delete;
+    pixman_region32_t* get() { return &region; }
+};
+
 // Stores the result of the current call for QDError.
 void SetQDError(OSErr result);
 

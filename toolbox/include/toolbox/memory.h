@@ -2,10 +2,10 @@
 //
 // A Handle points at a master pointer that points at the block's bytes. The master
 // pointer lives in a small record of ours that also holds the block's size, capacity
-// and lock state; the handle is the address of the record's first field, so the
-// record is found from the handle without searching. Every live record is also in
-// a process-wide registry, so a null, disposed or foreign handle is refused with
-// nilHandleErr instead of touching memory.
+// and lock state; the handle is the address of the record's first field. Every
+// call finds the record through a process-wide registry keyed by the handle, so a
+// null, disposed or foreign handle is refused with nilHandleErr instead of touching
+// memory.
 //
 // A locked block never moves: growing it beyond its capacity fails with memFullErr.
 // An unlocked block may move when it grows; callers re-read *handle after

@@ -35,9 +35,13 @@ TOOLBOX_API void SetPt(Point* point, SInt16 h, SInt16 v);
 
 // ---- Colours, pen and operation colour of the current port ----
 
+// Sets the colour that Paint*, Frame* and lines draw with.
 TOOLBOX_API void RGBForeColor(const RGBColor* color);
+// Sets the colour that Erase* draws with.
 TOOLBOX_API void RGBBackColor(const RGBColor* color);
+// Reads the current port's foreground colour.
 TOOLBOX_API void GetForeColor(RGBColor* color);
+// Reads the current port's background colour.
 TOOLBOX_API void GetBackColor(RGBColor* color);
 // Sets the weight colour that the blend transfer mode uses.
 TOOLBOX_API void OpColor(const RGBColor* color);
@@ -47,27 +51,37 @@ TOOLBOX_API void PenSize(SInt16 width, SInt16 height);
 TOOLBOX_API void PenNormal();
 // Moves the pen without drawing.
 TOOLBOX_API void MoveTo(SInt16 h, SInt16 v);
+// Moves the pen by (dh, dv) without drawing.
 TOOLBOX_API void Move(SInt16 dh, SInt16 dv);
 // Draws a line with the pen from its position to (h, v); records an edge while a region is open.
 TOOLBOX_API void LineTo(SInt16 h, SInt16 v);
+// Draws a line by (dh, dv) from the pen position.
 TOOLBOX_API void Line(SInt16 dh, SInt16 dv);
 // The pen's position.
 TOOLBOX_API void GetPen(Point* point);
 
 // ---- Shapes ----
 
+// Fills the rectangle with the fore colour.
 TOOLBOX_API void PaintRect(const Rect* rect);
+// Fills the rectangle with the back colour.
 TOOLBOX_API void EraseRect(const Rect* rect);
+// Inverts the colour bits of the rectangle's pixels.
 TOOLBOX_API void InvertRect(const Rect* rect);
 // Draws the outline of the rectangle inside it, pen width thick at the sides and pen height at top and
 // bottom.
 TOOLBOX_API void FrameRect(const Rect* rect);
 // The oval inscribed in the rectangle: the pixels whose centres lie inside the ellipse.
 TOOLBOX_API void PaintOval(const Rect* rect);
+// Fills the oval with the back colour.
 TOOLBOX_API void EraseOval(const Rect* rect);
+// Draws the oval minus the oval inset by the pen.
 TOOLBOX_API void FrameOval(const Rect* rect);
+// Fills the region with the fore colour.
 TOOLBOX_API void PaintRgn(RgnHandle region);
+// Fills the region with the back colour.
 TOOLBOX_API void EraseRgn(RgnHandle region);
+// Inverts the colour bits of the region's pixels.
 TOOLBOX_API void InvertRgn(RgnHandle region);
 // Draws the inside edge of the region, pen width and pen height thick.
 TOOLBOX_API void FrameRgn(RgnHandle region);

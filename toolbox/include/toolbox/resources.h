@@ -17,7 +17,9 @@
 //
 // Every call sets the result that ResError reads (noErr on success); ResErrorMessage
 // gives the text of the last failure, e.g. "Show.resources:12: unknown field 'titel'".
-// The calls are safe from any thread; the state is process-wide, like the chain.
+// The calls are safe from any thread: the chain is process-wide and locked, the result
+// of the last call is kept per thread. A handle got from the chain stays valid only
+// until some thread releases it or closes its file.
 #pragma once
 
 #include <toolbox/types.h>
@@ -49,7 +51,7 @@ inline constexpr ResType kItemListResourceType = MakeFourCharCode("DITL");
 inline constexpr ResType kControlResourceType = MakeFourCharCode("CNTL");
 inline constexpr ResType kPictureResourceType = MakeFourCharCode("PICT");
 
-// Result of the last Resource Manager call (process-wide).
+// Result of the last Resource Manager call made by this thread.
 TOOLBOX_API OSErr ResError();
 // Text of the last failure, with file name and line where it came from a resource file;
 // empty when the last call succeeded.
