@@ -1,5 +1,5 @@
 // Resource chain: open resource files, the current file, resource handles and the
-// result of the last call.
+// result of the last call (kept per thread).
 //
 // Files are kept oldest first; the chain's search walks from the current file toward
 // index 0. Each resource owns at most one attached handle at a time: made on first
@@ -49,8 +49,6 @@ struct Chain {
     std::vector<std::unique_ptr<OpenFile>> files; // oldest first
     ResFileRefNum current = kResFileNotOpened;
     ResFileRefNum lastRefNum = 0; // reference numbers count up from 1 and wrap
-    OSErr result = noErr;
-    std::string message;
 
     // The process-wide chain.
     static Chain& Shared() {
@@ -59,10 +57,15 @@ struct Chain {
     }
 };
 
-// Records the result of the call in progress; caller holds the mutex.
-void SetResult(Chain& chain, OSErr result, std::string message = {}) {
-    chain.result = result;
-    chain.message = std::move(message);
+// Result and failure text of the last call, per thread like the Memory Manager's, so that
+// a call on one thread never changes what another thread's ResError reads.
+thread_local OSErr lastResult = noErr;
+thread_local std::string lastMessage;
+
+// Records the result of the call in progress.
+void SetResult(OSErr result, std::string message = {}) {
+    lastResult = result;
+    lastMessage = std::move(message);
 }
 
 // Position of an open file in the chain, or nullopt; caller holds the mutex.
@@ -128,25 +131,24 @@ std::string FolderOf(std::string_view path) {
 
 // Makes the handle of a slot when it has none (or when its handle was disposed behind
 // our back); sets the result; caller holds the mutex.
-Handle AttachHandle(Chain& chain, Slot& slot) {
+Handle AttachHandle(Slot& slot) {
     if (slot.handle) {
         GetHandleSize(slot.handle);
         if (MemError() != nilHandleErr) {
-            SetResult(chain, noErr);
+            SetResult(noErr);
             return slot.handle;
         }
         slot.handle = nullptr;
     }
     Handle handle = NewHandle(static_cast<Size>(slot.entry.data.size()));
     if (!handle) {
-        SetResult(chain, memFullErr,
-                  "no memory for resource " + DescribeType(slot.entry.type) + " " +
-                      std::to_string(slot.entry.id));
+        SetResult(memFullErr, "no memory for resource " + DescribeType(slot.entry.type) + " " +
+                                  std::to_string(slot.entry.id));
         return nullptr;
     }
     if (!slot.entry.data.empty()) std::memcpy(*handle, slot.entry.data.data(), slot.entry.data.size());
     slot.handle = handle;
-    SetResult(chain, noErr);
+    SetResult(noErr);
     return handle;
 }
 
@@ -156,10 +158,10 @@ Handle GetResourceFromChain(ResType type, SInt16 id, bool onlyCurrent) {
     std::lock_guard lock(chain.mutex);
     Slot* slot = FindResource(chain, type, id, onlyCurrent);
     if (!slot) {
-        SetResult(chain, resNotFound, "no resource " + DescribeType(type) + " " + std::to_string(id));
+        SetResult(resNotFound, "no resource " + DescribeType(type) + " " + std::to_string(id));
         return nullptr;
     }
-    return AttachHandle(chain, *slot);
+    return AttachHandle(*slot);
 }
 
 // Disposes every attached handle of a file; caller holds the mutex.
@@ -187,10 +189,10 @@ bool ReadResourceBytes(ResType type, SInt16 id,
     std::lock_guard lock(chain.mutex);
     Slot* slot = FindResource(chain, type, id, false);
     if (!slot) {
-        SetResult(chain, resNotFound, "no resource " + DescribeType(type) + " " + std::to_string(id));
+        SetResult(resNotFound, "no resource " + DescribeType(type) + " " + std::to_string(id));
         return false;
     }
-    SetResult(chain, noErr);
+    SetResult(noErr);
     use(slot->entry.data);
     return true;
 }
@@ -201,16 +203,12 @@ using namespace toolbox::resources;
 
 // Result of the last Resource Manager call.
 OSErr ResError() {
-    Chain& chain = Chain::Shared();
-    std::lock_guard lock(chain.mutex);
-    return chain.result;
+    return lastResult;
 }
 
 // Text of the last failure.
 std::string ResErrorMessage() {
-    Chain& chain = Chain::Shared();
-    std::lock_guard lock(chain.mutex);
-    return chain.message;
+    return lastMessage;
 }
 
 // Opens and parses a resource file and makes it current.
@@ -222,7 +220,7 @@ ResFileRefNum OpenResFile(std::string_view path) {
         for (auto& file : chain.files) {
             if (file->path == pathText) {
                 chain.current = file->refNum;
-                SetResult(chain, noErr);
+                SetResult(noErr);
                 return file->refNum;
             }
         }
@@ -263,14 +261,14 @@ ResFileRefNum OpenResFile(std::string_view path) {
     }
     std::lock_guard lock(chain.mutex);
     if (result != noErr) {
-        SetResult(chain, result, std::move(message));
+        SetResult(result, std::move(message));
         return kResFileNotOpened;
     }
     file->refNum = NextRefNum(chain);
     file->path = std::move(pathText);
     chain.current = file->refNum;
     chain.files.push_back(std::move(file));
-    SetResult(chain, noErr);
+    SetResult(noErr);
     return chain.current;
 }
 
@@ -280,14 +278,14 @@ void CloseResFile(ResFileRefNum refNum) {
     std::lock_guard lock(chain.mutex);
     std::optional<std::size_t> index = FindFile(chain, refNum);
     if (!index) {
-        SetResult(chain, resFNotFound, "resource file " + std::to_string(refNum) + " is not open");
+        SetResult(resFNotFound, "resource file " + std::to_string(refNum) + " is not open");
         return;
     }
     DisposeHandles(*chain.files[*index]);
     chain.files.erase(chain.files.begin() + static_cast<std::ptrdiff_t>(*index));
     if (chain.current == refNum)
         chain.current = chain.files.empty() ? kResFileNotOpened : chain.files.back()->refNum;
-    SetResult(chain, noErr);
+    SetResult(noErr);
 }
 
 // Makes an open file current.
@@ -295,18 +293,18 @@ void UseResFile(ResFileRefNum refNum) {
     Chain& chain = Chain::Shared();
     std::lock_guard lock(chain.mutex);
     if (!FindFile(chain, refNum)) {
-        SetResult(chain, resFNotFound, "resource file " + std::to_string(refNum) + " is not open");
+        SetResult(resFNotFound, "resource file " + std::to_string(refNum) + " is not open");
         return;
     }
     chain.current = refNum;
-    SetResult(chain, noErr);
+    SetResult(noErr);
 }
 
 // The current file.
 ResFileRefNum CurResFile() {
     Chain& chain = Chain::Shared();
     std::lock_guard lock(chain.mutex);
-    SetResult(chain, noErr);
+    SetResult(noErr);
     return chain.current;
 }
 
@@ -316,10 +314,10 @@ std::string GetResFilePath(ResFileRefNum refNum) {
     std::lock_guard lock(chain.mutex);
     std::optional<std::size_t> index = FindFile(chain, refNum);
     if (!index) {
-        SetResult(chain, resFNotFound, "resource file " + std::to_string(refNum) + " is not open");
+        SetResult(resFNotFound, "resource file " + std::to_string(refNum) + " is not open");
         return {};
     }
-    SetResult(chain, noErr);
+    SetResult(noErr);
     return chain.files[*index]->path;
 }
 
@@ -338,9 +336,9 @@ void LoadResource(Handle handle) {
     Chain& chain = Chain::Shared();
     std::lock_guard lock(chain.mutex);
     if (FindHandle(chain, handle))
-        SetResult(chain, noErr);
+        SetResult(noErr);
     else
-        SetResult(chain, resNotFound, "handle is not a resource");
+        SetResult(resNotFound, "handle is not a resource");
 }
 
 // Disposes an attached resource handle.
@@ -349,12 +347,12 @@ void ReleaseResource(Handle handle) {
     std::lock_guard lock(chain.mutex);
     Slot* slot = FindHandle(chain, handle);
     if (!slot) {
-        SetResult(chain, resNotFound, "handle is not a resource");
+        SetResult(resNotFound, "handle is not a resource");
         return;
     }
     DisposeHandle(slot->handle);
     slot->handle = nullptr;
-    SetResult(chain, noErr);
+    SetResult(noErr);
 }
 
 // Hands an attached resource handle over to the caller.
@@ -363,11 +361,11 @@ void DetachResource(Handle handle) {
     std::lock_guard lock(chain.mutex);
     Slot* slot = FindHandle(chain, handle);
     if (!slot) {
-        SetResult(chain, resNotFound, "handle is not a resource");
+        SetResult(resNotFound, "handle is not a resource");
         return;
     }
     slot->handle = nullptr;
-    SetResult(chain, noErr);
+    SetResult(noErr);
 }
 
 // Type, ID and name of an attached resource handle.
@@ -377,7 +375,7 @@ void GetResInfo(Handle handle, SInt16* id, ResType* type, std::span<unsigned cha
     Slot* slot = FindHandle(chain, handle);
     if (!slot) {
         name[0] = 0;
-        SetResult(chain, resNotFound, "handle is not a resource");
+        SetResult(resNotFound, "handle is not a resource");
         return;
     }
     if (id) *id = slot->entry.id;
@@ -385,5 +383,5 @@ void GetResInfo(Handle handle, SInt16* id, ResType* type, std::span<unsigned cha
     // Names are at most 255 bytes: the parser refuses longer ones.
     name[0] = static_cast<unsigned char>(slot->entry.name.size());
     std::memcpy(&name[1], slot->entry.name.data(), slot->entry.name.size());
-    SetResult(chain, noErr);
+    SetResult(noErr);
 }
