@@ -61,13 +61,9 @@ struct TemplateFields {
 bool ReadTemplateField(const SourceLine& line, TemplateFields& fields) {
     std::string_view field = Keyword(line);
     if (field == "bounds") {
-        if (fields.bounds) RepeatedField(line);
-        ExpectTokenCount(line, 5);
-        fields.bounds = RectAt(line, 1);
+        ReadRectField(line, fields.bounds);
     } else if (field == "items") {
-        if (fields.items) RepeatedField(line);
-        ExpectTokenCount(line, 2);
-        fields.items = Signed16At(line, 1);
+        ReadSigned16Field(line, fields.items);
     } else if (field == "position") {
         if (fields.position) RepeatedField(line);
         ExpectTokenCount(line, 2);
@@ -87,13 +83,6 @@ void RequireTemplateFields(const ResourceBlock& block, const TemplateFields& fie
     if (!fields.items) BlockFailure(block, "needs an 'items' line");
 }
 
-// Reads a flag line (a lone keyword) into flag, refusing a second one.
-void ReadFlag(const SourceLine& line, std::optional<bool>& flag, bool value) {
-    if (flag) RepeatedField(line);
-    ExpectTokenCount(line, 1);
-    flag = value;
-}
-
 } // namespace
 
 // 'DLOG': bounds, proc, visible, 0, go-away, 0, refcon, items ID, title, pad, [position].
@@ -107,21 +96,15 @@ std::vector<unsigned char> BuildDialog(const ResourceBlock& block) {
         if (ReadTemplateField(line, fields)) continue;
         std::string_view field = Keyword(line);
         if (field == "proc") {
-            if (definition) RepeatedField(line);
-            ExpectTokenCount(line, 2);
-            definition = Signed16At(line, 1);
+            ReadSigned16Field(line, definition);
         } else if (field == "visible" || field == "invisible") {
-            ReadFlag(line, visible, field == "visible");
+            ReadFlagField(line, visible, field == "visible");
         } else if (field == "goaway") {
-            ReadFlag(line, goAway, true);
+            ReadFlagField(line, goAway, true);
         } else if (field == "refcon") {
-            if (reference) RepeatedField(line);
-            ExpectTokenCount(line, 2);
-            reference = static_cast<SInt32>(NumberAt(line, 1, INT32_MIN, UINT32_MAX));
+            ReadReferenceField(line, reference);
         } else if (field == "title") {
-            if (title) RepeatedField(line);
-            ExpectTokenCount(line, 2);
-            title = StringAt(line, 1);
+            ReadStringField(line, title);
         } else {
             UnknownField(line, block);
         }
@@ -214,35 +197,24 @@ std::vector<unsigned char> BuildControl(const ResourceBlock& block) {
     std::optional<bool> visible;
     std::optional<SInt32> reference;
     std::optional<std::string> title;
-    auto readNumber = [](const SourceLine& line, std::optional<SInt16>& number) {
-        if (number) RepeatedField(line);
-        ExpectTokenCount(line, 2);
-        number = Signed16At(line, 1);
-    };
     for (const SourceLine& line : block.lines) {
         std::string_view field = Keyword(line);
         if (field == "bounds") {
-            if (bounds) RepeatedField(line);
-            ExpectTokenCount(line, 5);
-            bounds = RectAt(line, 1);
+            ReadRectField(line, bounds);
         } else if (field == "value") {
-            readNumber(line, value);
+            ReadSigned16Field(line, value);
         } else if (field == "minimum") {
-            readNumber(line, minimum);
+            ReadSigned16Field(line, minimum);
         } else if (field == "maximum") {
-            readNumber(line, maximum);
+            ReadSigned16Field(line, maximum);
         } else if (field == "proc") {
-            readNumber(line, definition);
+            ReadSigned16Field(line, definition);
         } else if (field == "visible" || field == "invisible") {
-            ReadFlag(line, visible, field == "visible");
+            ReadFlagField(line, visible, field == "visible");
         } else if (field == "refcon") {
-            if (reference) RepeatedField(line);
-            ExpectTokenCount(line, 2);
-            reference = static_cast<SInt32>(NumberAt(line, 1, INT32_MIN, UINT32_MAX));
+            ReadReferenceField(line, reference);
         } else if (field == "title") {
-            if (title) RepeatedField(line);
-            ExpectTokenCount(line, 2);
-            title = StringAt(line, 1);
+            ReadStringField(line, title);
         } else {
             UnknownField(line, block);
         }

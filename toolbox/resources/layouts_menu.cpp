@@ -126,27 +126,18 @@ MenuItem ReadItem(const SourceLine& line) {
 std::vector<unsigned char> BuildMenu(const ResourceBlock& block) {
     std::optional<SInt16> menuID, definition;
     std::optional<std::string> title;
-    bool menuEnabled = true, disabledGiven = false;
+    std::optional<bool> menuEnabled;
     std::vector<MenuItem> items;
     for (const SourceLine& line : block.lines) {
         std::string_view field = Keyword(line);
         if (field == "title") {
-            if (title) RepeatedField(line);
-            ExpectTokenCount(line, 2);
-            title = StringAt(line, 1);
+            ReadStringField(line, title);
         } else if (field == "id") {
-            if (menuID) RepeatedField(line);
-            ExpectTokenCount(line, 2);
-            menuID = Signed16At(line, 1);
+            ReadSigned16Field(line, menuID);
         } else if (field == "proc") {
-            if (definition) RepeatedField(line);
-            ExpectTokenCount(line, 2);
-            definition = Signed16At(line, 1);
+            ReadSigned16Field(line, definition);
         } else if (field == "disabled") {
-            if (disabledGiven) RepeatedField(line);
-            ExpectTokenCount(line, 1);
-            disabledGiven = true;
-            menuEnabled = false;
+            ReadFlagField(line, menuEnabled, false);
         } else if (field == "item" || field == "separator") {
             if (field == "item") {
                 ExpectAtLeastTokens(line, 2);
@@ -167,7 +158,7 @@ std::vector<unsigned char> BuildMenu(const ResourceBlock& block) {
     }
     if (!title) BlockFailure(block, "needs a 'title' line");
 
-    UInt32 enableFlags = menuEnabled ? 1u : 0u;
+    UInt32 enableFlags = menuEnabled.value_or(true) ? 1u : 0u;
     for (std::size_t index = 0; index < items.size() && index < kLastFlaggedItem; ++index)
         if (items[index].enabled) enableFlags |= UInt32{1} << (index + 1);
     // Items past 31 are always enabled; their bits do not exist, so set every unused

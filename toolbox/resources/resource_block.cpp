@@ -119,6 +119,41 @@ Rect RectAt(const SourceLine& line, std::size_t index) {
     return rect;
 }
 
+// Reads "keyword NUMBER" as a signed 16-bit field.
+void ReadSigned16Field(const SourceLine& line, std::optional<SInt16>& field) {
+    if (field) RepeatedField(line);
+    ExpectTokenCount(line, 2);
+    field = Signed16At(line, 1);
+}
+
+// Reads "keyword NUMBER" as a 32-bit reference constant, written signed or unsigned.
+void ReadReferenceField(const SourceLine& line, std::optional<SInt32>& field) {
+    if (field) RepeatedField(line);
+    ExpectTokenCount(line, 2);
+    field = static_cast<SInt32>(NumberAt(line, 1, INT32_MIN, UINT32_MAX));
+}
+
+// Reads "keyword STRING".
+void ReadStringField(const SourceLine& line, std::optional<std::string>& field) {
+    if (field) RepeatedField(line);
+    ExpectTokenCount(line, 2);
+    field = StringAt(line, 1);
+}
+
+// Reads "keyword TOP LEFT BOTTOM RIGHT".
+void ReadRectField(const SourceLine& line, std::optional<Rect>& field) {
+    if (field) RepeatedField(line);
+    ExpectTokenCount(line, 5);
+    field = RectAt(line, 1);
+}
+
+// Reads a lone "keyword" as a flag of the given value.
+void ReadFlagField(const SourceLine& line, std::optional<bool>& field, bool value) {
+    if (field) RepeatedField(line);
+    ExpectTokenCount(line, 1);
+    field = value;
+}
+
 // Throws "unknown field".
 void UnknownField(const SourceLine& line, const ResourceBlock& block) {
     throw ParseFailure{line.number, "unknown field " + DescribeToken(line.tokens[0]) + " in a " +

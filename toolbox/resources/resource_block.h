@@ -5,6 +5,7 @@
 #include "resources/resource_lexer.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,14 @@ Rect RectAt(const SourceLine& line, std::size_t index);
 [[noreturn]] void RepeatedField(const SourceLine& line);
 // Throws a failure at the block's header line.
 [[noreturn]] void BlockFailure(const ResourceBlock& block, std::string message);
+// Single-valued fields "keyword VALUE" (or a lone "keyword" for flags): each reads the
+// line into field and refuses a field that is already set.
+void ReadSigned16Field(const SourceLine& line, std::optional<SInt16>& field);
+void ReadReferenceField(const SourceLine& line, std::optional<SInt32>& field); // signed or unsigned 32-bit
+void ReadStringField(const SourceLine& line, std::optional<std::string>& field);
+void ReadRectField(const SourceLine& line, std::optional<Rect>& field);
+void ReadFlagField(const SourceLine& line, std::optional<bool>& field, bool value);
+
 // Spells a type code for messages: 'STR#'.
 std::string DescribeType(ResType type);
 

@@ -84,6 +84,16 @@ Slot* FindHandle(Chain& chain, Handle handle) {
     return nullptr;
 }
 
+// The slot of an attached handle, or null with resNotFound recorded; caller holds the mutex.
+Slot* FindAttached(Chain& chain, Handle handle) {
+    Slot* slot = FindHandle(chain, handle);
+    if (slot)
+        SetResult(noErr);
+    else
+        SetResult(resNotFound, "handle is not a resource");
+    return slot;
+}
+
 // Searches the current file and, unless onlyCurrent, the older files; caller holds the mutex.
 Slot* FindResource(Chain& chain, ResType type, SInt16 id, bool onlyCurrent) {
     std::optional<std::size_t> start = FindFile(chain, chain.current);
@@ -335,47 +345,33 @@ Handle Get1Resource(ResType type, SInt16 id) {
 void LoadResource(Handle handle) {
     Chain& chain = Chain::Shared();
     std::lock_guard lock(chain.mutex);
-    if (FindHandle(chain, handle))
-        SetResult(noErr);
-    else
-        SetResult(resNotFound, "handle is not a resource");
+    FindAttached(chain, handle);
 }
 
 // Disposes an attached resource handle.
 void ReleaseResource(Handle handle) {
     Chain& chain = Chain::Shared();
     std::lock_guard lock(chain.mutex);
-    Slot* slot = FindHandle(chain, handle);
-    if (!slot) {
-        SetResult(resNotFound, "handle is not a resource");
-        return;
+    if (Slot* slot = FindAttached(chain, handle)) {
+        DisposeHandle(slot->handle);
+        slot->handle = nullptr;
     }
-    DisposeHandle(slot->handle);
-    slot->handle = nullptr;
-    SetResult(noErr);
 }
 
 // Hands an attached resource handle over to the caller.
 void DetachResource(Handle handle) {
     Chain& chain = Chain::Shared();
     std::lock_guard lock(chain.mutex);
-    Slot* slot = FindHandle(chain, handle);
-    if (!slot) {
-        SetResult(resNotFound, "handle is not a resource");
-        return;
-    }
-    slot->handle = nullptr;
-    SetResult(noErr);
+    if (Slot* slot = FindAttached(chain, handle)) slot->handle = nullptr;
 }
 
 // Type, ID and name of an attached resource handle.
 void GetResInfo(Handle handle, SInt16* id, ResType* type, std::span<unsigned char, 256> name) {
     Chain& chain = Chain::Shared();
     std::lock_guard lock(chain.mutex);
-    Slot* slot = FindHandle(chain, handle);
+    Slot* slot = FindAttached(chain, handle);
     if (!slot) {
         name[0] = 0;
-        SetResult(resNotFound, "handle is not a resource");
         return;
     }
     if (id) *id = slot->entry.id;
@@ -383,5 +379,4 @@ void GetResInfo(Handle handle, SInt16* id, ResType* type, std::span<unsigned cha
     // Names are at most 255 bytes: the parser refuses longer ones.
     name[0] = static_cast<unsigned char>(slot->entry.name.size());
     std::memcpy(&name[1], slot->entry.name.data(), slot->entry.name.size());
-    SetResult(noErr);
 }
