@@ -138,12 +138,12 @@ constexpr uint32_t kSymbolBuckets = 1993;
 
 // The state of one load's parse; made by fqCreateParser, current in gqParser.
 struct ParserRecord {
-    uint32_t bucketCount;               // always kSymbolBuckets
-    uint32_t buckets[kSymbolBuckets];   // heads of the symbol chains (kernel offsets)
-    uint32_t anonymousCount;            // number given to the next anonymous class
-    uint32_t slotCount;                 // module slots, set by fqIndexRoots
-    ParseNode* moduleNode;              // root of the tree, stored by the start rule
-    ParseNode* libraries;               // the nine root lists, in their fixed order
+    uint32_t bucketCount;             // always kSymbolBuckets
+    uint32_t buckets[kSymbolBuckets]; // heads of the symbol chains (kernel offsets)
+    uint32_t anonymousCount;          // number given to the next anonymous class
+    uint32_t slotCount;               // module slots, set by fqIndexRoots
+    ParseNode* moduleNode;            // root of the tree, stored by the start rule
+    ParseNode* libraries;             // the nine root lists, in their fixed order
     ParseNode* files;
     ParseNode* externals;
     ParseNode* references;
@@ -152,10 +152,10 @@ struct ParserRecord {
     ParseNode* messages;
     ParseNode* classes;
     ParseNode* objects;
-    uint16_t fileIndex;                 // index of the file being parsed (65535: none yet)
-    uint16_t line;                      // line of the last anchored report position
-    uint8_t level;                      // level given to every entity declared now
-    uint8_t skipCount;                  // depth of skipped option blocks
+    uint16_t fileIndex; // index of the file being parsed (65535: none yet)
+    uint16_t line;      // line of the last anchored report position
+    uint8_t level;      // level given to every entity declared now
+    uint8_t skipCount;  // depth of skipped option blocks
 };
 
 // A source held in memory: next byte, first byte, one past the last byte.
@@ -234,7 +234,8 @@ QEL_API qel::ParseNode* fqMakeVariable(qel::ParseNode* name);
 QEL_API void fqStartOption(qel::ParseNode* option);
 QEL_API void fqIndexRoots();
 
-QEL_API void fqReportParserError(qel::ParseNode* line, const char* format, ...) __attribute__((format(printf, 2, 3)));
+QEL_API void fqReportParserError(qel::ParseNode* line, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 QEL_API void fqReportParserWarning(qel::ParseNode* line, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 QEL_API void fqReportParserAnchor(qel::ParseNode* line);

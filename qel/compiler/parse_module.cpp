@@ -1,0 +1,235 @@
+// Parsing one module source, from a file or from memory, and the end-of-parse steps:
+// anonymous class names and slot numbers.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "chunks_internal.h"
+#include "grammar_actions.h"
+#include "parser_internal.h"
+#include "qel/errors.h"
+#include "qel/memory.h"
+#include "qel/names.h"
+#include "qel/reports.h"
+
+using namespace qel;
+
+// The start rule, generated from qel.g.
+ParseNode* rModule();
+
+namespace {
+
+ParserSettings settings;
+// The token text buffers of file sources and of memory sources.
+char fileTokenText[ZZLEXBUFSIZE];
+char bufferTokenText[ZZLEXBUFSIZE];
+
+// When errors were reported: the count starts again and kReportedErrors is raised on the
+// machine that holds the kernel's chunk lock (the kernel writer).
+void testReportedErrors() {
+    int32_t count = fqReportedErrorCount();
+    if (count <= 0) return;
+    fqReportProgress("%d error(s)", count);
+    fqResetReportedErrors();
+    if (gqChunkMachine != nullptr) fqJump(gqChunkMachine, kReportedErrors);
+}
+
+// Everything one parse sets up globally, given back on every exit (a raise included).
+class SourceScope {
+  public:
+    SourceScope() : savedStack(zzasp) {}
+    ~SourceScope() {
+        zzasp = savedStack;
+        gqANTLRBuffer = nullptr;
+        if (file != nullptr) std::fclose(file);
+    }
+    SourceScope(const SourceScope&) = delete;
+    SourceScope& operator=(const SourceScope&) = delete;
+
+    FILE* file = nullptr;
+
+  private:
+    int savedStack;
+};
+
+// Runs the start rule over the source attached; too deep a nesting ends it with an error.
+void runStartRule(ParserRecord* parser) {
+    parser->skipCount = 0;
+    resetRecovery();
+    zzgettok();
+    try {
+        rModule();
+    } catch (const NestingTooDeep&) {
+        parser->skipCount = 0;
+        reportAlways("too deep nesting");
+    }
+    if (parser->skipCount != 0) {
+        parser->skipCount = 0;
+        reportAlways("unterminated option block");
+    }
+}
+
+// A frame of the path to a node while anonymous classes are named.
+struct NameFrame {
+    NameFrame* parent;
+    const char* name;
+    uint32_t index;
+};
+
+// Builds "_" + the names and indexes of the path, outermost first; false when longer
+// than 255 bytes.
+bool pathName(const NameFrame* path, std::string& result) {
+    if (path == nullptr) return true;
+    if (!pathName(path->parent, result)) return false;
+    if (path->name != nullptr) {
+        result += '_';
+        result += path->name;
+    } else if (path->index != 0) {
+        result += '_';
+        result += std::to_string(path->index);
+    }
+    return result.size() <= 255;
+}
+
+// Names the anonymous classes of the siblings from `first` after their place.
+void nameAnonymous(ParseNode* first, NameFrame* path) {
+    NameFrame frame{path, nullptr, 0};
+    for (ParseNode* node = first; node != nullptr; node = nextSibling(node)) {
+        if (node->kind == NodeKind::ObjectEntry || node->kind == NodeKind::RecordField) {
+            ParseNode* name = firstChild(node);
+            if (name != nullptr && nodeSymbol(name) != nullptr) frame.name = symbolName(nodeSymbol(name));
+        } else if (node->kind == NodeKind::Array) {
+            frame.index = 1;
+        } else if (node->kind == NodeKind::SlotReference) {
+            SymbolRecord* symbol = nodeSymbol(node);
+            if (symbol != nullptr && symbolName(symbol)[0] == '_') {
+                std::string name;
+                if (pathName(path, name) && !name.empty())
+                    symbol->name = kernelOffset(fqCreateName(name.c_str()));
+            }
+        }
+        if (node->kind != NodeKind::StringConstant && node->count != 0 &&
+            node->kind != NodeKind::SlotReference && node->kind != NodeKind::Name)
+            nameAnonymous(firstChild(node), &frame);
+        if (path != nullptr && path->index > 0) path->index += 1;
+    }
+}
+
+// Numbers the entries of a root list from `next`.
+uint32_t numberEntries(ParseNode* list, uint32_t next) {
+    for (ParseNode* entry = firstChild(list); entry != nullptr; entry = nextSibling(entry)) {
+        ParseNode* name = firstChild(entry);
+        if (name != nullptr && nodeSymbol(name) != nullptr)
+            nodeSymbol(name)->slot = static_cast<int32_t>(next);
+        next += 1;
+    }
+    return next;
+}
+
+// Attaches a file and parses it; an unopenable file is a reported error.
+void parseFile(ParserRecord* parser, const char* path, SourceScope& scope) {
+    scope.file = std::fopen(path, "rb");
+    if (scope.file == nullptr) {
+        fqReportParserError(nullptr, "cannot open '%s'", path);
+        return;
+    }
+    fqReportVerbose("Parsing '%s'...", path);
+    zzlextext = fileTokenText;
+    zzbufsize = ZZLEXBUFSIZE;
+    resetLexer();
+    zzrdstream(scope.file);
+    runStartRule(parser);
+}
+
+// Attaches a memory buffer and parses it; a buffer whose end lies before its next byte
+// is refused.
+void parseBuffer(ParserRecord* parser, AntlrBuffer* buffer, SourceScope& scope) {
+    if (buffer->next == nullptr || buffer->end < buffer->next || buffer->next < buffer->first) {
+        fqReportParserError(nullptr, "invalid source buffer");
+        return;
+    }
+    zzlextext = bufferTokenText;
+    zzbufsize = ZZLEXBUFSIZE;
+    resetLexer();
+    gqANTLRBuffer = buffer;
+    zzrdfunc(fqANTLRCallback);
+    runStartRule(parser);
+}
+
+} // namespace
+
+namespace qel {
+
+const ParserSettings& parserSettings() {
+    return settings;
+}
+
+} // namespace qel
+
+extern "C" {
+
+void fqSetParserSettings(const ParserSettings* given) {
+    settings = given != nullptr ? *given : ParserSettings{};
+}
+
+void fqStartOption(ParseNode* option) {
+    if (gqParser == nullptr) return;
+    if (gqParser->skipCount != 0) {
+        gqParser->skipCount += 1;
+        return;
+    }
+    bool kept = true;
+    if (option == nullptr) {
+        kept = settings.debug;
+    } else if (option->kind == NodeKind::StringConstant || option->kind == NodeKind::Name) {
+        const char* text =
+            option->kind == NodeKind::StringConstant ? nodeString(option) : symbolName(nodeSymbol(option));
+        kept = false;
+        for (const char* name = settings.options; name != nullptr && *name != 0;
+             name += std::strlen(name) + 1)
+            if (fqCompareName(name, text) == 0) kept = true;
+    }
+    if (!kept) gqParser->skipCount += 1;
+}
+
+void fqParseModule(ModuleRecord* module, ParserRecord* parser, const char* path, AntlrBuffer* buffer) {
+    gqParser = parser;
+    fqReportProgress("Parsing '%s'...", module != nullptr && module->name != nullptr ? module->name : path);
+    ParseNode* poke = fqCreateNode(NodeKind::StringConstant);
+    fqSetNodeString(poke, fqCreateName("qelPoke"));
+    poke->count = sizeof "qelPoke";
+    fqAppendNode(parser->externals, poke);
+
+    ParseNode* file = fqCreateNode(NodeKind::FileEntry);
+    fqSetNodePath(file, path);
+    file->level = settings.level;
+    fqAppendNode(parser->files, file);
+    parser->fileIndex += 1;
+    parser->level = file->level;
+    {
+        SourceScope scope;
+        if (buffer == nullptr)
+            parseFile(parser, path, scope);
+        else
+            parseBuffer(parser, buffer, scope);
+    }
+    testReportedErrors();
+    fqIndexRoots();
+}
+
+void fqIndexRoots() {
+    ParserRecord* parser = gqParser;
+    if (parser == nullptr) return;
+    if (parser->anonymousCount > 0) nameAnonymous(firstChild(parser->objects), nullptr);
+    uint32_t next = 0;
+    for (ParseNode* list : {parser->references, parser->variables, parser->programs, parser->messages,
+                            parser->classes, parser->objects})
+        next = numberEntries(list, next);
+    parser->slotCount = next;
+    if (next > 65535)
+        fqReportParserError(nullptr, "too many classes, messages, programs, objects, variables");
+    testReportedErrors();
+}
+
+} // extern "C"
