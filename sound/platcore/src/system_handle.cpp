@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -18,6 +19,9 @@ struct HandleRecord {
 };
 static_assert(offsetof(HandleRecord, master) == 0);
 
+// Largest block asked of the system: no object may exceed the largest pointer difference.
+constexpr std::size_t kLargestBlock = static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max());
+
 // The record behind a handle.
 HandleRecord* RecordOf(OS_Handle handle) {
     return reinterpret_cast<HandleRecord*>(handle);
@@ -25,7 +29,8 @@ HandleRecord* RecordOf(OS_Handle handle) {
 
 // Makes a handle and its block (at least one byte so the master pointer is never null).
 OS_Handle AllocateHandle(std::size_t size, bool clear, const char* nullText) {
-    auto* record = static_cast<HandleRecord*>(std::malloc(sizeof(HandleRecord)));
+    auto* record =
+        size <= kLargestBlock ? static_cast<HandleRecord*>(std::malloc(sizeof(HandleRecord))) : nullptr;
     if (record == nullptr) {
         OS_Debug_Breakf(nullText);
         return nullptr;
@@ -84,7 +89,7 @@ OS_Handle OS_Handle_Resize(OS_Handle handle, std::size_t size) {
         OS_Debug_Breakf("OS_Resize_Handle got err %d", static_cast<int>(kLockedBlockError));
         return nullptr;
     }
-    auto* moved = static_cast<char*>(std::realloc(record->master, size));
+    auto* moved = size <= kLargestBlock ? static_cast<char*>(std::realloc(record->master, size)) : nullptr;
     if (moved == nullptr) return nullptr;
     record->master = moved;
     record->size = size;

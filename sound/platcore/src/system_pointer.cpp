@@ -26,9 +26,10 @@ OS_Pointer AddressOf(void* prefix) {
     return static_cast<unsigned char*>(prefix) + kAlignment;
 }
 
-// Whether size plus its prefix can be asked of the system at all.
+// Whether size plus its prefix can be asked of the system at all (no object may
+// exceed the largest pointer difference).
 bool SizeFits(std::size_t size) {
-    return size <= std::numeric_limits<std::size_t>::max() - kAlignment;
+    return size <= static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) - kAlignment;
 }
 
 // Takes a block from the system, cleared when asked; reports a refusal.
