@@ -25,7 +25,7 @@ namespace qel::testing {
 constexpr int32_t kNoRaise = -1;
 
 class ModelFixture : public ::testing::Test {
-  protected:
+  public:
     static constexpr uint32_t kHeapSize = 16 * 1024;
     static constexpr uint32_t kStackBytes = 64 * 1024;
 
