@@ -30,6 +30,7 @@ class ModelFixture : public ::testing::Test {
     static constexpr uint32_t kStackBytes = 64 * 1024;
 
     void SetUp() override {
+        stressBefore = heapStress();
         ASSERT_EQ(fqCreateBlock(8u << 20), 0);
         fqInitializeKernel(64 * 1024, kHeapSize, kStackBytes);
         machine = createMachineRecord(kStackBytes);
@@ -47,7 +48,7 @@ class ModelFixture : public ::testing::Test {
 
     void TearDown() override {
         setModelReportObserver(nullptr, nullptr);
-        setHeapStress(false);
+        setHeapStress(stressBefore);
         fqTerminateKernel();
         fqDeleteBlocks();
     }
@@ -101,6 +102,7 @@ class ModelFixture : public ::testing::Test {
         push(object);
     }
 
+    bool stressBefore = false;
     Machine* machine = nullptr;
     ModuleRecord* kernelModule = nullptr;
     std::vector<std::string> errors;
