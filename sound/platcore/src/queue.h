@@ -5,7 +5,9 @@
 // counter (0 empty, 1 holds an element) and then the element; a writer owns a slot when
 // its increment of the counter yields 1. Elements become visible to the reader only when
 // the outermost enqueue finishes. Position p maps to slot p mod fCount; positions are
-// 64-bit and only grow, so they never wrap in practice.
+// 64-bit and only grow, so they never wrap in practice. Elements come out in the order
+// they were published, except that a slot emptied by RemoveFromQueue may be refilled by
+// a later element, which is then read in that slot's turn.
 //
 // Not thread-safe: no locks and no atomic instructions. One reader; writers on the
 // reader's thread or in signal handlers that interrupt it.
