@@ -36,6 +36,18 @@ typedef qel::ParseNode* Attrib;
 #define zzOvfChk                                                                                             \
     if (zzasp <= 0) qel::attributeStackOverflow();
 
+// A rule's result entry is the one below the stack position; at the bottom of the stack
+// there is none, which is an overflow too (and no address outside the stack is formed).
+#undef zzRULE
+#define zzRULE                                                                                               \
+    Attrib* zzaRetPtr = zzasp > 0 ? &(zzaStack[zzasp - 1]) : (qel::attributeStackOverflow(), nullptr);       \
+    int zzBadTok = 0;                                                                                        \
+    char* zzBadText = (char*)"";                                                                             \
+    int zzErrk = 1, zzpf = 0;                                                                                \
+    SetWordType* zzMissSet = NULL;                                                                           \
+    int zzMissTok = 0;                                                                                       \
+    char* zzMissText = (char*)""
+
 namespace qel {
 
 // ---- lexer actions (lexer_support.cpp)
