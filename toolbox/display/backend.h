@@ -1,0 +1,54 @@
+// The display backends behind the window layer, and the lock that the window and
+// display calls share.
+#pragma once
+
+#include "windows/window_record.h"
+
+#include <toolbox/display.h>
+
+#include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
+
+namespace toolbox::display {
+
+// What a backend does for the window layer. Calls arrive with the display lock held.
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    virtual BackendKind Kind() const = 0;
+    // The screens this backend offers, main first; empty to keep the configured ones.
+    virtual std::vector<Rect> Screens() = 0;
+    // Makes the backend's side of a new window (hidden).
+    virtual OSStatus Attach(WindowRecord& window) = 0;
+    // Releases the backend's side of a window.
+    virtual void Detach(WindowRecord& window) = 0;
+    // Brings the backend's side in line with the record: shown, place, size, title.
+    virtual void Update(WindowRecord& window) = 0;
+    // Shows the areas (pixel coordinates of the content, inside it) of the window's pixels.
+    virtual void Present(WindowRecord& window, std::span<const Rect> areas) = 0;
+    // What is on the screen for the window.
+    virtual OSStatus ReadPresented(WindowRecord& window, std::vector<std::uint32_t>& pixels, SInt16& width,
+                                   SInt16& height) = 0;
+    // Handles pending window-system events.
+    virtual void Pump() {}
+};
+
+// The lock of every window and display call (recursive: calls nest through helpers).
+std::recursive_mutex& DisplayMutex();
+
+// The backend in use, chosen from the environment at the first call. Display lock held.
+Backend& ActiveBackend();
+
+// The headless backend.
+std::unique_ptr<Backend> MakeHeadlessBackend();
+// The SDL backend, or null (with a reason) when SDL cannot start a video subsystem.
+std::unique_ptr<Backend> MakeSdlBackend(std::string& reason);
+
+// Replaces the desktop's screens (main first) and, when not negative, the menu-bar height.
+void SetDesktopScreens(const std::vector<Rect>& screens, SInt16 menuBarHeight);
+// The headless desktop that the environment asks for (OSTREL_SCREENS, OSTREL_MENUBAR_HEIGHT).
+void ConfigureDesktopFromEnvironment();
+
+} // namespace toolbox::display
