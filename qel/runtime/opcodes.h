@@ -86,8 +86,30 @@ enum Opcode : uint8_t {
     OP_RATIONALS = 99,
     OP_REALS_LONG = 100,
     OP_REALS = 101,
-    OP_BINARY_PLUS = 112, // first of the 23 operator messages, in kernel-message order
-    OP_UNARY_PLUS = 134,  // last opcode
+    // The 23 operator messages, in the order of the kernel's message table.
+    OP_BINARY_PLUS = 112,
+    OP_BINARY_AND = 113,
+    OP_BINARY_AT = 114,
+    OP_BINARY_AMPERSAND = 115,
+    OP_BINARY_BAR = 116,
+    OP_BINARY_CARET = 117,
+    OP_BINARY_SLASH = 118,
+    OP_BINARY_EQUAL = 119,
+    OP_BINARY_LESS = 120,
+    OP_BINARY_LESS_EQUAL = 121,
+    OP_BINARY_PERCENT = 122,
+    OP_BINARY_MORE = 123,
+    OP_BINARY_MORE_EQUAL = 124,
+    OP_BINARY_STAR = 125,
+    OP_BINARY_NOT_EQUAL = 126,
+    OP_BINARY_OR = 127,
+    OP_BINARY_MINUS = 128,
+    OP_BINARY_XOR = 129,
+    OP_UNARY_TILDE = 130,
+    OP_UNARY_HASH = 131,
+    OP_UNARY_MINUS = 132,
+    OP_UNARY_NOT = 133,
+    OP_UNARY_PLUS = 134,
 };
 
 constexpr int kOpcodeCount = 135;
