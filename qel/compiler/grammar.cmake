@@ -29,3 +29,10 @@ set_source_files_properties(${qel_compiler_sources} ${qel_grammar_sources} PROPE
                             INCLUDE_DIRECTORIES "${qel_grammar_dir};${QEL_PCCTS_INCLUDE}"
                             OBJECT_DEPENDS "${qel_grammar_dir}/tokens.h;${qel_grammar_dir}/mode.h")
 list(APPEND qel_generated_sources ${qel_grammar_sources})
+
+# The shared library must carry the generated parser and scanner, not a hand-written one.
+# Testing is enabled after this folder is read, so the check is added at the end of the
+# top-level directory.
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL add_test NAME qel_compiler_generated_parser_linked
+               COMMAND sh -c "for s in rModule rExpression8 zzgettok zzsyn zzresynch; do nm -C \"$0\" | grep -q \" $s(\" || exit 1; done"
+               $<TARGET_FILE:qel>)

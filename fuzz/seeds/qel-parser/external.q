@@ -1,0 +1,2 @@
+module is M import "Lib"; use v; end;
+program M() external "native";
