@@ -207,6 +207,8 @@ void fqParseModule(ModuleRecord* module, ParserRecord* parser, const char* path,
     fqAppendNode(parser->files, file);
     parser->fileIndex += 1;
     parser->level = file->level;
+    // Reports made before a source is attached (an unopenable file) name line 1.
+    zzline = 1;
     {
         SourceScope scope;
         if (buffer == nullptr)
