@@ -1,0 +1,130 @@
+// fqRunMain: the whole life of the kernel around the host's main program, and the main
+// machine it runs on.
+
+#include <pthread.h>
+
+#include <cstring>
+
+#include "bundles.h"
+#include "machines_internal.h"
+#include "module_loader_internal.h"
+#include "qel/errors.h"
+#include "qel/heap.h"
+#include "qel/interpreter.h"
+#include "qel/kernel.h"
+#include "qel/modules.h"
+#include "qel/objects.h"
+#include "qel/records.h"
+
+using namespace qel;
+
+namespace {
+
+constexpr uint32_t kSmallestMemory = 524288;
+
+// Worker pools of programs run on threads of their own; they must all have stopped before
+// the kernel's memory goes away. Nothing starts worker pools yet, so there is nothing to
+// stop; the program-pool code hooks in here.
+void stopWorkerPools() {}
+
+// Steps 10 to 13 of a run: the main program on the main machine, with the command line.
+void runMainProgram(Machine* machine, ModuleRecord* module, int32_t argc, const char* const* argv) {
+    if (module->references == nullptr || module->mainSlot >= module->slotCount)
+        fqJump(machine, kRuntimeFailure);
+    Value main = module->references[module->mainSlot];
+    if (main.tag != kTagMachine || main.payload == 0) fqJump(machine, kRuntimeFailure);
+    auto* program = kernelPointer<ProgramRecord>(main.payload);
+    machine->program = program;
+    program->pool = machine;
+    machine->thread = pthread_self();
+
+    int32_t slots = argc + 3;
+    fqOverflow(machine, -slots);
+    for (int32_t i = argc - 1; i >= 0; --i) {
+        // The system encoding is UTF-8 here, the encoding of qel strings.
+        fqCreateString(machine, static_cast<int32_t>(std::strlen(argv[i])), argv[i]);
+        *--machine->stack = machine->accumulator;
+    }
+    *--machine->stack = makeInteger(argc);
+    *--machine->stack = gqVoid; // self
+    *--machine->stack = gqVoid; // result
+    fqDecode(machine, module, nullptr, nullptr, program->code);
+    fqOverflow(machine, slots);
+    machine->stack += slots;
+
+    machine->thread = {};
+    program->pool = nullptr;
+    machine->program = nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+Machine* fqCreateMainMachine() {
+    fqLockChunk(nullptr);
+    Machine* machine = createMachineRecord(gqKernel->stackSize);
+    fqUnlockChunk(nullptr);
+    HeapSegment* heap = fqCreateMachineHeap(machine, gqKernel->machineHeapSize);
+    machine->firstHeap = heap;
+    machine->lastHeap = heap;
+    return machine;
+}
+
+void fqDeleteMainMachine(Machine* machine) {
+    fqDropMachineHeaps(machine);
+    fqDeleteMachineChunk(machine, machine);
+}
+
+int32_t fqRunMain(uint32_t memory, uint32_t nextMemory, uint32_t kernelHeapSize, uint32_t machineHeapSize,
+                  uint32_t stackSize, const char* mainModule, const char* mainBundlePath,
+                  Dispatcher mainDispatcher, int32_t argc, const char* const* argv) {
+    if (memory < kSmallestMemory) return kRuntimeFailure;
+    if (argc < 0 || (argc > 0 && argv == nullptr)) return kRuntimeFailure;
+    gqChunkSize = nextMemory;
+    uint64_t first = uint64_t{memory} + kernelHeapSize + machineHeapSize + stackSize;
+    if (int32_t status = fqCreateBlock(first); status != 0) return status;
+
+    resetLoader();
+    fqResetReportedErrors();
+    fqInitializeKernel(kernelHeapSize, machineHeapSize, stackSize);
+    // The Unicode converters start here once the kernel has them.
+    Machine* machine = fqCreateMainMachine();
+    gqKernel->mainMachine = machine;
+    setMainContext(machine);
+
+    bool readerHeld = false;
+    fqProtect(
+        machine,
+        [&] {
+            fqLockKernelReader(machine);
+            readerHeld = true;
+            fqLockKernelWriter(machine);
+            fqLoadKernel();
+            ModuleRecord* module = fqLoadMain(mainModule, mainBundlePath, mainDispatcher, argc, argv);
+            fqCollectBlocks();
+            fqUnlockKernelWriter(machine);
+            runMainProgram(machine, module, argc, argv);
+            // A KERNEL.Lock the program never undid ends with the run.
+            fqReleaseKernelWriter(machine);
+            fqUnlockKernelReader(machine);
+            readerHeld = false;
+        },
+        [&](int32_t) {
+            fqReleaseKernelWriter(machine);
+            if (readerHeld) fqUnlockKernelReader(machine);
+        });
+
+    int32_t result = machine->error;
+    stopWorkerPools();
+    gqKernel->mainMachine = nullptr;
+    setMainContext(nullptr);
+    fqDeleteMainMachine(machine);
+    closeAllBundles();
+    // The Unicode converters stop here once the kernel has them.
+    fqTerminateKernel();
+    fqDeleteBlocks();
+    return result;
+}
+
+} // extern "C"
