@@ -76,6 +76,28 @@ class OptionScope {
     uint8_t entryCount;
 };
 
+// Marks the rule it is made in as an optional part that never checks the token after it:
+// when the follow test of that rule's own block fails, the rule returns without a report
+// and without resynchronising (failures of the rules it calls and of its token matches are
+// errors as usual). Made first in the rule's init action, where the attribute stack
+// position is the rule's own; the generated fail exit restores that position before it
+// calls the syntax-error hook, which is how the hook knows the failing rule.
+class OptionalPart {
+  public:
+    OptionalPart();
+    ~OptionalPart();
+    OptionalPart(const OptionalPart&) = delete;
+    OptionalPart& operator=(const OptionalPart&) = delete;
+
+  private:
+    int stackLevel;
+    const OptionalPart* enclosing;
+    friend bool failureIsOptionalPart();
+};
+// Whether a no-viable-alternative failure at the current stack position is the follow test
+// of the innermost OptionalPart's rule.
+bool failureIsOptionalPart();
+
 // ---- declarations and references (symbols.cpp)
 bool skipping();
 ParseNode* copyNode(const ParseNode* node);

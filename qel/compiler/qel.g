@@ -6,6 +6,15 @@
  * syntax error's expected tokens and every resynchronisation set from them, so each
  * rule stands exactly where the error messages need it.
  *
+ * Optional parts come in two shapes. A part with alternatives, one of which may be empty
+ * (the "." chain of rExpression6, ":=" of rAssignment, a feature's routine, a vector's
+ * elements), checks the token after it: its expected tokens are the first tokens of every
+ * alternative and the tokens that may follow. A part with a single alternative never
+ * looks past itself, so that a missing "end" or ";" is reported once, by the element
+ * that needs it. antlr 1.33MR33 gives every {...} the follow test, so each such part is a
+ * rule of its own, or its rule's last element, and the rule holds an OptionalPart: a
+ * failed follow test of that rule's own block is then no error and the rule returns.
+ *
  * Token numbers are fixed: every token is first declared by name in number order, and
  * the regular expressions of identifiers and numbers come last so that a keyword wins
  * over an identifier of the same text.
@@ -157,7 +166,7 @@ rModule > [qel::ParseNode* module]
     "@"
   ;
 
-rImportBlock : { "import" rImportList } ;
+rImportBlock : << qel::OptionalPart optional; >> { "import" rImportList } ;
 rImportList : ( rImport "\;" )* ;
 rImport
   : << qel::ParseNode* name = nullptr; >>
@@ -169,7 +178,7 @@ rImportOption
     rOption > [option] << fqStartOption(option); >> rImportList "end"
   ;
 
-rExportBlock : { "export" rExportList } ;
+rExportBlock : << qel::OptionalPart optional; >> { "export" rExportList } ;
 rExportList : ( rExport "\;" )* ;
 rExport
   : << qel::ParseNode* name = nullptr; >>
@@ -181,7 +190,7 @@ rExportOption
     rOption > [option] << fqStartOption(option); >> rExportList "end"
   ;
 
-rIncludeBlock : { "include" rIncludeList } ;
+rIncludeBlock : << qel::OptionalPart optional; >> { "include" rIncludeList } ;
 rIncludeList : ( rInclude "\;" )* ;
 rInclude
   : << qel::ParseNode* name = nullptr; >>
@@ -193,7 +202,7 @@ rIncludeOption
     rOption > [option] << fqStartOption(option); >> rIncludeList "end"
   ;
 
-rGlobalBlock : { "use" rGlobalList } ;
+rGlobalBlock : << qel::OptionalPart optional; >> { "use" rGlobalList } ;
 rGlobalList : ( rGlobal "\;" )* ;
 rGlobal
   : name:QTOKEN_IDENTIFIER << fqMakeVariable($name); >>
@@ -219,9 +228,12 @@ rClass
        qel::ParseNode* fields = fqCreateNode(qel::NodeKind::FieldList);
        qel::ParseNode* methods = fqCreateNode(qel::NodeKind::MethodList); >>
     "class" name:QTOKEN_IDENTIFIER << entry = fqMakeClass($name); >>
-    { "is" rParentList[parents] }
-    { "has" rFeatureList[fields, methods] }
+    rClassParents[parents] rClassFeatures[fields, methods]
     "end" << qel::completeClass(entry, parents, fields, methods); >>
+  ;
+rClassParents[qel::ParseNode* parents] : << qel::OptionalPart optional; >> { "is" rParentList[parents] } ;
+rClassFeatures[qel::ParseNode* fields, qel::ParseNode* methods]
+  : << qel::OptionalPart optional; >> { "has" rFeatureList[fields, methods] }
   ;
 
 rParentList[qel::ParseNode* parents] : ( rParent[parents] "\;" )* ;
@@ -267,13 +279,22 @@ rObject
 rInstance > [qel::ParseNode* instance]
   : << qel::RecordParts parts; qel::ParseNode* value = nullptr; >>
     rIdentifier > [value] << $instance = qel::startRecord(parts, value); >>
-    { { "has" rFeatureList[parts.fields, parts.methods] }
-      { "with" rPropertyList[parts.properties] }
-      "end" << $instance = qel::finishRecord(parts); >>
-    }
+    rRecord[&parts, &$instance]
   | rOperator > [value] << $instance = value; >>
   | "\[" << $instance = fqCreateNode(qel::NodeKind::Array); >> rItemList[$instance] "\]"
   | rConstant > [value] << $instance = value; >>
+  ;
+
+/* The optional record part of an instance: its features, its properties and "end". */
+rRecord[qel::RecordParts* parts, qel::ParseNode** instance]
+  : << qel::OptionalPart optional; >>
+    { rRecordFeatures[parts] rRecordProperties[parts] "end" << *instance = qel::finishRecord(*parts); >> }
+  ;
+rRecordFeatures[qel::RecordParts* parts]
+  : << qel::OptionalPart optional; >> { "has" rFeatureList[parts->fields, parts->methods] }
+  ;
+rRecordProperties[qel::RecordParts* parts]
+  : << qel::OptionalPart optional; >> { "with" rPropertyList[parts->properties] }
   ;
 
 rPropertyList[qel::ParseNode* properties] : ( rProperty[properties] "\;" )* ;
@@ -288,7 +309,7 @@ rPropertyOption[qel::ParseNode* properties]
     rOption > [option] << fqStartOption(option); >> rPropertyList[properties] "end"
   ;
 
-rItemList[qel::ParseNode* array] : { rItem[array] ( "\," rItem[array] )* } ;
+rItemList[qel::ParseNode* array] : << qel::OptionalPart optional; >> { rItem[array] ( "\," rItem[array] )* } ;
 rItem[qel::ParseNode* array]
   : << qel::ParseNode* instance = nullptr; >>
     rInstance > [instance] << fqAppendNode(array, instance); >>
@@ -317,7 +338,7 @@ rArgumentBlock > [qel::ParseNode* arguments]
     rArgumentList[&state] "\)"
   ;
 rArgumentList[qel::ArgumentState* state]
-  : { rArgument[state] ( "\," << state->slot += 1; >> rArgument[state] )* }
+  : << qel::OptionalPart optional; >> { rArgument[state] ( "\," << state->slot += 1; >> rArgument[state] )* }
   ;
 rArgument[qel::ArgumentState* state]
   : name:QTOKEN_IDENTIFIER << qel::bindArgument(state, $name); >>
@@ -340,7 +361,7 @@ rAssertionOption[qel::ParseNode* block]
   ;
 
 rLocalBlock > [qel::ParseNode* locals]
-  : << int32_t counter = 0; $locals = fqCreateNode(qel::NodeKind::LocalList); >>
+  : << qel::OptionalPart optional; int32_t counter = 0; $locals = fqCreateNode(qel::NodeKind::LocalList); >>
     { "use" rLocalList[$locals, &counter] }
   ;
 rLocalList[qel::ParseNode* locals, int32_t* counter] : ( rLocal[locals, counter] "\;" )* ;
@@ -354,11 +375,11 @@ rLocalOption[qel::ParseNode* locals, int32_t* counter]
   ;
 
 rDo > [qel::ParseNode* block]
-  : << $block = fqCreateNode(qel::NodeKind::InstructionBlock); >>
+  : << qel::OptionalPart optional; $block = fqCreateNode(qel::NodeKind::InstructionBlock); >>
     { "do" rInstructionList[$block] }
   ;
 rUndo > [qel::ParseNode* block]
-  : << $block = fqCreateNode(qel::NodeKind::InstructionBlock); >>
+  : << qel::OptionalPart optional; $block = fqCreateNode(qel::NodeKind::InstructionBlock); >>
     { "undo" rInstructionList[$block] }
   ;
 
@@ -405,11 +426,15 @@ rCondition[qel::ParseNode* list]
     ( QELSE_IF rExpression > [condition] "then" << line = fqMakeLine(zzline); >>
       rInstructionBlock > [block] << qel::appendBranch(node, line, condition, block); >>
     )*
+    rElse[node]
+    "end" << fqAppendNode(list, node); >>
+  ;
+rElse[qel::ParseNode* condition]
+  : << qel::OptionalPart optional; qel::ParseNode* line = nullptr; qel::ParseNode* block = nullptr; >>
     { QELSE << line = fqMakeLine(zzline); >>
       rInstructionBlock > [block]
-      << qel::appendBranch(node, line, fqCreateNode(qel::NodeKind::TrueConstant), block); >>
+      << qel::appendBranch(condition, line, fqCreateNode(qel::NodeKind::TrueConstant), block); >>
     }
-    "end" << fqAppendNode(list, node); >>
   ;
 
 rRedo[qel::ParseNode* list]
@@ -434,7 +459,7 @@ rRepetition[qel::ParseNode* list]
   ;
 
 rStep > [qel::ParseNode* block]
-  : << $block = fqCreateNode(qel::NodeKind::InstructionBlock); >>
+  : << qel::OptionalPart optional; $block = fqCreateNode(qel::NodeKind::InstructionBlock); >>
     { "step" rInstructionList[$block] }
   ;
 
@@ -523,7 +548,7 @@ rExpression8 > [qel::ParseNode* value]
 rParameterBlock > [qel::ParseNode* list]
   : "\(" << $list = fqCreateNode(qel::NodeKind::ParameterList); >> rParameterList[$list] "\)"
   ;
-rParameterList[qel::ParseNode* list] : { rParameter[list] ( "\," rParameter[list] )* } ;
+rParameterList[qel::ParseNode* list] : << qel::OptionalPart optional; >> { rParameter[list] ( "\," rParameter[list] )* } ;
 rParameter[qel::ParseNode* list]
   : << qel::ParseNode* value = nullptr; >>
     rExpression > [value] << fqAppendNode(list, value); >>
@@ -531,8 +556,13 @@ rParameter[qel::ParseNode* list]
   ;
 
 rIdentifier > [qel::ParseNode* name]
-  : first:QTOKEN_IDENTIFIER << $name = $first; >>
-    { "\!" second:QTOKEN_IDENTIFIER << $name = qel::qualifyName($first, $second); >> }
+  : << qel::ParseNode* qualified = nullptr; >>
+    first:QTOKEN_IDENTIFIER rQualifier[$first] > [qualified] << $name = qualified; >>
+  ;
+/* The optional module part of a name: "!" and the name inside that module. */
+rQualifier[qel::ParseNode* module] > [qel::ParseNode* name]
+  : << qel::OptionalPart optional; $name = module; >>
+    { "\!" second:QTOKEN_IDENTIFIER << $name = qel::qualifyName(module, $second); >> }
   ;
 
 rOperator > [qel::ParseNode* message]

@@ -32,6 +32,11 @@ static_assert(sizeof kDisplayNames / sizeof kDisplayNames[0] == 106, "one name p
 
 // Whether the last recovery consumed a token; true at the start of every parse.
 bool recoveryConsumed = true;
+// Set when the syntax-error hook passed over an optional part's follow test: the
+// resynchronisation that the generated code calls next does nothing.
+bool skipNextResynch = false;
+// The innermost rule that holds an OptionalPart.
+const OptionalPart* innermostOptional = nullptr;
 
 // Appends text to message within its bounds.
 void appendBounded(std::string& message, std::string_view text, size_t limit) {
@@ -50,6 +55,19 @@ std::string_view tokenDisplayName(int token) {
 
 void resetRecovery() {
     recoveryConsumed = true;
+    skipNextResynch = false;
+}
+
+OptionalPart::OptionalPart() : stackLevel(zzasp), enclosing(innermostOptional) {
+    innermostOptional = this;
+}
+
+OptionalPart::~OptionalPart() {
+    innermostOptional = enclosing;
+}
+
+bool failureIsOptionalPart() {
+    return innermostOptional != nullptr && innermostOptional->stackLevel == zzasp;
 }
 
 void attributeStackOverflow() {
@@ -68,6 +86,10 @@ OptionScope::~OptionScope() {
 // The text is limited to 1,023 bytes; a long token found is cut.
 void zzsyn(char* text, int token, char* group, SetWordType* expectedSet, int expectedToken, int k,
            char* badText) {
+    if (expectedSet != nullptr && failureIsOptionalPart()) {
+        skipNextResynch = true;
+        return;
+    }
     constexpr size_t kLimit = 1023;
     std::string message = "`";
     appendBounded(message, token == zzEOF_TOKEN ? std::string_view("EOF") : std::string_view(badText),
@@ -91,6 +113,10 @@ void zzsyn(char* text, int token, char* group, SetWordType* expectedSet, int exp
 // Skips to a token of the rule's recovery set; a recovery that follows one which consumed
 // nothing consumes exactly one token, so two errors at one token cannot loop.
 void zzresynch(SetWordType* set, SetWordType mask) {
+    if (skipNextResynch) {
+        skipNextResynch = false;
+        return;
+    }
     if (!recoveryConsumed) {
         zzCONSUME;
         recoveryConsumed = true;

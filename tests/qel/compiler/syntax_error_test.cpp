@@ -16,47 +16,87 @@ struct ErrorRow {
     std::vector<std::string> reports;
 };
 
+// Kept apart so that rows stay short.
+const std::string kInstanceTokens =
+    "`STRING` `IDENTIFIER` `[` `binary` `unary` `void` `false` `true` `CHARACTER` "
+    "`DECIMAL` `HEXADECIMAL` `RATIONAL` `REAL` `{`";
+const std::string kOperandFollow =
+    "`;` `]` `,` `(` `)` `:=` `then` `loop` `is?` `has?` `.` `and` `&` `or` `|` "
+    "`xor` `^` `@` `=` `<` `>` `<=` `>=` `<>` `+` `-` `*` `/` `%`";
+const std::string kExpressionTokens =
+    "`STRING` `IDENTIFIER` `program` `[` `(` `argument @` `new` `result` `self` `#argument` `binary` `unary` "
+    "`+` `-` `not` `~` `#` `void` `false` `true` `CHARACTER` `DECIMAL` `HEXADECIMAL` `RATIONAL` `REAL` `{`";
+
+// Each row names, in its comment, the rule that fails and the tokens it skips to. Tokens
+// a recovery stops at are chosen so that a wrong recovery set would report differently.
 const std::vector<ErrorRow>& errorRows() {
     static const std::vector<ErrorRow> rows = {
-        {"module is M end; class c end; x", {"1: `x` instead of `EOF`"}},
-        {"module is M end; class a end class b end;",
+        // The module rule: skips to the end of input only.
+        {"module is M end; x; class c end; object o is 1;", {"1: `x` instead of `EOF`"}},
+        {"module is M", {"1: `EOF` instead of `end`"}},
+        {"module 5 is M end; class c end;", {"1: `5` instead of `is` `:` `IDENTIFIER`"}},
+        {"module M x 1; class c end;", {"1: `x` instead of `is` `:`"}},
+        {"", {"1: `EOF` instead of `module`"}},
+        // The unit list: skips to "end" or the end of input.
+        {"module is M end; class a end class b end; program p() end;",
          {"1: `class` instead of `;`", "1: `end` instead of `EOF`"}},
-        {"module is M",
-         {"1: `EOF` instead of `end` `import` `export` `include` `use`",
-          "1: `EOF` instead of `end` `export` `include` `use`", "1: `EOF` instead of `end` `include` `use`",
-          "1: `EOF` instead of `end` `use`", "1: `EOF` instead of `end`"}},
-        {"module is M import a b; end;", {"1: `b` instead of `;`"}},
-        {"module is M import a; export x; \"y\"; include z; end;",
-         {"1: cannot find 'x.q'", "1: cannot find 'y.q'", "1: cannot find 'z.q'"}},
-        {"module is M use a b; end;", {"1: `b` instead of `;`"}},
-        {"module is M end; class c is a b; has x; end;",
-         {"1: `b` instead of `:` `end` `;` `has` `with` `]` `,` `(` `)` `:=` `then` `loop` `is?` `has?` `.` "
-          "`!` `and` `&` `or` `|` `xor` `^` `@` `=` `<` `>` `<=` `>=` `<>` `+` `-` `*` `/` `%`"}},
-        {"module is M end; class c has x y; end;", {"1: `y` instead of `;` `(`"}},
-        {"module is M end; object o is;",
-         {"1: `;` instead of `STRING` `IDENTIFIER` `[` `binary` `unary` `void` `false` `true` `CHARACTER` "
-          "`DECIMAL` `HEXADECIMAL` `RATIONAL` `REAL` `{`"}},
-        {"module is M end; object o x 1;", {"1: `x` instead of `is` `:`"}},
-        {"module is M end; object o is c with f 1; end;", {"1: `1` instead of `is` `:`"}},
+        // The import list: "end" "export" "include" "use".
+        {"module is M import a b c; export x; end;", {"1: `b` instead of `;`", "1: cannot find 'x.q'"}},
+        // The export list: "end" "include" "use" (a second "export" is skipped).
+        {"module is M export x y; export z; include w; end;",
+         {"1: cannot find 'x.q'", "1: `y` instead of `;`", "1: cannot find 'w.q'"}},
+        // The include list: "end" "use".
+        {"module is M include x y; include z; use g; end;",
+         {"1: cannot find 'x.q'", "1: `y` instead of `;`"}},
+        // The global list: "end" only (a string after ";" would end the list).
+        {"module is M use a b; c; \"s\"; end;", {"1: `b` instead of `;`"}},
+        // The property list: "end" only.
+        {"module is M end; object o is c with f is 1 g; h is 2; end;", {"1: `g` instead of `;`"}},
+        // The parent list: "end" "has".
+        {"module is M end; class c is a b; is d; has x; end;", {"1: `b` instead of `;`"}},
+        // The feature list: "end" "with".
+        {"module is M end; object o is c has m() end x; has y; with f is 1; end;", {"1: `x` instead of `;`"}},
+        // The local list: "end" "do" "undo".
+        {"module is M end; program p() use a b; use c; undo x; end;", {"1: `b` instead of `;`"}},
+        // The assertion list: "end" "use" "external" "do" "undo".
+        {"module is M end; class c has m(a) a ) b; external \"native\"; end;", {"1: `)` instead of `;`"}},
+        // An argument: "," ")".
+        {"module is M end; program p(a, 1 2, b) end;", {"1: `1` instead of `IDENTIFIER` `...`"}},
+        // An instance: ";" "]" ",".
+        {"module is M end; object o is [c with f is 1; 2 3, 4];", {"1: `2` instead of `end`"}},
+        {"module is M end; object o is;", {"1: `;` instead of " + kInstanceTokens}},
         {"module is M end; object o is [1, ];",
-         {"1: `]` instead of `STRING` `IDENTIFIER` `[` `binary` `unary` `void` `false` `true` `CHARACTER` "
-          "`DECIMAL` `HEXADECIMAL` `RATIONAL` `REAL` `{` `debug` `release`"}},
-        {"module is M end; object o is [1 2];", {"1: `2` instead of `]`", "1: `]` instead of `;`"}},
-        {"module is M end; program p() with end;",
-         {"1: `with` instead of `end` `use` `external` `do` `undo`"}},
-        {"module is M end; program p(a, 1) end;", {"1: `1` instead of `IDENTIFIER` `...`"}},
-        {"module is M end; program p(..., b) end;", {"1: `b` instead of `)`"}},
+         {"1: `]` instead of " + kInstanceTokens + " `debug` `release`"}},
+        // The instance stops at "]" without consuming; the unit list then consumes exactly
+        // that one token, so two errors at one token do not loop.
+        {"module is M end; object o is [1 2]; x", {"1: `2` instead of `]`", "1: `]` instead of `;`"}},
+        {"module is M end; object o is c with f is 1; ] x;",
+         {"1: `]` instead of `end`", "1: `]` instead of `;`", "1: `x` instead of `EOF`"}},
+        // The argument block: the tokens that begin an assertion, and "end" "use" "external"
+        // "do" "undo".
+        {"module is M end; program p ) ] x; end;", {"1: `)` instead of `(`"}},
         {"module is M end; program main end;", {"1: `end` instead of `(`"}},
-        {"module is M end; program p() use a b; end;", {"1: `b` instead of `;`"}},
-        {"module is M end; program p() do x y; end;",
-         {"1: `y` instead of `:` `end` `;` `has` `with` `]` `,` `(` `)` `:=` `then` `loop` `is?` `has?` `.` "
-          "`!` `and` `&` `or` `|` `xor` `^` `@` `=` `<` `>` `<=` `>=` `<>` `+` `-` `*` `/` `%`"}},
-        {"module is M end; program p() do := 1; end;", {"1: `:=` instead of `end` `undo`"}},
+        // Item rules, option blocks, classes, programs, objects and routines: ";".
+        {"module is M end; class c has x y; z; end;", {"1: `y` instead of `;` `(`"}},
+        {"module is M end; class c x y; class d end;", {"1: `x` instead of `end`"}},
+        {"module is M end; object o x 1; class c end;", {"1: `x` instead of `is` `:`"}},
+        {"module is M end; program p() with end; class c end;",
+         {"1: `with` instead of `end` `use` `external` `do` `undo`"}},
+        {"module is M end; program p() do := 1; end;",
+         {"1: `:=` instead of `end`", "1: `end` instead of `EOF`"}},
+        {"module is M end; class c has debug x; ) y; z; end;", {"1: `)` instead of `end`"}},
+        {"module is M end; class c has debug x; y end; z; end;",
+         {"1: `end` instead of `;` `(`", "1: `EOF` instead of `end`", "1: `EOF` instead of `;`"}},
+        // Instructions and expressions.
+        {"module is M end; program p() do x y; end;", {"1: `y` instead of " + kOperandFollow}},
+        {"module is M end; program p() do x.a y; end;", {"1: `y` instead of `:` " + kOperandFollow}},
         {"module is M end; program p() do self := 1; 3 := 2; end;",
          {"1: `:=` instead of `;`", "1: `:=` instead of `;`"}},
         {"module is M end; program p(n) do share n; end;", {"1: local instead of global"}},
         {"module is M end; program p() do from i := 0; loop i := 1; while i < 10; end; end;",
          {"1: `end` instead of `EOF`"}},
+        {"module is M end; program p() do from x; step y; end;",
+         {"1: `step` instead of `loop` `while` `until`"}},
         {"module is M end; program p() do {1, 2.5}; end;", {"1: `2.5` instead of `DECIMAL` `HEXADECIMAL`"}},
         {"module is M end; program p() do {true}; end;",
          {"1: `true` instead of `CHARACTER` `DECIMAL` `HEXADECIMAL` `RATIONAL` `REAL` `}`"}},
@@ -65,15 +105,21 @@ const std::vector<ErrorRow>& errorRows() {
         {"module is M end; program p() do binary not; end;",
          {"1: `not` instead of `and` `&` `or` `|` `xor` `^` `@` `=` `<` `>` `<=` `>=` `<>` `+` `-` `*` `/` "
           "`%`"}},
+        {"module is M end; program p() do if a then b; else c; end; x := 1; end;", {}},
+        {"module is M end; program p() do if a then b; else c; ) end; end;", {"1: `)` instead of `end`"}},
+        {"module is M end; program p() do x := f(a b); end;", {"1: `b` instead of " + kOperandFollow}},
+        // A named argument after "..." would address slots beyond the caller's frame.
+        {"module is M end; program p(..., b) end;", {"1: `b` instead of `)`"}},
+        // Declarations and missing sources.
+        {"module is M import a; export x; \"y\"; include z; end;",
+         {"1: cannot find 'x.q'", "1: cannot find 'y.q'", "1: cannot find 'z.q'"}},
         {"module is M end; class c has x; y; end; class c end;", {"1: c is already a class"}},
         {"module is M end; object v is 1; program v() end; class X has v; end;",
          {"1: v is an object", "1: v is an object"}},
-        {"module is M end; debug program p() do ) end; end;", {"1: `)` instead of `end` `undo`"}},
+        // A syntax error inside a skipped option block still fails the load.
+        {"module is M end; debug program p() do ) end; end;", {"1: `)` instead of `end`"}},
         {"module is M end; program p() do debug x := ; end; y; end;",
-         {"1: `;` instead of `STRING` `IDENTIFIER` `program` `[` `(` `argument @` `new` `result` `self` "
-          "`#argument` `binary` `unary` `+` `-` `not` `~` `#` `void` `false` `true` `CHARACTER` `DECIMAL` "
-          "`HEXADECIMAL` `RATIONAL` `REAL` `{`"}},
-        {"", {"1: `EOF` instead of `module`"}},
+         {"1: `;` instead of " + kExpressionTokens}},
     };
     return rows;
 }
@@ -87,7 +133,7 @@ class SyntaxErrors : public ParserFixture {
             ParseOutcome outcome = parse(row.source);
             ::testing::internal::GetCapturedStderr();
             EXPECT_EQ(outcome.reports, row.reports) << row.source;
-            EXPECT_EQ(outcome.raised, kReportedErrors) << row.source;
+            EXPECT_EQ(outcome.raised, row.reports.empty() ? kNoRaise : kReportedErrors) << row.source;
         }
     }
 };
