@@ -35,6 +35,8 @@ class SdlBackend final : public Backend {
     ~SdlBackend() override {
         windows.clear();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // The last subsystem out shuts SDL down whole, which also closes its D-Bus connection.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
 
     BackendKind Kind() const override { return BackendKind::Sdl; }
@@ -149,6 +151,9 @@ class SdlBackend final : public Backend {
 
 // Starts SDL's video subsystem and answers the backend, or null with SDL's reason.
 std::unique_ptr<Backend> MakeSdlBackend(std::string& reason) {
+    // Window surfaces written straight to the window system: no GL context is loaded to
+    // present a software renderer's pixels.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         reason = SDL_GetError();
         return nullptr;
