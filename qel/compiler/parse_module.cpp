@@ -11,6 +11,7 @@
 #include "qel/errors.h"
 #include "qel/memory.h"
 #include "qel/names.h"
+#include "qel/records.h"
 #include "qel/reports.h"
 
 using namespace qel;
@@ -20,19 +21,23 @@ ParseNode* rModule();
 
 namespace {
 
-ParserSettings settings;
 // The token text buffers of file sources and of memory sources.
 char fileTokenText[ZZLEXBUFSIZE];
 char bufferTokenText[ZZLEXBUFSIZE];
 
-// When errors were reported: the count starts again and kReportedErrors is raised on the
-// machine that holds the kernel's chunk lock (the kernel writer).
-void testReportedErrors() {
-    int32_t count = fqReportedErrorCount();
-    if (count <= 0) return;
-    fqReportProgress("%d error(s)", count);
-    fqResetReportedErrors();
-    if (gqChunkMachine != nullptr) fqJump(gqChunkMachine, kReportedErrors);
+// Whether name is one of the kernel's option names (NUL-separated, ended by an empty
+// name), compared without regard to case.
+bool isKernelOption(const char* name) {
+    if (gqKernel == nullptr) return false;
+    const char* options = gqKernel->options;
+    const char* end = options + sizeof gqKernel->options;
+    for (const char* option = options; option < end && *option != 0;) {
+        size_t length = strnlen(option, static_cast<size_t>(end - option));
+        if (length == static_cast<size_t>(end - option)) return false; // no terminating NUL
+        if (fqCompareName(option, name) == 0) return true;
+        option += length + 1;
+    }
+    return false;
 }
 
 // Everything one parse sets up globally, given back on every exit (a raise included).
@@ -159,18 +164,16 @@ void parseBuffer(ParserRecord* parser, AntlrBuffer* buffer, SourceScope& scope) 
 
 } // namespace
 
-namespace qel {
-
-const ParserSettings& parserSettings() {
-    return settings;
-}
-
-} // namespace qel
-
 extern "C" {
 
-void fqSetParserSettings(const ParserSettings* given) {
-    settings = given != nullptr ? *given : ParserSettings{};
+char* fqScriptModuleName(Machine* machine, const char* path) {
+    char name[kPathBufferSize];
+    fqSplitPath(machine, path, nullptr, name, nullptr, sizeof name);
+    if (name[0] == 0) {
+        fqReportParserError(nullptr, "no module name in '%s'", path);
+        fqTestKernelError();
+    }
+    return fqCreateName(name);
 }
 
 void fqStartOption(ParseNode* option) {
@@ -181,14 +184,11 @@ void fqStartOption(ParseNode* option) {
     }
     bool kept = true;
     if (option == nullptr) {
-        kept = settings.debug;
+        kept = gqKernel != nullptr && gqKernel->debug != 0;
     } else if (option->kind == NodeKind::StringConstant || option->kind == NodeKind::Name) {
         const char* text =
             option->kind == NodeKind::StringConstant ? nodeString(option) : symbolName(nodeSymbol(option));
-        kept = false;
-        for (const char* name = settings.options; name != nullptr && *name != 0;
-             name += std::strlen(name) + 1)
-            if (fqCompareName(name, text) == 0) kept = true;
+        kept = isKernelOption(text);
     }
     if (!kept) gqParser->skipCount += 1;
 }
@@ -203,7 +203,7 @@ void fqParseModule(ModuleRecord* module, ParserRecord* parser, const char* path,
 
     ParseNode* file = fqCreateNode(NodeKind::FileEntry);
     fqSetNodePath(file, path);
-    file->level = settings.level;
+    file->level = gqKernel != nullptr ? gqKernel->exportByDefault : 0;
     fqAppendNode(parser->files, file);
     parser->fileIndex += 1;
     parser->level = file->level;
@@ -216,7 +216,7 @@ void fqParseModule(ModuleRecord* module, ParserRecord* parser, const char* path,
         else
             parseBuffer(parser, buffer, scope);
     }
-    testReportedErrors();
+    fqTestKernelError();
     fqIndexRoots();
 }
 
@@ -231,7 +231,7 @@ void fqIndexRoots() {
     parser->slotCount = next;
     if (next > 65535)
         fqReportParserError(nullptr, "too many classes, messages, programs, objects, variables");
-    testReportedErrors();
+    fqTestKernelError();
 }
 
 } // extern "C"

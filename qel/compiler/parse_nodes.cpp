@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "chunks_internal.h"
 #include "parser_internal.h"
 #include "qel/memory.h"
 #include "qel/names.h"
@@ -72,9 +73,15 @@ ParseNode* fqSetNodeString(ParseNode* node, const char* string) {
 void fqSetNodePath(ParseNode* node, const char* path) {
     if (node == nullptr) return;
     char relative[1040];
-    // The relative form of a path too long for the buffer is the path cut to fit.
-    std::strncpy(relative, path, sizeof relative - 1);
-    relative[sizeof relative - 1] = 0;
+    // A path that does not fit is a reported error (the load fails after the parse); the
+    // entry keeps the part that fits so that reports can still name the file.
+    if (std::strlen(path) >= sizeof relative) {
+        fqReportParserError(nullptr, "too long path (%.64s...)", path);
+        std::memcpy(relative, path, sizeof relative - 1);
+        relative[sizeof relative - 1] = 0;
+    } else {
+        fqMakeRelativePath(gqChunkMachine, path, relative, sizeof relative);
+    }
     fqSetNodeString(node, fqCreateName(relative));
 }
 

@@ -1,5 +1,5 @@
-// State of the front end shared between its files: the kernel settings it reads, the
-// lexer's reset, the parse-wide recovery state and the hook tests use to see reports.
+// State of the front end shared between its files: the lexer's reset, the parse-wide recovery state and the
+// hook tests use to see reports.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,6 @@
 #include "qel/parser.h"
 
 namespace qel {
-
-// The settings given by fqSetParserSettings (debug flag, options, level).
-const ParserSettings& parserSettings();
 
 // Puts the lexer back in its main mode with an empty string state; called whenever a
 // new source is attached.

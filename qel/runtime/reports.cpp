@@ -4,14 +4,18 @@
 
 #include <atomic>
 
+#include "qel/records.h"
+
 namespace {
 std::atomic<int32_t> reportedErrors{0};
 }
 
 extern "C" {
 
+// The kernel record's count mirrors this one, so both read the same at every moment.
 void fqVReportError(const char*, int32_t, const char*, va_list) {
-    reportedErrors.fetch_add(1);
+    int32_t count = reportedErrors.fetch_add(1) + 1;
+    if (gqKernel != nullptr) gqKernel->errorCount = count;
 }
 void fqVReportWarning(const char*, int32_t, const char*, va_list) {}
 void fqVReportProgress(const char*, va_list) {}
@@ -49,6 +53,7 @@ int32_t fqReportedErrorCount() {
 }
 void fqResetReportedErrors() {
     reportedErrors.store(0);
+    if (gqKernel != nullptr) gqKernel->errorCount = 0;
 }
 
 } // extern "C"

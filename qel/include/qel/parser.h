@@ -165,14 +165,6 @@ struct AntlrBuffer {
     const uint8_t* end;
 };
 
-// Configuration the parser reads from the kernel: the debug flag, the NUL-separated
-// option names (ended by an empty name) and the level of newly read files.
-struct ParserSettings {
-    bool debug = false;
-    const char* options = nullptr;
-    uint8_t level = 0;
-};
-
 // Node accessors: every link goes through kernelPointer.
 inline ParseNode* nextSibling(const ParseNode* node) {
     return kernelPointer<ParseNode>(node->next);
@@ -205,13 +197,17 @@ QEL_API extern qel::AntlrBuffer* gqANTLRBuffer;
 // Bytes of the STRING literal last scanned, its terminating NUL included.
 QEL_API extern int32_t gqStringSize;
 
-// The kernel settings the parser consults (debug flag, options, level).
-QEL_API void fqSetParserSettings(const qel::ParserSettings* settings);
+// The name of the module a script at path makes: the path's name part, without its
+// folder and extension, as a kernel name. A path with no name part (empty, or ending in
+// "/") is reported and fails through fqTestKernelError; a path longer than a path buffer
+// raises kRuntimeFailure on machine.
+QEL_API char* fqScriptModuleName(qel::Machine* machine, const char* path);
 
 QEL_API qel::ParserRecord* fqCreateParser();
 QEL_API void fqDeleteParser(qel::ParserRecord* parser);
-// Parses the file at path (buffer null) or the bytes of buffer into parser's tree.
-// Raises kReportedErrors on the machine holding the chunk lock when errors were reported.
+// Parses the file at path (buffer null) or the bytes of buffer into parser's tree. The
+// kernel's debug flag, option names and export level decide option blocks and levels.
+// Raises kReportedErrors through fqTestKernelError when errors were reported.
 QEL_API void fqParseModule(qel::ModuleRecord* module, qel::ParserRecord* parser, const char* path,
                            qel::AntlrBuffer* buffer);
 // The next byte of gqANTLRBuffer, or EOF at its end.

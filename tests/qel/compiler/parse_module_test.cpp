@@ -66,3 +66,76 @@ TEST_F(ParseModule, SlotsAreNumberedByListOrder) {
 }
 
 } // namespace
+
+namespace {
+
+class ParseModuleMemory : public ParserFixture {};
+
+// The parser record and its tree are no root of the kernel collector: once the parser is
+// deleted, a parse (failed or not) leaves no chunk behind.
+TEST_F(ParseModuleMemory, DeletedParserLeavesNothingBehind) {
+    for (const char* source : {"module is M end; class c has x y; end; program p( end;",
+                               "module is M use g; end; class c is d; has f; end; object o is [1, \"s\"];"}) {
+        fqDeleteParser(parse(source).parser); // first use makes the kernel's lasting names
+        fqCollectBlocks();
+        uint64_t baseline = gqChunkMark;
+        ParseOutcome outcome = parse(source);
+        EXPECT_GT(gqChunkMark, baseline) << source;
+        fqDeleteParser(outcome.parser);
+        EXPECT_EQ(gqParser, nullptr);
+        fqCollectBlocks();
+        EXPECT_EQ(gqChunkMark, baseline) << source;
+    }
+}
+
+TEST_F(ParseModuleMemory, ParserErrorsAreTheKernelRecordsCount) {
+    fqCreateParser();
+    fqReportParserError(nullptr, "first");
+    fqReportParserError(nullptr, "second");
+    EXPECT_EQ(fqReportedErrorCount(), 2);
+    EXPECT_EQ(gqKernel->errorCount, 2);
+    int32_t raised = kNoRaise;
+    fqProtect(
+        machine, [] { fqTestKernelError(); }, [&](int32_t code) { raised = code; });
+    EXPECT_EQ(raised, kReportedErrors);
+    EXPECT_EQ(gqKernel->errorCount, 0);
+    EXPECT_EQ(fqReportedErrorCount(), 0);
+}
+
+TEST_F(ParseModuleMemory, ScriptModulesAreNamedByThePathsNamePart) {
+    struct Row {
+        const char* path;
+        const char* name;
+    };
+    for (Row row : {Row{"/a/b/Script.q", "Script"}, Row{"Doc", "Doc"}, Row{"dir.d/file", "file"},
+                    Row{"a/x.tar.q", "x.tar"}, Row{"/top/.q", ""}, Row{"dir/", ""}, Row{"", ""}}) {
+        char* name = nullptr;
+        int32_t raised = kNoRaise;
+        fqProtect(
+            machine, [&] { name = fqScriptModuleName(machine, row.path); },
+            [&](int32_t code) { raised = code; });
+        if (row.name[0] == 0) {
+            EXPECT_EQ(raised, kReportedErrors) << row.path;
+        } else {
+            EXPECT_EQ(raised, kNoRaise) << row.path;
+            EXPECT_STREQ(name, row.name);
+        }
+    }
+    std::string tooLong(5000, 'a');
+    int32_t raised = kNoRaise;
+    fqProtect(
+        machine, [&] { fqScriptModuleName(machine, tooLong.c_str()); }, [&](int32_t code) { raised = code; });
+    EXPECT_EQ(raised, kRuntimeFailure);
+}
+
+TEST_F(ParseModuleMemory, PathTooLongForTheFileEntryIsReported) {
+    std::string path = "/" + std::string(1100, 'd') + "/missing.q";
+    ParseOutcome outcome = parseFile(path);
+    EXPECT_EQ(outcome.raised, kReportedErrors);
+    ASSERT_EQ(outcome.reports.size(), 2u);
+    EXPECT_EQ(outcome.reports[0], "0: too long path (/" + std::string(63, 'd') + "...)");
+    EXPECT_EQ(outcome.reports[1].substr(0, 20), "1: cannot open '/ddd");
+    EXPECT_EQ(std::strlen(nodeString(firstChild(outcome.parser->files))), 1039u);
+}
+
+} // namespace

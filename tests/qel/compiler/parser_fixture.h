@@ -1,6 +1,6 @@
-// Test support for the front end: kernel memory with a machine that holds the chunk lock
-// (as the kernel writer does), a parse helper that answers the reports and the raised
-// code, and dump helpers.
+// Test support for the front end: kernel memory and the kernel record, with a machine
+// that is the kernel writer and holds the chunk lock (as a loader's machine does), a parse
+// helper that answers the reports and the raised code, and dump helpers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,10 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include <cstring>
+#include <initializer_list>
+
+#include "kernel_record_internal.h"
 #include "machines_internal.h"
 #include "parser_internal.h"
 #include "qel/parser.h"
 #include "qel/qel.h"
+#include "qel/records.h"
 #include "tree_dump.h"
 
 namespace qel::testing {
@@ -31,19 +36,34 @@ class ParserFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(fqCreateBlock(16 << 20), 0);
+        fqInitializeKernel(64 * 1024, 16 * 1024, 64 * 1024);
         machine = createMachineRecord(64 * sizeof(Value));
+        gqKernel->mainMachine = machine;
+        setKernelWriterHolder(machine);
         fqLockChunk(machine);
+        // Option blocks are skipped unless a test asks for them.
+        gqKernel->debug = 0;
         fqResetReportedErrors();
-        fqSetParserSettings(nullptr);
         setParserReportObserver(&ParserFixture::observe, this);
     }
 
     void TearDown() override {
         setParserReportObserver(nullptr, nullptr);
-        fqSetParserSettings(nullptr);
         gqParser = nullptr;
         fqUnlockChunk(machine);
+        clearKernelWriterHolder();
+        fqTerminateKernel();
         fqDeleteBlocks();
+    }
+
+    // Sets the kernel's option names, as ConfigureQOption does.
+    static void setOptions(std::initializer_list<const char*> names) {
+        std::memset(gqKernel->options, 0, sizeof gqKernel->options);
+        size_t at = 0;
+        for (const char* name : names) {
+            std::strcpy(gqKernel->options + at, name);
+            at += std::strlen(name) + 1;
+        }
     }
 
     // Parses source from memory.
@@ -66,13 +86,18 @@ class ParserFixture : public ::testing::Test {
     Machine* machine = nullptr;
 
   private:
+    // Parses as a loader does: a module named by the path's name part, a parser, the
+    // parse; the module is deleted afterwards (the tree stays until the kernel collector
+    // runs).
     ParseOutcome run(const char* path, AntlrBuffer* buffer) {
         ParseOutcome outcome;
         reports = &outcome.reports;
+        ModuleRecord* module = fqCreateModule(fqScriptModuleName(machine, path));
         outcome.parser = fqCreateParser();
         fqProtect(
-            machine, [&] { fqParseModule(nullptr, outcome.parser, path, buffer); },
+            machine, [&] { fqParseModule(module, outcome.parser, path, buffer); },
             [&](int32_t code) { outcome.raised = code; });
+        fqDeleteModule(module);
         reports = nullptr;
         fqResetReportedErrors();
         return outcome;

@@ -159,9 +159,7 @@ TEST_F(SyntaxErrors, ValidSourceAfterErrorsStillParses) {
 }
 
 TEST_F(SyntaxErrors, ReleaseOptionsCompareWithoutCase) {
-    const char options[] = "Extra\0";
-    ParserSettings settings{false, options, 0};
-    fqSetParserSettings(&settings);
+    setOptions({"Another", "Extra"});
     ParseOutcome outcome = parse("module is M end; release EXTRA: program kept() end; end; "
                                  "release \"other\": program skipped() end; debug class c end; end; end;");
     EXPECT_EQ(outcome.reports, std::vector<std::string>{});

@@ -106,8 +106,7 @@ TEST_F(Tree, Routines) {
          "(external 1)) (block))) (method (ref g) (routine (arguments) (block) (locals) (block (external 2)) "
          "(block)))))||"},
     });
-    ParserSettings debugOn{true, nullptr, 0};
-    fqSetParserSettings(&debugOn);
+    gqKernel->debug = 1;
     expectTrees(
         {{"program p() use x; debug y; end; z; do result := y + z; end;",
           "|(program (name p) (routine (arguments) (block) (locals (name x) (name y) (name z)) (block "
