@@ -145,8 +145,14 @@ static CodeBlock* readCode(ModuleReader& reader, ModuleRecord* module, const cha
     block[0] = static_cast<uint8_t>(size >> 8);
     block[1] = static_cast<uint8_t>(size);
     fqRead1s(reader, block + 2, size - 2u);
-    fqVerifyCode(reader.machine, owner, std::span<const uint8_t>(block, size),
-                 CodeLimits{module->slotCount, reader.nativeCount});
+    // The verifier's own report would not reach the load's report observers; the fault
+    // is reported here and raised like every other fault of the stream.
+    std::string fault =
+        verifyCode(std::span<const uint8_t>(block, size), CodeLimits{module->slotCount, reader.nativeCount});
+    if (!fault.empty()) {
+        reportModelError(nullptr, -1, "invalid code in '%s': %s", owner, fault.c_str());
+        testErrors(reader);
+    }
     return reinterpret_cast<CodeBlock*>(block);
 }
 
