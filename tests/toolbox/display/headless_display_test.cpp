@@ -1,5 +1,6 @@
 // The headless display: the desktop's screens as devices, the menu bar, the
 // layout read from the environment, PNG snapshots of windows and flushing.
+#include "../windows/window_support.h"
 #include "display/backend.h"
 
 #include <toolbox/display.h>
@@ -19,20 +20,9 @@ using namespace toolbox::display;
 
 namespace {
 
-struct WindowDeleter {
-    void operator()(WindowRecord* window) const { DisposeWindow(window); }
-};
-using OwnedWindow = std::unique_ptr<WindowRecord, WindowDeleter>;
-
-OwnedWindow MakeWindow(Rect content) {
-    WindowRef window = nullptr;
-    EXPECT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &content, &window), noErr);
-    return OwnedWindow(window);
-}
-
-bool Same(const Rect& a, const Rect& b) {
-    return EqualRect(&a, &b);
-}
+using test::MakeWindow;
+using test::OwnedWindow;
+using test::Same;
 
 class Display : public ::testing::Test {
   protected:

@@ -1,5 +1,7 @@
 // The window layer on the headless desktop: creation and ports, bounds of the
 // frame's parts, order and visibility, moving and sizing, titles, stale references.
+#include "window_support.h"
+
 #include <toolbox/display.h>
 #include <toolbox/quickdraw.h>
 #include <toolbox/windows.h>
@@ -10,20 +12,12 @@
 
 namespace {
 
-// A window disposed of at the end of the scope.
-struct WindowDeleter {
-    void operator()(WindowRecord* window) const { DisposeWindow(window); }
-};
-using OwnedWindow = std::unique_ptr<WindowRecord, WindowDeleter>;
+using test::OwnedWindow;
+using test::Same;
 
+// Makes a window of a class (the argument order the tests read best in).
 OwnedWindow MakeWindow(WindowClass windowClass, Rect content) {
-    WindowRef window = nullptr;
-    EXPECT_EQ(CreateNewWindow(windowClass, 0, &content, &window), noErr);
-    return OwnedWindow(window);
-}
-
-bool Same(const Rect& a, const Rect& b) {
-    return EqualRect(&a, &b);
+    return test::MakeWindow(content, windowClass);
 }
 
 class Windows : public ::testing::Test {

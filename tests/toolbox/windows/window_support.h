@@ -1,0 +1,30 @@
+// Helpers of the window and display tests: windows disposed of at the end of a scope.
+#pragma once
+
+#include <toolbox/quickdraw.h>
+#include <toolbox/windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace test {
+
+struct WindowDeleter {
+    void operator()(WindowRecord* window) const { DisposeWindow(window); }
+};
+using OwnedWindow = std::unique_ptr<WindowRecord, WindowDeleter>;
+
+// Makes a window of the class over content, expecting success.
+inline OwnedWindow MakeWindow(Rect content, WindowClass windowClass = kDocumentWindowClass) {
+    WindowRef window = nullptr;
+    EXPECT_EQ(CreateNewWindow(windowClass, 0, &content, &window), noErr);
+    return OwnedWindow(window);
+}
+
+// True when both rectangles have the same coordinates.
+inline bool Same(const Rect& a, const Rect& b) {
+    return EqualRect(&a, &b);
+}
+
+} // namespace test
