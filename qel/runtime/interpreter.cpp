@@ -30,13 +30,28 @@ struct Activation {
     ModuleRecord* module;
     const uint8_t* block;
     CallFrame frame;
-    ErrorHandler handler;
+    ErrorHandler handler;          // filled by OP_DO when it links it
     const uint8_t* undo = nullptr; // undo target of the linked handler
     bool linked = false;           // the handler is in the machine's chain
 };
 
 [[noreturn]] void fail(Machine* machine) {
     fqJump(machine, kRuntimeFailure);
+}
+
+// The checks of fqOverflow, inline on the interpreter's hot path: room to push one slot.
+inline void reserveOne(Machine* machine) {
+    if (machine->stack <= machine->stackLimit) fail(machine);
+    if (machine->stack - 1 < machine->stackLowest) machine->stackLowest = machine->stack - 1;
+}
+
+// Room to pop n slots (n > 0), or to push -n slots (n < 0).
+inline void checkDrop(Machine* machine, int32_t n) {
+    if (n > 0) {
+        if (n > machine->stackTop - machine->stack) fail(machine);
+    } else if (n < 0) {
+        fqOverflow(machine, n);
+    }
 }
 
 template <typename Record> Record* recordOf(Machine* machine, Value value, int32_t tag) {
@@ -187,19 +202,19 @@ op_count_plus:
     pc += 1;
     NEXT;
 op_drop:
-    fqOverflow(m, S8);
+    checkDrop(m, S8);
     m->stack += S8;
     pc += 1;
     NEXT;
 op_drop_count : {
     auto k = static_cast<int16_t>((slots[kSlotCount].payload & 0xFFFF) + S8);
-    fqOverflow(m, k);
+    checkDrop(m, k);
     m->stack += k;
     pc += 1;
     NEXT;
 }
 op_push:
-    fqOverflow(m, -1);
+    reserveOne(m);
     *--m->stack = m->accumulator;
     NEXT;
 op_push_extra : {
@@ -339,10 +354,10 @@ op_operator : {
 // result into the accumulator.
 void runMethod(Machine* machine, MethodEntry* method, MessageRecord* message) {
     if (method->code == nullptr) fail(machine);
-    fqOverflow(machine, -1);
+    reserveOne(machine);
     *--machine->stack = gqVoid;
     fqDecode(machine, method->owner->module, method->owner, message, method->code);
-    fqOverflow(machine, 1);
+    checkDrop(machine, 1);
     machine->accumulator = *machine->stack++;
 }
 
@@ -354,7 +369,10 @@ using namespace qel;
 extern "C" {
 
 void fqDecode(Machine* machine, ModuleRecord* module, ClassRecord*, MessageRecord*, const CodeBlock* code) {
-    Activation a{machine, module, reinterpret_cast<const uint8_t*>(code), {}, {}};
+    Activation a;
+    a.machine = machine;
+    a.module = module;
+    a.block = reinterpret_cast<const uint8_t*>(code);
     a.frame = CallFrame{machine->stack, machine->frame, module};
     machine->frame = &a.frame;
     const uint8_t* pc = a.block + 2;
