@@ -20,16 +20,6 @@ void require(bool condition) {
     if (!condition) __builtin_trap();
 }
 
-// True when every character of text decodes without replacement.
-bool isValidUtf8(std::span<const uint8_t> text) {
-    while (!text.empty()) {
-        DecodedCharacter decoded = decodeUtf8(text);
-        if (!decoded.valid) return false;
-        text = text.subspan(decoded.length);
-    }
-    return true;
-}
-
 // UTF-8 input: decode to code points and to UTF-16, encode back, compare.
 void checkUtf8(std::span<const uint8_t> text) {
     std::vector<char32_t> codePoints(text.size());

@@ -165,6 +165,15 @@ ConversionResult ucs4ToUtf8(std::span<const char32_t> codePoints, std::span<uint
     return {ConversionStatus::complete, written};
 }
 
+bool isValidUtf8(std::span<const uint8_t> text) {
+    while (!text.empty()) {
+        DecodedCharacter decoded = decodeUtf8(text);
+        if (!decoded.valid) return false;
+        text = text.subspan(decoded.length);
+    }
+    return true;
+}
+
 size_t countUtf8AsUcs4(std::span<const uint8_t> text) {
     size_t count = 0;
     for (; !text.empty(); ++count)

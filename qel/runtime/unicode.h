@@ -80,6 +80,10 @@ ConversionResult utf16ToUtf8(std::span<const uint16_t> units, std::span<uint8_t>
 // Code points to UTF-8; stops with invalidInput at a value that is not a scalar value.
 ConversionResult ucs4ToUtf8(std::span<const char32_t> codePoints, std::span<uint8_t> out);
 
+// True when text holds only well-formed UTF-8, for callers that refuse bad text instead
+// of reading it with replacements.
+bool isValidUtf8(std::span<const uint8_t> text);
+
 // Code points utf8ToUcs4 makes of text.
 size_t countUtf8AsUcs4(std::span<const uint8_t> text);
 // 16-bit units utf8ToUtf16 makes of text.

@@ -26,21 +26,21 @@ class Encodings : public qel::testing::TextFixture {
         TextFixture::TearDown();
     }
 
-    // Script text converted to UTF-8 through the native interface.
-    std::string toUtf8(int16_t script, const std::string& text) {
+    using Converter = int32_t (*)(Machine*, int16_t, const char*, int32_t, char*, int32_t);
+
+    // text converted by one of the script converters of the native interface.
+    std::string convert(Converter converter, int16_t script, const std::string& text) {
         std::string out(text.size() * 4 + 4, '\0');
-        int32_t written = fqScriptToUTF8(machine, script, text.data(), static_cast<int32_t>(text.size()),
-                                         out.data(), static_cast<int32_t>(out.size()));
+        int32_t written = converter(machine, script, text.data(), static_cast<int32_t>(text.size()),
+                                    out.data(), static_cast<int32_t>(out.size()));
         out.resize(static_cast<size_t>(written));
         return out;
     }
-    // UTF-8 converted to script text through the native interface.
+    std::string toUtf8(int16_t script, const std::string& text) {
+        return convert(fqScriptToUTF8, script, text);
+    }
     std::string fromUtf8(int16_t script, const std::string& text) {
-        std::string out(text.size() * 4 + 4, '\0');
-        int32_t written = fqUTF8ToScript(machine, script, text.data(), static_cast<int32_t>(text.size()),
-                                         out.data(), static_cast<int32_t>(out.size()));
-        out.resize(static_cast<size_t>(written));
-        return out;
+        return convert(fqUTF8ToScript, script, text);
     }
 };
 

@@ -134,6 +134,7 @@ TEST(UnicodeDecoding, InvalidUtf8DecodesAsReplacementWithoutSwallowing) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(decodeAll(c.text), c.expected) << c.name;
+        EXPECT_EQ(isValidUtf8(asBytes(c.text)), c.expected.size() == 1 && c.expected[0] != R) << c.name;
         std::vector<uint16_t> units(c.text.size() * 2);
         ConversionResult result = utf8ToUtf16(asBytes(c.text), units);
         units.resize(result.written);
