@@ -106,7 +106,6 @@ class CompileFixture : public ModelFixture {
                            static_cast<CodeBlock*>(code));
         }
         fqInheritAll();
-        fqLockChunk(machine);
         setKernelWriterHolder(machine);
         setParserReportObserver(&CompileFixture::observeParser, this);
         setDebug(false);
@@ -118,7 +117,6 @@ class CompileFixture : public ModelFixture {
         fqSetLibraryLoader(nullptr);
         gqParser = nullptr;
         clearKernelWriterHolder();
-        fqUnlockChunk(machine);
         ModelFixture::TearDown();
     }
 
@@ -143,6 +141,8 @@ class CompileFixture : public ModelFixture {
         AntlrBuffer buffer{reinterpret_cast<const uint8_t*>(source.data()),
                            reinterpret_cast<const uint8_t*>(source.data()),
                            reinterpret_cast<const uint8_t*>(source.data()) + source.size()};
+        // A loader holds the chunk lock for its whole load; running code does not.
+        fqLockChunk(machine);
         outcome.raised = raised([&] {
             outcome.module = fqCreateModule(name);
             outcome.parser = fqCreateParser();
@@ -150,6 +150,7 @@ class CompileFixture : public ModelFixture {
             fqCompileModule(outcome.module, outcome.parser);
             if (!compileOnly) fqLinkModule(outcome.module, outcome.parser, document);
         });
+        fqUnlockChunk(machine);
         if (outcome.raised == kNoRaise) expectVerified(outcome.parser);
         current = nullptr;
         gqParser = nullptr;
