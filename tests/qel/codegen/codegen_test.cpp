@@ -263,3 +263,20 @@ TEST_F(CodegenNodes, HugeLiteralsAreReportedNotOverflowed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Disassembler, ListsOneInstructionPerLine) {
+    const Bytes block{0, 22, 1, 0, 9, 1, 'a', 0, 0, 89, 3, 'h', 'i', 0, 97, 4, 0, 0, 0, 7, 65, 2};
+    EXPECT_EQ(qel::disassemble(block), "length 22\n"
+                                       "    2  skip.long 9\n"
+                                       "    5  data 1 a 0\n"
+                                       "    9  string 3 \"hi\"\n"
+                                       "   14  integers 4 {7}\n"
+                                       "   20  jump 2\n");
+    EXPECT_EQ(qel::disassemble(Bytes{0, 4, 200, 0}), "length 4\n    2  invalid opcode 200\n");
+    EXPECT_EQ(qel::disassemble(Bytes{0, 4, 9}), "length 4\nlength beyond the block\n");
+    EXPECT_EQ(qel::disassemble(Bytes{0, 3, 9}), "length 3\n    2  fetch (operand cut short)\n");
+}
+
+} // namespace
