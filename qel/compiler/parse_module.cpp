@@ -25,12 +25,35 @@ namespace {
 char fileTokenText[ZZLEXBUFSIZE];
 char bufferTokenText[ZZLEXBUFSIZE];
 
-// Whether name is one of the kernel's option names (NUL-separated, ended by an empty
-// name), compared without regard to case.
+// A test's settings in place of the kernel record's, when given.
+bool settingsOverridden = false;
+ParserSettings overriddenSettings;
+
+// The kernel's debug flag, or a test's.
+bool debugMode() {
+    if (settingsOverridden) return overriddenSettings.debug;
+    return gqKernel != nullptr && gqKernel->debug != 0;
+}
+
+// The level given to newly read files: the kernel's export level, or a test's.
+uint8_t fileLevel() {
+    if (settingsOverridden) return overriddenSettings.level;
+    return gqKernel != nullptr ? gqKernel->exportByDefault : 0;
+}
+
+// Whether name is one of the option names (NUL-separated, ended by an empty name) of the
+// kernel or of a test, compared without regard to case.
 bool isKernelOption(const char* name) {
-    if (gqKernel == nullptr) return false;
-    const char* options = gqKernel->options;
-    const char* end = options + sizeof gqKernel->options;
+    const char* options = nullptr;
+    const char* end = nullptr;
+    if (settingsOverridden) {
+        options = overriddenSettings.options;
+        end = options != nullptr ? options + kOptionBytes : nullptr;
+    } else if (gqKernel != nullptr) {
+        options = gqKernel->options;
+        end = options + sizeof gqKernel->options;
+    }
+    if (options == nullptr) return false;
     for (const char* option = options; option < end && *option != 0;) {
         size_t length = strnlen(option, static_cast<size_t>(end - option));
         if (length == static_cast<size_t>(end - option)) return false; // no terminating NUL
@@ -166,6 +189,11 @@ void parseBuffer(ParserRecord* parser, AntlrBuffer* buffer, SourceScope& scope) 
 
 extern "C" {
 
+void fqSetParserSettings(const ParserSettings* settings) {
+    settingsOverridden = settings != nullptr;
+    overriddenSettings = settings != nullptr ? *settings : ParserSettings{};
+}
+
 char* fqScriptModuleName(Machine* machine, const char* path) {
     char name[kPathBufferSize];
     fqSplitPath(machine, path, nullptr, name, nullptr, sizeof name);
@@ -184,7 +212,7 @@ void fqStartOption(ParseNode* option) {
     }
     bool kept = true;
     if (option == nullptr) {
-        kept = gqKernel != nullptr && gqKernel->debug != 0;
+        kept = debugMode();
     } else if (option->kind == NodeKind::StringConstant || option->kind == NodeKind::Name) {
         const char* text =
             option->kind == NodeKind::StringConstant ? nodeString(option) : symbolName(nodeSymbol(option));
@@ -203,7 +231,7 @@ void fqParseModule(ModuleRecord* module, ParserRecord* parser, const char* path,
 
     ParseNode* file = fqCreateNode(NodeKind::FileEntry);
     fqSetNodePath(file, path);
-    file->level = gqKernel != nullptr ? gqKernel->exportByDefault : 0;
+    file->level = fileLevel();
     fqAppendNode(parser->files, file);
     parser->fileIndex += 1;
     parser->level = file->level;

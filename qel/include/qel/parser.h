@@ -165,6 +165,14 @@ struct AntlrBuffer {
     const uint8_t* end;
 };
 
+// A test's stand-in for the kernel's settings that the parser reads: the debug flag, the
+// NUL-separated option names (ended by an empty name) and the level of newly read files.
+struct ParserSettings {
+    bool debug = false;
+    const char* options = nullptr;
+    uint8_t level = 0;
+};
+
 // Node accessors: every link goes through kernelPointer.
 inline ParseNode* nextSibling(const ParseNode* node) {
     return kernelPointer<ParseNode>(node->next);
@@ -196,6 +204,10 @@ QEL_API extern qel::ParserRecord* gqParser;
 QEL_API extern qel::AntlrBuffer* gqANTLRBuffer;
 // Bytes of the STRING literal last scanned, its terminating NUL included.
 QEL_API extern int32_t gqStringSize;
+
+// Tests only: settings (null: none) used instead of the kernel record's debug flag,
+// options and export level.
+QEL_API void fqSetParserSettings(const qel::ParserSettings* settings);
 
 // The name of the module a script at path makes: the path's name part, without its
 // folder and extension, as a kernel name. A path with no name part (empty, or ending in

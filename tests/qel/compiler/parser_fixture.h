@@ -49,6 +49,7 @@ class ParserFixture : public ::testing::Test {
 
     void TearDown() override {
         setParserReportObserver(nullptr, nullptr);
+        fqSetParserSettings(nullptr);
         gqParser = nullptr;
         fqUnlockChunk(machine);
         clearKernelWriterHolder();

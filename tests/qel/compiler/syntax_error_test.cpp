@@ -168,6 +168,23 @@ TEST_F(SyntaxErrors, ReleaseOptionsCompareWithoutCase) {
               "(block) (block)))");
 }
 
+// The kernel record decides option blocks and levels unless a test's settings stand in.
+TEST_F(SyntaxErrors, TestSettingsStandInForTheKernels) {
+    const std::string source = "module is M end; debug program kept() end; end;";
+    gqKernel->debug = 1;
+    gqKernel->exportByDefault = 2;
+    ParseOutcome outcome = parse(source);
+    EXPECT_EQ(firstChild(outcome.parser->programs)->level, 2);
+    const char options[] = "Extra\0";
+    ParserSettings settings{false, options, 5};
+    fqSetParserSettings(&settings);
+    EXPECT_EQ(parse(source).parser->programs->count, 0);
+    outcome = parse("module is M end; release extra: program kept() end; end;");
+    EXPECT_EQ(firstChild(outcome.parser->programs)->level, 5);
+    fqSetParserSettings(nullptr);
+    EXPECT_EQ(parse(source).parser->programs->count, 1);
+}
+
 TEST_F(SyntaxErrors, NestingBeyondTheAttributeStackIsACountedError) {
     std::string source = "module is M end; program p() do x := " + std::string(2000, '(') + "1" +
                          std::string(2000, ')') + "; end;";
