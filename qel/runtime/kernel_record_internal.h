@@ -17,8 +17,9 @@ void forEachRecord(const Dictionary<Record>& dictionary, Visit visit) {
         }
 }
 
-// Stand-in for the kernel lock's writer side until the lock exists: records which machine
-// holds the writer lock (fqLockKernelWriter will set KernelRecord::writer itself).
+// Marks a machine as the kernel writer without taking the lock (fqLockKernelWriter in
+// kernel.h takes the real one, with its reader hold and the chunk mutex). Kept for tests
+// and tools that work on a kernel with no other thread.
 void setKernelWriterHolder(Machine* machine);
 void clearKernelWriterHolder();
 
