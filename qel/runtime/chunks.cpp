@@ -13,6 +13,7 @@
 
 #include "chunks_internal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -218,7 +219,12 @@ void* fqCreateChunk(uint64_t n) {
         // The remainder takes the chosen chunk's place in the list.
         char* rest = chunk + size;
         uint32_t next = nextWord(chunk), previous = previousWord(chunk);
-        formatFree(rest, available - size);
+        // The remainder's body was poisoned as part of the chosen chunk; only its new
+        // header words become accessible (from the 8-byte granule holding the used tag).
+        uint32_t restSize = available - size;
+        unpoisonMemory(rest - 4, 16);
+        sizeWord(rest) = restSize;
+        writeTag(rest, restSize);
         nextWord(rest) = next;
         previousWord(rest) = previous;
         previousWord(kernelPointer<char>(next)) = kernelOffset(rest);
@@ -237,6 +243,10 @@ void fqDeleteChunk(void* address) {
     char* chunk = static_cast<char*>(address) - 4;
     uint32_t size = chunkSize(chunk);
     gqChunkMark -= size;
+    // Bytes that stop being accessible: the freed chunk and the boundary words of the
+    // neighbours it merges with (the neighbours' bodies are poisoned already).
+    char* newlyFreeFrom = chunk - 4;
+    char* newlyFreeTo = chunk + size + 12;
 
     char* previous = kernelPointer<char>(*reinterpret_cast<uint32_t*>(chunk - 4));
     if (!chunkInUse(previous)) {
@@ -249,7 +259,11 @@ void fqDeleteChunk(void* address) {
         unlinkFree(following);
         size += chunkSize(following);
     }
-    formatFree(chunk, size);
+    sizeWord(chunk) = size;
+    writeTag(chunk, size);
+    char* bodyFrom = std::max(newlyFreeFrom, chunk + 12);
+    char* bodyTo = std::min(newlyFreeTo, chunk + size - 4);
+    if (bodyTo > bodyFrom) poisonMemory(bodyFrom, static_cast<size_t>(bodyTo - bodyFrom));
     insertFreeAtHead(chunk);
 }
 

@@ -153,6 +153,24 @@ TEST_F(Chunks, MachineWrappersReleaseTheLockAndRestoreOnFailure) {
     fqLockChunk(machine);
 }
 
+#ifdef OSTREL_ASAN
+// Free chunk bodies are poisoned: touching one is reported, also after merges and splits.
+TEST_F(Chunks, FreedMemoryIsPoisonedForAddressSanitizer) {
+    auto* left = static_cast<char*>(fqCreateChunk(64));
+    auto* right = static_cast<char*>(fqCreateChunk(64));
+    void* guard = fqCreateChunk(8);
+    fqDeleteChunk(left);
+    fqDeleteChunk(right); // merges with left
+    EXPECT_DEATH(left[40] = 1, "use-after-poison");
+    EXPECT_DEATH(right[8] = 1, "use-after-poison");
+    auto* again = static_cast<char*>(fqCreateChunk(24)); // splits the merged chunk
+    again[23] = 1;
+    EXPECT_DEATH(again[60] = 1, "use-after-poison");
+    fqDeleteChunk(again);
+    fqDeleteChunk(guard);
+}
+#endif
+
 // A randomised run of allocations and frees against a model of what each chunk holds;
 // after every batch the whole memory is walked for the allocator's invariants.
 TEST_F(Chunks, RandomisedAgainstAReferenceModel) {
