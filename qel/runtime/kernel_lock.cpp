@@ -7,6 +7,8 @@
 // machine that asks for a second one while a writer waits would wait for itself.
 
 #include "qel/kernel.h"
+
+#include "chunks_internal.h"
 #include "qel/memory.h"
 #include "qel/records.h"
 
@@ -109,7 +111,8 @@ int32_t fqReleaseKernelWriter(Machine* machine) {
     bool holds = kernel->writer == machine;
     pthread_mutex_unlock(&kernel->lock);
     if (!holds) return 0;
-    fqUnlockChunk(machine);
+    // KERNEL.Lock gives the chunk mutex up while qel code holds the writer side.
+    if (gqChunkMachine == machine) fqUnlockChunk(machine);
     StateGuard guard;
     endWriterSection(kernel);
     return 1;

@@ -8,23 +8,6 @@
 // clang-format off
 
 // KERNEL
-void KernelCancel(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void KernelConfigureQ(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void KernelConfigureQOption(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void KernelFetch(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void KernelGetError(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void KernelIsLocked(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void KernelLoadFile(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void KernelLoadFileBuffer(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void KernelLoadPlugin(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void KernelLoadScript(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void KernelLock(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void KernelSetError(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void KernelSignal(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void KernelTestQOption(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void KernelTypeOf(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void KernelTypeOfItem(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void KernelUnlock(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
 
 // ANY
 void AnyClone(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
@@ -49,49 +32,10 @@ void ArrayReverse(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
 void ArrayTake(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
 
 // BOOLEAN
-void BooleanCompare(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Boolean_NOT(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Boolean_AND(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Boolean_OR(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Boolean_XOR(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
 
 // CHARACTER
-void CharacterCompare(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterIsBackspace(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterIsBegin(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterIsDelete(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterIsDigit(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterIsDown(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterIsEnd(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterIsEnter(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterIsEscape(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterIsHelp(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterIsLeft(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterIsLetter(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterIsLower(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterIsPageDown(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterIsPageUp(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterIsReturn(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterIsRight(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterIsSpace(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterIsTab(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterIsUp(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterIsUpper(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterIsXDigit(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterLower(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterUpper(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterToInteger(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void CharacterToString(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Character_LESS(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Character_MORE(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Character_LESS_EQUAL(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Character_MORE_EQUAL(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
 
 // DEBUGGER
-void DebuggerBreak(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void DebuggerEnableBreak(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void DebuggerIsBreakEnabled(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void DebuggerPrint(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
 
 // DUMMY
 void Dummy_EQUAL(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
@@ -115,27 +59,6 @@ void GeneratorEchoText(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
 void GeneratorOpenFile(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
 
 // INTEGER
-void IntegerCompare(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void IntegerToBoolean(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void IntegerToCharacter(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void IntegerToRational(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void IntegerToReal(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void IntegerToString(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Integer_PLUS(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Integer_MINUS(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Integer_BIT_NOT(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Integer_MULTIPLY(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Integer_DIVIDE(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Integer_MODULO(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Integer_ADD(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Integer_SUBTRACT(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Integer_LESS(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Integer_MORE(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Integer_LESS_EQUAL(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Integer_MORE_EQUAL(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Integer_BIT_AND(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Integer_BIT_OR(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Integer_BIT_XOR(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
 
 // MACHINE
 void MachineGetHeapSize(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
@@ -150,39 +73,10 @@ void MachineTestStackSize(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
 void MachineToString(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
 
 // MESSAGE
-void MessageToString(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
 
 // RATIONAL
-void RationalCompare(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void RationalToInteger(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void RationalToReal(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void RationalToString(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Rational_PLUS(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Rational_MINUS(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Rational_MULTIPLY(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Rational_DIVIDE(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Rational_ADD(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Rational_SUBTRACT(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Rational_LESS(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Rational_MORE(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Rational_LESS_EQUAL(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Rational_MORE_EQUAL(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
 
 // REAL
-void RealCompare(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void RealToInteger(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void RealToRational(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void RealToString(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Real_PLUS(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Real_MINUS(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Real_MULTIPLY(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Real_DIVIDE(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Real_ADD(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Real_SUBTRACT(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Real_LESS(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Real_MORE(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Real_LESS_EQUAL(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void Real_MORE_EQUAL(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
 
 // STRING
 void StringCompare(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
@@ -207,9 +101,6 @@ void StringToReal(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
 void StringToType(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
 
 // TYPE
-void TypeMakeFromMessage(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void TypeMakeToMessage(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void TypeToString(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
 
 // VECTOR
 void VectorCompare(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
@@ -231,6 +122,4 @@ void VectorTake(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
 void CharactersToString(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
 
 // NONE
-void None_EQUAL(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void None_NOT_EQUAL(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
 // clang-format on
