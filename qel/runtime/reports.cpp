@@ -1,23 +1,42 @@
-// The report sinks: every text goes nowhere, errors are counted.
+// The report sinks: the kernel prints nothing and counts errors. A developer tool
+// (qelc, qelrun, qeldis) may install a listener that shows errors and warnings.
 
 #include "qel/reports.h"
 
 #include <atomic>
+#include <cstdio>
 
 #include "qel/records.h"
 
 namespace {
 std::atomic<int32_t> reportedErrors{0};
+std::atomic<QelReportListener> listener{nullptr};
+
+// Formats the text with bounds and hands it to the listener, when one is installed.
+void tell(bool error, const char* file, int32_t line, const char* format, va_list values) {
+    QelReportListener current = listener.load();
+    if (current == nullptr) return;
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, values);
+    current(error, file, line, text);
 }
+} // namespace
 
 extern "C" {
 
+void fqSetReportListener(QelReportListener newListener) {
+    listener.store(newListener);
+}
+
 // The kernel record's count mirrors this one, so both read the same at every moment.
-void fqVReportError(const char*, int32_t, const char*, va_list) {
+void fqVReportError(const char* file, int32_t line, const char* format, va_list values) {
     int32_t count = reportedErrors.fetch_add(1) + 1;
     if (gqKernel != nullptr) gqKernel->errorCount = count;
+    tell(true, file, line, format, values);
 }
-void fqVReportWarning(const char*, int32_t, const char*, va_list) {}
+void fqVReportWarning(const char* file, int32_t line, const char* format, va_list values) {
+    tell(false, file, line, format, values);
+}
 void fqVReportProgress(const char*, va_list) {}
 void fqVReportVerbose(const char*, va_list) {}
 void fqVReport(const char*, va_list) {}

@@ -108,7 +108,14 @@ int listBlock(const char* path) {
 
 } // namespace
 
+// Shows the compiler's errors and warnings on the standard error stream.
+void printReport(bool error, const char* file, int32_t line, const char* text) {
+    std::fprintf(stderr, "%s:%d: %s: %s\n", file != nullptr ? file : "?", line, error ? "error" : "warning",
+                 text);
+}
+
 int main(int argc, char** argv) {
+    fqSetReportListener(printReport);
     if (argc == 3 && std::strcmp(argv[1], "--block") == 0) return listBlock(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--debug") == 0) return listSource(argv[2], true);
     if (argc == 2 && argv[1][0] != '-') return listSource(argv[1], false);

@@ -25,6 +25,11 @@ QEL_API void fqVReport(const char* format, va_list values);
 QEL_API void fqPrint(const char* format, ...) QEL_PRINTF(1, 2);
 QEL_API void fqVPrint(const char* format, va_list values);
 
+// Receives every error and warning text, formatted; for developer tools only.
+typedef void (*QelReportListener)(bool error, const char* file, int32_t line, const char* text);
+// Installs the listener (null removes it); the kernel itself never installs one.
+QEL_API void fqSetReportListener(QelReportListener listener);
+
 // Errors counted since the last reset.
 QEL_API int32_t fqReportedErrorCount();
 // Starts a new count (at the start of a load).
