@@ -1,0 +1,29 @@
+// The module stub that qelc writes for a module with natives: its Q_ constants, the
+// declarations of its natives, and (in the one file that defines them) the externals
+// table, gqModule, qelPeek, qelPoke, the dispatcher and the native count.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "qel/parser.h"
+
+namespace qelc {
+
+// What the stub is made from, taken from a parsed module.
+struct StubContents {
+    std::string module;                                 // the module's name
+    std::string dispatcher;                             // <Module>Main, KERNELMain or qelMain
+    std::vector<std::pair<std::string, int>> constants; // identifier (upper case) and slot
+    std::vector<std::string> natives;                   // selector order; entry 0 is qelPoke
+};
+
+// Collects the named slots and the natives of a parsed module; problems (a native name
+// that is no C identifier, two names with the same constant) go to errors.
+StubContents collectStub(const qel::ParserRecord* parser, const std::string& module, bool hostMain,
+                         std::vector<std::string>& errors);
+
+// The header text.
+std::string stubText(const StubContents& stub, const std::string& source);
+
+} // namespace qelc
