@@ -152,14 +152,16 @@ void StringToNone(Machine* machine) {
 // The program of that name when exactly one is visible at the highest level; else NONE.
 void StringToMachine(Machine* machine) {
     ProgramRecord* record = nullptr;
-    record = onlyRecord(fqCountPrograms(selfCString(machine), &record), record);
+    int32_t count = fqCountPrograms(selfCString(machine), &record);
+    record = onlyRecord(count, record);
     answer(machine, record != nullptr ? makeValue(kTagMachine, kernelOffset(record)) : gqVoid);
 }
 
 // The class of that name when exactly one is visible at the highest level; else NONE.
 void StringToType(Machine* machine) {
     ClassRecord* record = nullptr;
-    record = onlyRecord(fqCountClasses(selfCString(machine), &record), record);
+    int32_t count = fqCountClasses(selfCString(machine), &record);
+    record = onlyRecord(count, record);
     answer(machine, record != nullptr ? makeValue(kTagType, kernelOffset(record)) : gqVoid);
 }
 
