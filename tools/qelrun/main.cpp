@@ -1,0 +1,114 @@
+// qelrun: compiles a qel program and runs it as a host's main module.
+//
+//   qelrun PROGRAM.q [ARG...]
+//
+// PROGRAM.q is compiled by qelc (against the KERNEL.qel beside libqel) into a temporary
+// bundle, whose module is then run through fqRunMain with ARG... as the program's
+// arguments. The status is 0 when the run ends with error 0 (a cancel included); any other
+// error is printed as "error <decimal> (0x<hex>)" and the status is 1.
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "qel/kernel.h"
+#include "qel/modules.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr uint32_t kMemory = 8u << 20;
+constexpr uint32_t kNextMemory = 8u << 20;
+constexpr uint32_t kKernelHeap = 1u << 20;
+constexpr uint32_t kMachineHeap = 1u << 20;
+constexpr uint32_t kStack = 256u << 10;
+
+// A temporary folder removed with everything in it when the run ends.
+class TemporaryFolder {
+  public:
+    TemporaryFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qelrun-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// qelc: $QELC, else the build's own.
+std::string compilerPath() {
+    if (const char* path = std::getenv("QELC"); path != nullptr && *path != '\0') return path;
+    return QELC_PATH;
+}
+
+// Runs qelc; answers true when it compiled the source into output.
+bool compile(const std::string& source, const std::string& output) {
+    std::string compiler = compilerPath();
+    std::vector<std::string> words = {compiler, "--main", "--kernel", fqKernelFolder(), "-o", output, source};
+    std::vector<char*> arguments;
+    for (std::string& word : words)
+        arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, compiler.c_str(), nullptr, nullptr, arguments.data(), environ) != 0) {
+        std::fprintf(stderr, "qelrun: cannot start '%s'\n", compiler.c_str());
+        return false;
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int fail(int32_t code) {
+    std::fprintf(stderr, "error %d (0x%08X)\n", code, static_cast<unsigned>(code));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: qelrun PROGRAM.q [ARG...]\n");
+        return 2;
+    }
+    std::string source = argv[1];
+    std::string name = std::filesystem::path(source).stem().string();
+    if (name.empty()) {
+        std::fprintf(stderr, "qelrun: '%s' names no program\n", source.c_str());
+        return 2;
+    }
+    TemporaryFolder bundle;
+    if (bundle.path().empty()) {
+        std::fprintf(stderr, "qelrun: cannot make a temporary folder\n");
+        return 1;
+    }
+    std::string resources = bundle.path() + "/Contents/Resources";
+    std::error_code made;
+    std::filesystem::create_directories(resources, made);
+    if (made) {
+        std::fprintf(stderr, "qelrun: cannot make '%s'\n", resources.c_str());
+        return 1;
+    }
+    if (!compile(source, resources + "/" + name + ".qel")) return 1;
+
+    std::vector<const char*> arguments(argv + 2, argv + argc);
+    int32_t code = fqRunMain(kMemory, kNextMemory, kKernelHeap, kMachineHeap, kStack, name.c_str(),
+                             bundle.path().c_str(), nullptr, static_cast<int32_t>(arguments.size()),
+                             arguments.empty() ? nullptr : arguments.data());
+    return code == 0 ? 0 : fail(code);
+}
