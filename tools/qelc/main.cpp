@@ -2,6 +2,10 @@
 // module stub header of its natives.
 //
 //   qelc [-o OUT.qel] [--stub OUT.h] [--main] [--kernel FOLDER] [-L FOLDER]... SOURCE.q
+//   qelc --rewrite [--kernel FOLDER] [-L FOLDER]... IN.qel OUT.qel
+//
+// --rewrite reads a compiled module (checking every code block) and writes it again, so
+// that a build can test that writing what was read gives the same bytes.
 //
 // The module is named by the source's file name. KERNEL itself is compiled in a kernel
 // that has no KERNEL yet: its basic classes come from the source being compiled and are
@@ -15,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,7 +50,9 @@ struct Options {
     std::string stub;
     std::string kernelFolder;
     std::vector<std::string> libraryFolders;
+    std::string rewriteOutput;
     bool hostMain = false;
+    bool rewrite = false;
 };
 
 Options gOptions;
@@ -77,17 +84,21 @@ bool parseArguments(int argc, char** argv, Options& options) {
             options.libraryFolders.push_back(folder);
         } else if (argument.rfind("-L", 0) == 0 && argument.size() > 2) {
             options.libraryFolders.push_back(argument.substr(2));
+        } else if (argument == "--rewrite") {
+            options.rewrite = true;
         } else if (argument == "--main") {
             options.hostMain = true;
         } else if (!argument.empty() && argument[0] == '-') {
             return false;
         } else if (options.source.empty()) {
             options.source = argument;
+        } else if (options.rewrite && options.rewriteOutput.empty()) {
+            options.rewriteOutput = argument;
         } else {
             return false;
         }
     }
-    return !options.source.empty();
+    return !options.source.empty() && options.rewrite != options.rewriteOutput.empty();
 }
 
 void printParserReport(void*, bool error, const char* file, int32_t line, const char* text) {
@@ -190,6 +201,28 @@ int compile(Machine* machine) {
     return status;
 }
 
+// Reads a compiled module and writes it again; KERNEL is read into a kernel without one.
+int rewrite(Machine* machine) {
+    const char* input = gOptions.source.c_str();
+    char* name = fqScriptModuleName(machine, input);
+    bool isKernel = fqCompareName(name, "KERNEL") == 0;
+    if (!isKernel) {
+        if (!gOptions.kernelFolder.empty()) setKernelFolder(gOptions.kernelFolder.c_str());
+        fqLoadKernel();
+    }
+    std::ifstream file(input, std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "qelc: cannot open '%s'\n", input);
+        return 1;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ModuleRecord* module = fqCreateModule(name);
+    fqReadModuleData(module, bytes.data(), bytes.size(), kUnknownNativeCount);
+    if (isKernel) fqBindKernel(module);
+    fqWriteModule(module, gOptions.rewriteOutput.c_str());
+    return 0;
+}
+
 int run() {
     if (fqCreateBlock(64u << 20) != 0) {
         std::fprintf(stderr, "qelc: no memory\n");
@@ -211,7 +244,7 @@ int run() {
             fqLockKernelReader(machine);
             readerHeld = true;
             fqLockKernelWriter(machine);
-            status = compile(machine);
+            status = gOptions.rewrite ? rewrite(machine) : compile(machine);
             fqUnlockKernelWriter(machine);
             fqUnlockKernelReader(machine);
             readerHeld = false;

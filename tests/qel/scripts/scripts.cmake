@@ -8,3 +8,34 @@ foreach(script ${qel_scripts})
     add_test(NAME qel_script_${name}_gc_stress COMMAND qelrun ${script})
     set_tests_properties(qel_script_${name}_gc_stress PROPERTIES ENVIRONMENT QEL_GC_STRESS=1)
 endforeach()
+
+# The tool chain: how runs end, and compiled modules that read and write back unchanged.
+set(toolchain ${CMAKE_CURRENT_LIST_DIR}/../toolchain)
+add_test(NAME qel_toolchain_object_main COMMAND qelrun ${toolchain}/object_main.q)
+set_tests_properties(qel_toolchain_object_main PROPERTIES PASS_REGULAR_EXPRESSION "error 536870913 \\(0x20000001\\)")
+add_test(NAME qel_toolchain_no_arguments COMMAND qelrun ${toolchain}/count_arguments.q)
+set_tests_properties(qel_toolchain_no_arguments PROPERTIES PASS_REGULAR_EXPRESSION "error 100 \\(0x00000064\\)")
+add_test(NAME qel_toolchain_two_arguments COMMAND qelrun ${toolchain}/count_arguments.q one two)
+set_tests_properties(qel_toolchain_two_arguments PROPERTIES PASS_REGULAR_EXPRESSION "error 102 \\(0x00000066\\)")
+add_test(NAME qel_toolchain_missing_program COMMAND qelrun ${toolchain}/no_such_program.q)
+set_tests_properties(qel_toolchain_missing_program PROPERTIES WILL_FAIL TRUE)
+
+set(rewrite_arguments -DQELC=$<TARGET_FILE:qelc> -DKERNEL_FOLDER=${QEL_KERNEL_FOLDER})
+get_property(compiled_modules GLOBAL PROPERTY QEL_COMPILED_MODULES)
+foreach(module ${compiled_modules})
+    get_filename_component(name ${module} NAME_WE)
+    add_test(NAME qel_toolchain_rewrite_${name}
+             COMMAND ${CMAKE_COMMAND} ${rewrite_arguments} -DMODULE=${module}
+                     -DWORK=${CMAKE_CURRENT_BINARY_DIR}/rewrite/${name} -P ${toolchain}/rewrite_check.cmake)
+endforeach()
+file(GLOB qel_programs CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.q ${toolchain}/*.q)
+foreach(program ${qel_programs})
+    get_filename_component(name ${program} NAME_WE)
+    add_test(NAME qel_toolchain_rewrite_program_${name}
+             COMMAND ${CMAKE_COMMAND} ${rewrite_arguments} -DSOURCE=${program}
+                     -DWORK=${CMAKE_CURRENT_BINARY_DIR}/rewrite/program_${name} -P ${toolchain}/rewrite_check.cmake)
+endforeach()
+
+add_test(NAME qel_toolchain_kernel_natives_table
+         COMMAND ${CMAKE_COMMAND} -DSTUB=${QEL_KERNEL_FOLDER}/generated/kernel_stub.h
+                 -DEXPECTED=${toolchain}/kernel_natives.txt -P ${toolchain}/natives_table_check.cmake)

@@ -1,0 +1,23 @@
+# Reads a compiled module and writes it again with qelc; the two files must be the same
+# bytes. With SOURCE, the module is first compiled from that source.
+#   cmake -DQELC=... -DKERNEL_FOLDER=... -DWORK=folder (-DMODULE=file.qel | -DSOURCE=file.q) -P rewrite_check.cmake
+file(MAKE_DIRECTORY ${WORK})
+if(SOURCE)
+    get_filename_component(name ${SOURCE} NAME_WE)
+    set(MODULE ${WORK}/${name}.qel)
+    execute_process(COMMAND ${QELC} --main --kernel ${KERNEL_FOLDER} -o ${MODULE} ${SOURCE} RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "qelc cannot compile ${SOURCE}")
+    endif()
+endif()
+get_filename_component(name ${MODULE} NAME)
+set(again ${WORK}/again/${name})
+file(MAKE_DIRECTORY ${WORK}/again)
+execute_process(COMMAND ${QELC} --rewrite --kernel ${KERNEL_FOLDER} ${MODULE} ${again} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "qelc cannot read and write ${MODULE} again")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${MODULE} ${again} RESULT_VARIABLE different)
+if(NOT different EQUAL 0)
+    message(FATAL_ERROR "${MODULE} written again differs from what was read")
+endif()
