@@ -114,6 +114,13 @@ struct Arg {
         a.elements = std::move(e);
         return a;
     }
+    // The Value kept in the stack slot `depth` slots below the empty stack's top.
+    static Arg stored(int depth) {
+        Arg a(gqVoid);
+        a.kind = Kind::stored;
+        a.storedIndex = depth;
+        return a;
+    }
     static Arg message(std::string name) {
         Arg a(gqVoid);
         a.kind = Kind::message;
