@@ -166,8 +166,9 @@ ProgramRecord* fqCreateProgram(char* name, ModuleRecord* module, int8_t level, i
     record->poolSize = 1;
     pthread_mutex_init(&record->poolMutex, nullptr);
     pthread_cond_init(&record->poolCondition, nullptr);
-    pthread_mutex_init(&record->queueMutex, nullptr);
-    pthread_cond_init(&record->queueCondition, nullptr);
+    pthread_mutex_init(&record->stopMarker.mutex, nullptr);
+    pthread_cond_init(&record->stopMarker.condition, nullptr);
+    record->stopMarker.program = record;
     return record;
 }
 ProgramRecord* fqGetProgram(const char* name, ModuleRecord* module, int32_t minimumLevel) {
@@ -180,8 +181,8 @@ ProgramRecord* fqGetNextProgram(ProgramRecord* record) {
     return nextRecord(gqKernel->programs, record);
 }
 void fqDeleteProgram(ProgramRecord* record) {
-    pthread_cond_destroy(&record->queueCondition);
-    pthread_mutex_destroy(&record->queueMutex);
+    pthread_cond_destroy(&record->stopMarker.condition);
+    pthread_mutex_destroy(&record->stopMarker.mutex);
     pthread_cond_destroy(&record->poolCondition);
     pthread_mutex_destroy(&record->poolMutex);
     unlink(gqKernel->programs, record);

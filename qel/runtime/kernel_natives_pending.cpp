@@ -16,22 +16,10 @@
 // DEBUGGER
 
 // FUTURE
-void FutureEvaluate(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void FutureReady(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
 
 // INTEGER
 
 // MACHINE
-void MachineGetHeapSize(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void MachineGetPoolSize(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void MachineGetStackSize(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void MachineSetHeapSize(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void MachineSetPoolSize(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void MachineSetStackSize(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void MachineTestHeapSize(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void MachineTestPoolSize(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void MachineTestStackSize(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
-void MachineToString(qel::Machine* m) { fqJump(m, qel::kRuntimeFailure); }
 
 // MESSAGE
 

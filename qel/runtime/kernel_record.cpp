@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kernel_record_internal.h"
+#include "futures_internal.h"
 #include "kernel_roots.h"
 #include "model_reports.h"
 #include "qel/errors.h"
@@ -84,11 +85,12 @@ void markSegments(HeapSegment* segment) {
         fqMarkChunk(segment);
 }
 
-// A machine: its record and its heap. The futures it made join here with futures.
+// A machine: its record, its heap, and the futures it made with their results.
 void markMachine(Machine* machine) {
     if (machine == nullptr) return;
     fqMarkChunk(machine);
     markSegments(machine->firstHeap);
+    markMachineFutures(machine);
 }
 
 void markProgram(ProgramRecord* program) {
@@ -96,7 +98,7 @@ void markProgram(ProgramRecord* program) {
     fqMarkChunk(program->code);
     for (Machine* machine = program->pool; machine != nullptr; machine = machine->nextInPool)
         markMachine(machine);
-    // Queued futures and their private heaps are marked here once futures exist.
+    // Queued futures are marked with their creators' futures, or as abandoned ones.
 }
 
 void markVariable(VariableRecord* variable) {

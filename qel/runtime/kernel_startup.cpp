@@ -8,6 +8,7 @@
 #include "bundles.h"
 #include "machines_internal.h"
 #include "module_loader_internal.h"
+#include "programs.h"
 #include "qel/errors.h"
 #include "qel/heap.h"
 #include "qel/interpreter.h"
@@ -21,11 +22,6 @@ using namespace qel;
 namespace {
 
 constexpr uint32_t kSmallestMemory = 524288;
-
-// Worker pools of programs run on threads of their own; they must all have stopped before
-// the kernel's memory goes away. Nothing starts worker pools yet, so there is nothing to
-// stop; the program-pool code hooks in here.
-void stopWorkerPools() {}
 
 // Steps 10 to 13 of a run: the main program on the main machine, with the command line.
 void runMainProgram(Machine* machine, ModuleRecord* module, int32_t argc, const char* const* argv) {
@@ -53,7 +49,9 @@ void runMainProgram(Machine* machine, ModuleRecord* module, int32_t argc, const 
     machine->stack += slots;
 
     machine->thread = {};
-    program->pool = nullptr;
+    // Workers of the main program stay in its pool until the pools stop.
+    program->pool = machine->nextInPool;
+    machine->nextInPool = nullptr;
     machine->program = nullptr;
 }
 
@@ -116,7 +114,7 @@ int32_t fqRunMain(uint32_t memory, uint32_t nextMemory, uint32_t kernelHeapSize,
         });
 
     int32_t result = machine->error;
-    stopWorkerPools();
+    stopWorkerPools(machine);
     gqKernel->mainMachine = nullptr;
     setMainContext(nullptr);
     fqDeleteMainMachine(machine);

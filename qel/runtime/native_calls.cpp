@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "qel/errors.h"
+#include "qel/address_space.h"
+#include "qel/futures.h"
 #include "qel/module.h"
 
 using namespace qel;
@@ -65,7 +67,14 @@ void fqCallNative(Machine* machine, ModuleRecord* module, uint16_t selector) {
 }
 
 void fqFetchID(Machine* machine, uint16_t id) {
-    machine->accumulator = referenceSlot(machine, id);
+    Value value = referenceSlot(machine, id);
+    // A shared variable is taken over first; its value becomes the answer.
+    if (value.tag == kTagVariable) {
+        if (value.payload == 0) fqJump(machine, kRuntimeFailure);
+        fqFetchVariable(machine, kernelPointer<VariableRecord>(value.payload));
+        return;
+    }
+    machine->accumulator = value;
 }
 void fqFromType(Machine* machine, uint16_t id) {
     fetchOfKind(machine, id, kTagType);

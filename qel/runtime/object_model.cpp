@@ -9,6 +9,7 @@
 
 #include "kernel_record_internal.h"
 #include "qel/errors.h"
+#include "qel/futures.h"
 #include "qel/heap.h"
 #include "qel/module.h"
 #include "qel/objects.h"
@@ -59,10 +60,13 @@ HeapHeader* fieldTarget(Machine* machine, MessageRecord* message, int& slot) {
 
 // Futures inside a value stored into a permanent object must be resolved before the
 // value moves into the kernel heap, so no kernel-heap copy ever names a future that is
-// freed later. Futures do not exist yet: the resolution belongs here when they come.
+// freed later. The value lies in a stack slot, which the resolution updates.
 void resolveFuturesForPermanentStore(Machine* machine, Value* value) {
-    (void)machine;
-    (void)value;
+    *--machine->stack = machine->accumulator;
+    machine->accumulator = *value;
+    fqEvaluateMachineHeap(machine, 0);
+    *value = machine->accumulator;
+    machine->accumulator = *machine->stack++;
 }
 
 ClassRecord* basicClass(Machine* machine, int number) {

@@ -1,33 +1,46 @@
-// Reference slots as the interpreter reads them, and the entry points of shared
-// variables, program runs and futures.
-//
-// Program pools, futures and shared variables are not part of this kernel yet: a module
-// that reaches them (a variable reference in its table, OP_SHARE, OP_STORE, OP_RUN, or a
-// FUTURE value) gets kRuntimeFailure, never a silent wrong answer.
+// Reference slots that hold shared variables, as the interpreter and natives reach them.
 
+#include "qel/address_space.h"
 #include "qel/errors.h"
 #include "qel/futures.h"
 
 using namespace qel;
 
+namespace {
+
+// The shared variable in reference slot `slot` of the running module; anything else raises.
+VariableRecord* variableIn(Machine* machine, uint16_t slot) {
+    CallFrame* frame = machine->frame;
+    if (frame == nullptr || frame->module == nullptr) fqJump(machine, kRuntimeFailure);
+    ModuleRecord* module = frame->module;
+    if (slot >= module->slotCount || module->references == nullptr) fqJump(machine, kRuntimeFailure);
+    Value value = module->references[slot];
+    if (value.tag != kTagVariable || value.payload == 0) fqJump(machine, kRuntimeFailure);
+    return kernelPointer<VariableRecord>(value.payload);
+}
+
+} // namespace
+
 extern "C" {
 
 void fqFetch(Machine* machine, uint16_t slot) {
     fqFetchID(machine, slot);
-    if (machine->accumulator.tag == kTagVariable) fqJump(machine, kRuntimeFailure);
 }
 
-void fqShare(Machine* machine, uint16_t) {
-    fqJump(machine, kRuntimeFailure);
+void fqShare(Machine* machine, uint16_t slot) {
+    fqShareVariable(machine, variableIn(machine, slot));
 }
-void fqStore(Machine* machine, uint16_t) {
-    fqJump(machine, kRuntimeFailure);
+
+void fqStore(Machine* machine, uint16_t slot) {
+    fqStoreVariable(machine, variableIn(machine, slot));
 }
-void fqThread(Machine* machine, ProgramRecord*) {
-    fqJump(machine, kRuntimeFailure);
+
+void fqShareID(Machine* machine, uint16_t id) {
+    fqShare(machine, id);
 }
-void fqEvaluateFuture(Machine* machine, Value) {
-    fqJump(machine, kRuntimeFailure);
+
+void fqStoreID(Machine* machine, uint16_t id) {
+    fqStore(machine, id);
 }
 
 } // extern "C"

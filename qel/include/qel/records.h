@@ -32,7 +32,6 @@ struct MessageRecord;
 struct FieldEntry;
 struct MethodEntry;
 struct ParentEntry;
-struct FutureRecord; // a pending program run (futures)
 struct CodeBlock;    // a routine's byte code (interpreter); a kernel chunk
 struct ParserRecord; // the compiler's state
 
@@ -119,6 +118,22 @@ struct ObjectRecord {
     uint16_t slot; // slot in the module's reference table
 };
 
+// A pending run of a program: queued, running, then finished (program cleared). Its
+// creator resolves it; the record is a kernel chunk owned by the creator's futures list.
+struct FutureRecord {
+    Machine* creator;         // the machine that started the run; null once abandoned
+    FutureRecord* next;       // next future of the creator's list (Machine::futures)
+    ProgramRecord* program;   // set while queued or running, null once finished
+    FutureRecord* queueLink;  // next future of the program's queue
+    pthread_mutex_t mutex;    // guards program, creator and the outcome
+    pthread_cond_t condition; // signalled when the run finishes
+    Value value;              // the arguments ARRAY, then NONE, then the result
+    HeapSegment* privateHeap; // the copied graph of value, or null
+    uint8_t resolve;          // the creator wants it resolved
+    uint8_t failed;           // the run ended with an error (error holds its code)
+    int32_t error;
+};
+
 // A program: byte code run on the machines of its worker pool.
 struct ProgramRecord {
     ProgramRecord* next;
@@ -134,11 +149,15 @@ struct ProgramRecord {
     uint32_t stackSize;        // stack bytes of its machines
     uint32_t poolSize;         // worker machines wanted (1)
     Machine* pool;             // its worker machines, through Machine::nextInPool
-    pthread_mutex_t poolMutex; // guards pool
-    pthread_cond_t poolCondition;
-    FutureRecord* queue; // futures waiting for a machine
-    pthread_mutex_t queueMutex;
-    pthread_cond_t queueCondition;
+    pthread_mutex_t poolMutex; // guards every field below and the sizes
+    pthread_cond_t poolCondition; // signalled when work arrives
+    FutureRecord* queue;          // futures waiting for a machine
+    uint32_t idle;                // workers waiting for work
+    uint32_t workers;             // worker machines alive
+    uint32_t queued;              // futures in the queue
+    // At the head of the queue while the pool stops: workers that meet it leave; its
+    // queueLink saves the queue and its condition tells that the last worker has left.
+    FutureRecord stopMarker;
 };
 
 // A shared variable: owned by one machine at a time.
