@@ -16,6 +16,8 @@
 #include "qel/modules.h"
 #include "qel/objects.h"
 #include "qel/records.h"
+#include "qel/compiler.h"
+#include "qel/text.h"
 
 using namespace qel;
 
@@ -86,7 +88,9 @@ int32_t fqRunMain(uint32_t memory, uint32_t nextMemory, uint32_t kernelHeapSize,
     resetLoader();
     fqResetReportedErrors();
     fqInitializeKernel(kernelHeapSize, machineHeapSize, stackSize);
-    // The Unicode converters start here once the kernel has them.
+    fqInitializeUnicode();
+    // Imports of modules compiled while the kernel runs are loaded like any library.
+    fqSetLibraryLoader(fqLoadLibrary);
     Machine* machine = fqCreateMainMachine();
     gqKernel->mainMachine = machine;
     setMainContext(machine);
@@ -119,7 +123,8 @@ int32_t fqRunMain(uint32_t memory, uint32_t nextMemory, uint32_t kernelHeapSize,
     setMainContext(nullptr);
     fqDeleteMainMachine(machine);
     closeAllBundles();
-    // The Unicode converters stop here once the kernel has them.
+    fqSetLibraryLoader(nullptr);
+    fqTerminateUnicode();
     fqTerminateKernel();
     fqDeleteBlocks();
     return result;
