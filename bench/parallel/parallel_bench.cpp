@@ -1,0 +1,166 @@
+// A CPU-bound computation split into eight runs of one program over a pool of 1, 2, 4
+// and 8 workers, collected through futures. The speed-up counter compares each pool with
+// the pool of one measured in the same process.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "code_builder.h"
+#include "kernel_record_internal.h"
+#include "machines_internal.h"
+#include "programs.h"
+#include "qel/address_space.h"
+#include "qel/errors.h"
+#include "qel/futures.h"
+#include "qel/interpreter.h"
+#include "qel/kernel.h"
+#include "qel/names.h"
+#include "qel/objects.h"
+#include "qel/records.h"
+
+using namespace qel;
+
+namespace {
+
+void answer(Machine* machine, Value value) {
+    machine->frame->slots[kSlotResult] = value;
+    machine->accumulator = value;
+}
+int32_t selfOf(Machine* m) {
+    return integerOf(m->frame->slots[kSlotSelf]);
+}
+int32_t argumentOf(Machine* m) {
+    return integerOf(m->frame->slots[kSlotFirstArgument]);
+}
+void poke(Machine*) {}
+void plus(Machine* m) {
+    answer(m, makeInteger(static_cast<int32_t>(uint32_t(selfOf(m)) + uint32_t(argumentOf(m)))));
+}
+void less(Machine* m) {
+    answer(m, makeBoolean(selfOf(m) < argumentOf(m)));
+}
+const NativeFunction externals[] = {poke, plus, less, nullptr};
+void integerMain(uint16_t selector, Machine* machine) {
+    fqDispatch(externals, 3, selector, machine);
+}
+
+constexpr int kRuns = 8;
+constexpr int32_t kWork = 4000000; // loop turns over all runs
+
+// A kernel with INTEGER's + and < and one program COUNT(n) that counts to n.
+struct Kernel {
+    Machine* machine = nullptr;
+    ModuleRecord* module = nullptr;
+    ProgramRecord* count = nullptr;
+
+    Kernel() {
+        fqCreateBlock(64u << 20);
+        fqInitializeKernel(1 << 20, 1 << 20, 256 << 10);
+        machine = createMachineRecord(256 << 10);
+        gqKernel->mainMachine = machine;
+        ModuleRecord* kernel = fqCreateModule("KERNEL");
+        for (const char* name : gqKernelClassNames)
+            fqCreateClass(fqCreateName(name), kernel, 1, -1, -1);
+        fqInherit();
+        setKernelWriterHolder(machine);
+        fqBindKernel(kernel);
+        clearKernelWriterHolder();
+        kernel->dispatcher = integerMain;
+        const char* operators[] = {"binary +", "binary <"};
+        for (uint16_t i = 0; i < 2; ++i) {
+            CodeBuilder native;
+            native.prologue(1, 0).paired(OP_NATIVE_LONG, i + 1).op(OP_RETURN);
+            fqCreateMethod(gqKernel->basicClasses[kTagInteger], message(operators[i]), -1, -1, block(native));
+        }
+        fqInheritAll();
+        module = fqCreateModule("BENCH");
+        count = fqCreateProgram(fqCreateName("COUNT"), module, 1, -1, -1, 0, countingLoop());
+        fqLockKernelReader(machine);
+    }
+
+    static MessageRecord* message(const char* name) {
+        MessageRecord* found = fqGetMessage(name, nullptr);
+        return found ? found : fqCreateMessage(fqCreateName(name), nullptr);
+    }
+    static CodeBlock* block(CodeBuilder& builder) {
+        std::vector<uint8_t> bytes = builder.finish();
+        void* chunk = fqCreateChunk(bytes.size());
+        std::memcpy(chunk, bytes.data(), bytes.size());
+        return static_cast<CodeBlock*>(chunk);
+    }
+    // i := 0; while i < n: i := i + 1; result := i.
+    static CodeBlock* countingLoop() {
+        CodeBuilder c;
+        auto top = c.newLabel(), out = c.newLabel();
+        c.prologue(1, 1).opByte(OP_SMALL_INTEGER, 0).opByte(OP_SAVE_SLOT, -1);
+        c.place(top);
+        c.opByte(OP_LOAD_SLOT, 3)
+            .op(OP_PUSH)
+            .opByte(OP_SMALL_INTEGER, 1)
+            .op(OP_PUSH)
+            .opByte(OP_LOAD_SLOT, -1);
+        c.op(OP_PUSH).op(OP_BINARY_LESS).op(OP_CALL).opByte(OP_DROP, 3).jumpTo(OP_JUMP_FALSE_LONG, out);
+        c.opByte(OP_SMALL_INTEGER, 1).op(OP_PUSH).opByte(OP_SMALL_INTEGER, 1).op(OP_PUSH);
+        c.opByte(OP_LOAD_SLOT, -1).op(OP_PUSH).op(OP_BINARY_PLUS).op(OP_CALL).opByte(OP_DROP, 3);
+        c.opByte(OP_SAVE_SLOT, -1).jumpTo(OP_JUMP_LONG, top);
+        c.place(out).opByte(OP_LOAD_SLOT, -1).opByte(OP_SAVE_SLOT, 0).epilogue(1);
+        return block(c);
+    }
+
+    // Starts kRuns runs of COUNT and collects them; answers the sum of their results.
+    int64_t runAll(int32_t each) {
+        int64_t total = -1;
+        fqProtect(
+            machine,
+            [&] {
+                for (int i = 0; i < kRuns; ++i) {
+                    *--machine->stack = makeInteger(each);
+                    *--machine->stack = makeInteger(1);
+                    fqThread(machine, count);
+                    machine->stack += 2;
+                    *--machine->stack = machine->accumulator;
+                }
+                total = 0;
+                for (int i = 0; i < kRuns; ++i) {
+                    if (machine->stack[i].tag == kTagFuture) fqEvaluateFuture(machine, machine->stack[i]);
+                    total += integerOf(machine->stack[i]);
+                }
+                machine->stack += kRuns;
+            },
+            [](int32_t) {});
+        return total;
+    }
+};
+
+Kernel& kernel() {
+    static Kernel instance;
+    return instance;
+}
+
+double onePoolSeconds = 0;
+
+void BM_ParallelCount(benchmark::State& state) {
+    Kernel& k = kernel();
+    auto pool = static_cast<int32_t>(state.range(0));
+    fqProtect(
+        k.machine, [&] { changeProgramSize(k.machine, k.count, ProgramSize::pool, pool); }, [](int32_t) {});
+    k.runAll(1); // start the workers
+    double seconds = 0;
+    int64_t iterations = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        int64_t total = k.runAll(kWork / kRuns);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        iterations += 1;
+        if (total != kWork) state.SkipWithError("the runs did not count to the total");
+    }
+    double perRun = iterations > 0 ? seconds / static_cast<double>(iterations) : 0;
+    if (pool == 1) onePoolSeconds = perRun;
+    state.counters["speedup"] = perRun > 0 && onePoolSeconds > 0 ? onePoolSeconds / perRun : 0;
+    state.SetItemsProcessed(state.iterations() * kWork);
+}
+BENCHMARK(BM_ParallelCount)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
