@@ -26,56 +26,129 @@ object KERNEL is ANY has
     Unlock() external "KernelUnlock";
 end;
 
+-- ANY: the root class. Its qel-written methods give every value the copy, conversion,
+-- optional-send and text-writing protocols; classes with fields refine them by
+-- redefining DubFields, EchoFields and EchoIDFields.
 class ANY has
-    Become(other) do end;
+    -- What other becomes as an instance of self's class (Conform to self's class).
+    Become(other) do result := other.Conform(KERNEL.TypeOf(self)); end;
     Clone() external "AnyClone";
-    Conform(type) do end;
-    Default() do end;
-    Dub() do end;
+    -- Self converted to the class type: self when it already conforms; else self's answer
+    -- to To<type name> when self has that method; else the answer of a default instance
+    -- of type to From<name of self's class>; NONE when neither conversion exists. Names
+    -- are looked up without regard to case, so ToString serves STRING.
+    Conform(type) use name; message; prototype; do
+        if self is? type then
+            result := self;
+        else
+            name := type.ToString();
+            message := ("To" + name).ToMessage();
+            if message <> void then
+                if self has? message then result := self.(message)(); end;
+            end;
+            if result = void then
+                message := ("From" + KERNEL.TypeOf(self).ToString()).ToMessage();
+                prototype := new type;
+                if message <> void then
+                    if prototype has? message then result := prototype.(message)(self); end;
+                end;
+            end;
+        end;
+    end;
+    -- A new default instance of self's class (NONE fields, empty sequences, zero values).
+    Default() use type; do type := KERNEL.TypeOf(self); result := new type; end;
+    -- A deep copy: a shallow copy whose owned parts DubFields copies in turn. Values that
+    -- refer to themselves, directly or not, recurse without end.
+    Dub() do result := self.Clone(); result.DubFields(); end;
+    -- Replaces the fields of a fresh shallow copy by their dubs; nothing for a class
+    -- without fields. A class that owns what its fields hold redefines it.
     DubFields() do end;
-    Echo(generator) do end;
+    -- Writes self as a qel instance: a record is written as its class's name followed by
+    -- "with", the properties EchoFields writes and "end".
+    Echo(generator) do
+        generator.EchoType(KERNEL.TypeOf(self));
+        generator.EchoText(" with");
+        generator.Tab();
+        self.EchoFields(generator);
+        generator.Untab();
+        generator.Return();
+        generator.EchoText("end");
+    end;
+    -- Writes the properties of self's fields (EchoFieldValue for each); none here.
     EchoFields(generator) do end;
-    EchoID(generator) do end;
-    EchoIDFields(generator) do end;
-    EchoObject(generator) do end;
+    -- Writes a reference to self; a value without identity is written as its instance.
+    EchoID(generator) do self.Echo(generator); end;
+    -- Writes the properties of the named-object form; by default those of EchoFields.
+    EchoIDFields(generator) do self.EchoFields(generator); end;
+    -- Writes self as the named object unit "object O_<CLASS>_<number> is ... end;"
+    -- whose fields are written by EchoIDFields, so they may refer to other named objects.
+    EchoObject(generator, number) use name; do
+        name := KERNEL.TypeOf(self).ToString();
+        generator.EchoText("object ");
+        generator.EchoIdentifier(name, number);
+        generator.EchoText(" is ");
+        generator.EchoText(name);
+        generator.EchoText(" with");
+        generator.Tab();
+        self.EchoIDFields(generator);
+        generator.Untab();
+        generator.Return();
+        generator.EchoText("end;");
+        generator.Return();
+    end;
     Equal(other) external "AnyEqual";
-    Initialize() do end;
+    -- Sets self up after new; answers self so that creation and set-up chain.
+    Initialize() do result := self; end;
     NotEqual(other) external "AnyNotEqual";
-    Supply(message) do end;
+    -- Self's answer to message (sent with the extra arguments) when self has it as a
+    -- method or field; NONE, without a send, when it has not.
+    Supply(message, ...) do
+        if self has? message then result := self.(message)(...); end;
+    end;
+    -- Releases what self holds outside qel; nothing here.
     Terminate() do end;
     binary =(other) do result := self.Equal(other); end;
     binary <>(other) do result := self.NotEqual(other); end;
 end;
 
+-- ARRAY: a row of Values. Positions are 1-based; the natives check them.
 class ARRAY is ANY; has
     Count() external "ArrayCount";
+    -- In place: every element becomes its dub (the elements of a fresh Clone).
+    DubFields() do self.Map(Dub); end;
     EachDown(action, ...) external "ArrayEachDown";
     EachUp(action, ...) external "ArrayEachUp";
+    Echo(generator) do generator.EchoArray(self); end;
     FirstThat(test, ...) external "ArrayFirstThat";
     FromArray(array) do result := array; end;
-    FromCollection(collection) do result := collection.Items; end;
+    -- A new ARRAY of the collection's items.
+    FromCollection(collection) do result := collection.ToArray(); end;
     GetAt(index) external "ArrayGetAt";
     LastThat(test, ...) external "ArrayLastThat";
     Map(action, ...) external "ArrayMap";
-    Merge(...) external "ArrayMerge";
-    Munger(...) external "ArrayMunger";
-    NextThat(test, index, ...) external "ArrayNextThat";
-    PreviousThat(test, index, ...) external "ArrayPreviousThat";
-    PutAt(index, value) external "ArrayPutAt";
+    Merge(other) external "ArrayMerge";
+    Munger(source, target, count) external "ArrayMunger";
+    NextThat(index, test, ...) external "ArrayNextThat";
+    PreviousThat(index, test, ...) external "ArrayPreviousThat";
+    PutAt(value, index) external "ArrayPutAt";
     Resize(size) external "ArrayResize";
     Reverse() external "ArrayReverse";
-    Take(...) external "ArrayTake";
+    Take(start, count) external "ArrayTake";
     ToArray() do result := self; end;
-    ToCollection() do end;
+    -- A new COLLECTION over a copy of self's elements.
+    ToCollection() do result := (new COLLECTION).WithArray(self.Take(1, self.Count())); end;
     unary #() external "ArrayCount";
     binary +(other) external "ArrayMerge";
     binary @(index) external "ArrayGetAt";
 end;
 
 class BOOLEAN is ANY; has
-    Compare(other) external "BooleanCompare";
+    Compare(other, ...) external "BooleanCompare";
+    Echo(generator) do generator.EchoBoolean(self); end;
     FromBoolean(value) do result := value; end;
+    -- true for an INTEGER other than 0.
     FromInteger(value) do result := value.ToBoolean(); end;
+    -- true or false for the texts "true" and "false" in any case; NONE otherwise.
     FromString(value) do result := value.ToBoolean(); end;
     ToBoolean() do result := self; end;
     ToInteger() do if self then result := 1; else result := 0; end; end;
@@ -86,9 +159,16 @@ class BOOLEAN is ANY; has
     binary xor(other) external "Boolean_XOR";
 end;
 
+-- CHARACTER: a Unicode code point. Compare takes an optional case-sensitive flag: with
+-- false, both characters are compared in lower case.
 class CHARACTER is ANY; has
-    Compare(other) external "CharacterCompare";
+    Compare(other, ...) external "CharacterCompare";
+    Echo(generator) do generator.EchoCharacter(self); end;
     FromCharacter(value) do result := value; end;
+    -- The character of a code point (no range test).
+    FromInteger(value) do result := value.ToCharacter(); end;
+    -- The one character of a text; NONE for any other text.
+    FromString(value) do result := value.ToCharacter(); end;
     IsBackspace() external "CharacterIsBackspace";
     IsBegin() external "CharacterIsBegin";
     IsDelete() external "CharacterIsDelete";
@@ -122,24 +202,124 @@ class CHARACTER is ANY; has
     binary >=(other) external "Character_MORE_EQUAL";
 end;
 
+-- COLLECTION: a row of items that grows and shrinks. Items is an ARRAY holding exactly
+-- the items (NONE, as a fresh COLLECTION has, counts as no items). Every change makes a
+-- new Items array, so an array handed to WithArray or answered by Items stays as it was
+-- when the collection changes later; PutAt alone writes into Items in place. Positions
+-- are 1-based; a position outside the items raises kRuntimeFailure. Every change ends
+-- with ItemsChanged, which a subclass may redefine to follow the changes.
 class COLLECTION is ANY; has
     Items;
-    Append(item) do end;
-    Empty() do end;
-    Fit() do end;
-    IsEmpty() do result := self.Items.Count() = 0; end;
-    InsertAt(index, item) do end;
+    -- Adds item after the last item; answers self.
+    Append(item) do
+        self.Items := self.ToArray() + [item];
+        self.ItemsChanged();
+        result := self;
+    end;
+    -- The number of items.
+    Count() do if self.Items = void then result := 0; else result := self.Items.Count(); end; end;
+    -- In place: Items becomes a dub of the items.
+    DubFields() do if self.Items <> void then self.Items := self.Items.Dub(); end; end;
+    EchoFields(generator) do generator.EchoFieldValue("Items", self.ToArray()); end;
+    -- Makes self an empty collection; answers self.
+    Empty() do
+        self.Items := [];
+        self.ItemsChanged();
+        result := self;
+    end;
+    -- Drops the NONE items at the end (as WithSize or Resize leave them); answers self.
+    Fit() use items; count; done; do
+        items := self.ToArray();
+        count := items.Count();
+        done := count = 0;
+        from until done loop
+            if items.GetAt(count) = void then
+                count := count - 1;
+                done := count = 0;
+            else
+                done := true;
+            end;
+        end;
+        self.Items := items.Take(1, count);
+        self.ItemsChanged();
+        result := self;
+    end;
+    FromArray(array) do result := (new COLLECTION).WithArray(array.Take(1, array.Count())); end;
+    FromCollection(collection) do result := collection; end;
+    -- The item at index.
+    GetAt(index) do result := self.ToArray().GetAt(index); end;
+    IsEmpty() do result := self.Count() = 0; end;
+    -- Puts item at index (1 to Count() + 1), moving the items from there one up; answers
+    -- self.
+    InsertAt(index, item) use items; do
+        items := self.ToArray();
+        self.Items := items.Take(1, index - 1) + [item] + items.Take(index, items.Count() - index + 1);
+        self.ItemsChanged();
+        result := self;
+    end;
+    -- Called after every change of the items; nothing here.
     ItemsChanged() do end;
-    Member(item) do end;
-    Pop() do end;
-    Prepend(item) do end;
-    Push(item) do end;
-    RemoveAll() do end;
-    RemoveAt(index) do end;
-    RemoveFirst() do end;
-    RemoveLast() do end;
-    WithArray(array) do self.Items := array; result := self; end;
-    WithSize(size) do end;
+    -- true when an item equals item (=).
+    Member(item) use index; count; do
+        result := false;
+        count := self.Count();
+        from index := 1; while index <= count loop
+            if self.Items.GetAt(index) = item then result := true; end;
+        step index := index + 1;
+        end;
+    end;
+    -- Removes and answers the last item; NONE for an empty collection.
+    Pop() do result := self.RemoveLast(); end;
+    -- Adds item before the first item; answers self.
+    Prepend(item) do
+        self.Items := [item] + self.ToArray();
+        self.ItemsChanged();
+        result := self;
+    end;
+    -- Adds item at the end (the top of a stack); answers self.
+    Push(item) do result := self.Append(item); end;
+    -- In place: the item at index := value.
+    PutAt(value, index) do
+        if self.Items = void then self.Items := []; end;
+        self.Items.PutAt(value, index);
+        self.ItemsChanged();
+    end;
+    -- Removes every item; answers them as an ARRAY.
+    RemoveAll() do
+        result := self.ToArray();
+        self.Items := [];
+        self.ItemsChanged();
+    end;
+    -- Removes and answers the item at index.
+    RemoveAt(index) use items; do
+        items := self.ToArray();
+        result := items.GetAt(index);
+        self.Items := items.Take(1, index - 1) + items.Take(index + 1, items.Count() - index);
+        self.ItemsChanged();
+    end;
+    -- Removes and answers the first item; NONE for an empty collection.
+    RemoveFirst() do if self.Count() > 0 then result := self.RemoveAt(1); end; end;
+    -- Removes and answers the last item; NONE for an empty collection.
+    RemoveLast() do if self.Count() > 0 then result := self.RemoveAt(self.Count()); end; end;
+    -- A new COLLECTION of self's first size items, padded with NONE items.
+    Resize(size) do result := (new COLLECTION).WithArray(self.ToArray().Resize(size)); end;
+    -- A new ARRAY of the items.
+    ToArray() do if self.Items = void then result := []; else result := self.Items.Take(1, self.Items.Count()); end; end;
+    ToCollection() do result := self; end;
+    -- Self over array itself (not a copy); answers self.
+    WithArray(array) do
+        self.Items := array;
+        self.ItemsChanged();
+        result := self;
+    end;
+    -- Self with size NONE items; answers self.
+    WithSize(size) do
+        self.Items := [].Resize(size);
+        self.ItemsChanged();
+        result := self;
+    end;
+    unary #() do result := self.Count(); end;
+    binary @(index) do result := self.GetAt(index); end;
 end;
 
 object DEBUGGER is ANY has
@@ -159,54 +339,225 @@ class FUTURE is ANY; has
     Ready() external "FutureReady";
 end;
 
+-- GENERATOR: writes qel source text to a file. The natives write the literals; these
+-- methods write the syntax around them.
+--   File   NONE while closed, the open stream while open (the natives keep it).
+--   Tabs   the indentation depth (NONE counts as 0); Return indents by four spaces a level.
+--   Usage  the layout (NONE counts as 0): bit 1 set writes no line breaks, bit 2 set
+--          writes no spaces in their place; UseReturn and UseSpace change them.
+-- Every method answers NONE unless it says otherwise.
 class GENERATOR is ANY; has
     File;
     Tabs;
     Usage;
     CloseFile() external "GeneratorCloseFile";
-    EchoAny(...) do end;
-    EchoArray(...) do end;
-    EchoArrayText(...) do end;
+    -- Writes any value as an instance (the value's own Echo).
+    EchoAny(value) do value.Echo(self); end;
+    -- Writes an ARRAY instance: "[" the elements' instances separated by ", " "]".
+    EchoArray(array) use index; count; do
+        self.EchoText("[");
+        count := array.Count();
+        from index := 1; while index <= count loop
+            if index > 1 then self.EchoText(", "); end;
+            array.GetAt(index).Echo(self);
+        step index := index + 1;
+        end;
+        self.EchoText("]");
+    end;
+    -- Writes an ARRAY instance whose elements are STRINGs of ready qel text.
+    EchoArrayText(texts) use index; count; do
+        self.EchoText("[");
+        count := texts.Count();
+        from index := 1; while index <= count loop
+            if index > 1 then self.EchoText(", "); end;
+            self.EchoText(texts.GetAt(index));
+        step index := index + 1;
+        end;
+        self.EchoText("]");
+    end;
     EchoBoolean(value) external "GeneratorEchoBoolean";
     EchoCharacter(value) external "GeneratorEchoCharacter";
-    EchoField(...) do end;
-    EchoFieldValue(...) do end;
-    EchoFieldValueText(...) do end;
-    EchoIdentifier(value) external "GeneratorEchoIdentifier";
-    EchoIDArray(...) do end;
-    EchoIDField(...) do end;
-    EchoIDFieldValue(...) do end;
+    -- Opens a property: a line break and "name: "; the caller writes the value and ";".
+    EchoField(name) do
+        self.Return();
+        self.EchoText(name);
+        self.EchoText(": ");
+    end;
+    -- Writes the property "name: <value's instance>;" on a line of its own.
+    EchoFieldValue(name, value) do
+        self.EchoField(name);
+        value.Echo(self);
+        self.EchoText(";");
+    end;
+    -- Writes the property "name: text;" whose value is ready qel text.
+    EchoFieldValueText(name, text) do
+        self.EchoField(name);
+        self.EchoText(text);
+        self.EchoText(";");
+    end;
+    EchoIdentifier(name, number) external "GeneratorEchoIdentifier";
+    -- Writes an ARRAY instance whose elements are written as references (EchoID).
+    EchoIDArray(array) use index; count; do
+        self.EchoText("[");
+        count := array.Count();
+        from index := 1; while index <= count loop
+            if index > 1 then self.EchoText(", "); end;
+            array.GetAt(index).EchoID(self);
+        step index := index + 1;
+        end;
+        self.EchoText("]");
+    end;
+    -- Opens a property whose value the caller writes as a reference.
+    EchoIDField(name) do self.EchoField(name); end;
+    -- Writes the property "name: <reference to value>;" (value's EchoID).
+    EchoIDFieldValue(name, value) do
+        self.EchoIDField(name);
+        value.EchoID(self);
+        self.EchoText(";");
+    end;
     EchoInteger(value) external "GeneratorEchoInteger";
-    EchoQ(...) do end;
-    EchoMessage(...) do end;
+    -- Writes a whole document whose main entity is value: "module NAME is <instance>;".
+    -- Loading the file (KERNEL.LoadFile) answers an equal value.
+    EchoQ(name, value) do
+        self.EchoText("module ");
+        self.EchoText(name);
+        self.EchoText(" is ");
+        value.Echo(self);
+        self.EchoText(";");
+        self.Return();
+    end;
+    -- Writes a MESSAGE instance: its name (an operator's name is its operator form).
+    EchoMessage(message) do self.EchoText(message.ToString()); end;
     EchoNone() external "GeneratorEchoNone";
     EchoRational(value) external "GeneratorEchoRational";
     EchoReal(value) external "GeneratorEchoReal";
     EchoString(value) external "GeneratorEchoString";
     EchoText(value) external "GeneratorEchoText";
-    EchoType(...) do end;
-    EchoVector(...) do end;
+    -- Writes a TYPE instance: the class's name.
+    EchoType(type) do self.EchoText(type.ToString()); end;
+    -- Writes a vector constant "{e, e}" of CHARACTERS, INTEGERS, RATIONALS or REALS, and
+    -- the empty VECTOR as "{}" (an empty vector reads back as a VECTOR). BOOLEANS and
+    -- non-empty plain VECTORs have no constant form and raise kRuntimeFailure.
+    EchoVector(vector) use index; count; do
+        count := vector.Count();
+        if count > 0 then
+            if KERNEL.TypeOfItem(vector) = NONE then KERNEL.Signal(536870913);
+            else if KERNEL.TypeOfItem(vector) = BOOLEAN then KERNEL.Signal(536870913); end;
+        end;
+        self.EchoText("{");
+        from index := 1; while index <= count loop
+            if index > 1 then self.EchoText(", "); end;
+            vector.GetAt(index).Echo(self);
+        step index := index + 1;
+        end;
+        self.EchoText("}");
+    end;
     OpenFile(path) external "GeneratorOpenFile";
-    Return(...) do end;
-    StartOption(...) do end;
-    StopOption(...) do end;
-    Tab(...) do end;
-    Untab(...) do end;
-    UseComment(...) do end;
-    UseReturn(...) do end;
-    UseSpace(...) do end;
+    -- Ends a line: a line break and the indentation; with line breaks off a space, or
+    -- nothing when spaces are off too.
+    Return() use usage; index; do
+        usage := self.Usage;
+        if usage = void then usage := 0; end;
+        if (usage & 1) = 0 then
+            self.EchoText("\$0A");
+            from index := self.Tab(0); while index > 0 loop
+                self.EchoText("    ");
+            step index := index - 1;
+            end;
+        else if (usage & 2) = 0 then
+            self.EchoText(" ");
+        end;
+    end;
+    -- Opens an option block: "release NAME:" for a name, "debug" for NONE; the block's
+    -- items are indented one level deeper.
+    StartOption(name) do
+        if name = void then
+            self.EchoText("debug");
+        else
+            self.EchoText("release ");
+            self.EchoText(name);
+            self.EchoText(":");
+        end;
+        self.Tab();
+    end;
+    -- Closes an option block: a line break and "end" (the caller writes the ";").
+    StopOption() do
+        self.Untab();
+        self.Return();
+        self.EchoText("end");
+    end;
+    -- Indents one level deeper, or by levels more (negative: less, never below 0);
+    -- answers the new depth.
+    Tab(...) use depth; do
+        depth := self.Tabs;
+        if depth = void then depth := 0; end;
+        if #argument > 0 then depth := depth + (argument @ 1); else depth := depth + 1; end;
+        if depth < 0 then depth := 0; end;
+        self.Tabs := depth;
+        result := depth;
+    end;
+    -- Indents one level less; answers the new depth.
+    Untab() do result := self.Tab(-1); end;
+    -- Writes the comment "-- text" at the end of the line, then a line break. With line
+    -- breaks off nothing is written, as a comment would swallow the rest of the line.
+    UseComment(text) use usage; do
+        usage := self.Usage;
+        if usage = void then usage := 0; end;
+        if (usage & 1) = 0 then
+            self.EchoText(" -- ");
+            self.EchoText(text);
+            self.Return();
+        end;
+    end;
+    -- Line breaks on (true) or off (false).
+    UseReturn(flag) use usage; do
+        usage := self.Usage;
+        if usage = void then usage := 0; end;
+        if flag then self.Usage := usage & -2; else self.Usage := usage | 1; end;
+    end;
+    -- Spaces in place of line breaks on (true) or off (false).
+    UseSpace(flag) use usage; do
+        usage := self.Usage;
+        if usage = void then usage := 0; end;
+        if flag then self.Usage := usage & -3; else self.Usage := usage | 2; end;
+    end;
 end;
 
-class HANDLE is ANY;
+-- HANDLE and POINTER name host objects and have no qel text.
+class HANDLE is ANY; has
+    Echo(generator) do KERNEL.Signal(536870913); end;
 end;
 
+-- INTEGER: 32-bit two's complement; arithmetic wraps.
 class INTEGER is ANY; has
-    Compare(other) external "IntegerCompare";
+    Compare(other, ...) external "IntegerCompare";
+    Echo(generator) do generator.EchoInteger(self); end;
+    FromBoolean(value) do result := value.ToInteger(); end;
+    FromCharacter(value) do result := value.ToInteger(); end;
+    FromInteger(value) do result := value; end;
+    -- Truncated toward minus infinity (the upper 16 bits of the fixed-point number).
     FromRational(value) do result := value.ToInteger(); end;
+    -- Truncated toward zero, saturating at the 32-bit limits.
     FromReal(value) do result := value.ToInteger(); end;
-    FromSignature(value) do end;
+    -- The four-character code of a STRING of four characters below 256, the first in the
+    -- highest byte ("TEXT" is $54455854); NONE for any other text.
+    FromSignature(value) use codes; index; code; do
+        codes := value.ToCharacters();
+        if codes.Count() = 4 then
+            result := 0;
+            from index := 1; while index <= 4 loop
+                code := codes.GetAt(index).ToInteger();
+                if code > 255 then result := void; index := 4;
+                else result := result * 256 + code; end;
+            step index := index + 1;
+            end;
+        end;
+    end;
+    -- The decimal number a text begins with (after white space); NONE when none.
+    FromString(value) do result := value.ToInteger(); end;
     ToBoolean() external "IntegerToBoolean";
     ToCharacter() external "IntegerToCharacter";
+    ToInteger() do result := self; end;
     ToRational() external "IntegerToRational";
     ToReal() external "IntegerToReal";
     ToString() external "IntegerToString";
@@ -258,19 +609,34 @@ object MEMORY is ANY has
     Grow(size) external "MemoryGrow";
 end;
 
+-- MESSAGE: a message, named or an operator.
 class MESSAGE is ANY; has
+    Echo(generator) do generator.EchoMessage(self); end;
     FromMessage(value) do result := value; end;
-    Supplying(type) do end;
+    -- The kernel-wide message of that name (any case); NONE when there is none.
+    FromString(value) do result := value.ToMessage(); end;
+    -- true when the class type has self as a method or a field.
+    Supplying(type) use instance; do instance := new type; result := instance has? self; end;
     ToMessage() do result := self; end;
     ToString() external "MessageToString";
 end;
 
-class POINTER is ANY;
+class POINTER is ANY; has
+    Echo(generator) do KERNEL.Signal(536870913); end;
 end;
 
+-- RATIONAL: 16.16 fixed point.
 class RATIONAL is ANY; has
-    Compare(other) external "RationalCompare";
+    Compare(other, ...) external "RationalCompare";
+    Echo(generator) do generator.EchoRational(self); end;
+    FromInteger(value) do result := value.ToRational(); end;
+    FromRational(value) do result := value; end;
+    -- Truncated toward zero, saturating at the 32-bit limits.
+    FromReal(value) do result := value.ToRational(); end;
+    -- "n" or "n:d"; NONE when the text begins with no number.
+    FromString(value) do result := value.ToRational(); end;
     ToInteger() external "RationalToInteger";
+    ToRational() do result := self; end;
     ToReal() external "RationalToReal";
     ToString() external "RationalToString";
     unary +() external "Rational_PLUS";
@@ -285,10 +651,18 @@ class RATIONAL is ANY; has
     binary >=(other) external "Rational_MORE_EQUAL";
 end;
 
+-- REAL: single precision.
 class REAL is ANY; has
-    Compare(other) external "RealCompare";
+    Compare(other, ...) external "RealCompare";
+    Echo(generator) do generator.EchoReal(self); end;
+    FromInteger(value) do result := value.ToReal(); end;
+    FromRational(value) do result := value.ToReal(); end;
+    FromReal(value) do result := value; end;
+    -- The number a text begins with; NONE when none.
+    FromString(value) do result := value.ToReal(); end;
     ToInteger() external "RealToInteger";
     ToRational() external "RealToRational";
+    ToReal() do result := self; end;
     ToString() external "RealToString";
     unary +() external "Real_PLUS";
     unary -() external "Real_MINUS";
@@ -302,20 +676,31 @@ class REAL is ANY; has
     binary >=(other) external "Real_MORE_EQUAL";
 end;
 
+-- STRING: UTF-8 text; positions are 1-based byte positions. Hash answers a hash of the
+-- bytes modulo a positive modulus; the operator ~ is the same native and so takes the
+-- modulus too, sent by name: text.unary ~(97). Sent as ~text it has none and raises.
 class STRING is ANY; has
     Compare(other) external "StringCompare";
     Count() external "StringCount";
     CountCharacters() external "StringCountCharacters";
-    Find(text, ...) external "StringFind";
+    Echo(generator) do generator.EchoString(self); end;
+    Find(text, start) external "StringFind";
+    FromBoolean(value) do result := value.ToString(); end;
+    FromCharacter(value) do result := value.ToString(); end;
     FromCharacters(value) do result := value.ToString(); end;
+    FromInteger(value) do result := value.ToString(); end;
     FromMachine(value) do result := value.ToString(); end;
+    FromMessage(value) do result := value.ToString(); end;
+    FromRational(value) do result := value.ToString(); end;
+    FromReal(value) do result := value.ToString(); end;
+    FromString(value) do result := value; end;
     FromType(value) do result := value.ToString(); end;
-    Hash() external "StringHash";
-    Merge(...) external "StringMerge";
-    Munger(...) external "StringMunger";
-    Replace(...) external "StringReplace";
+    Hash(modulus) external "StringHash";
+    Merge(other) external "StringMerge";
+    Munger(source, target, count) external "StringMunger";
+    Replace(other, position) external "StringReplace";
     Resize(size) external "StringResize";
-    Take(...) external "StringTake";
+    Take(start, count) external "StringTake";
     ToBoolean() external "StringToBoolean";
     ToCharacter() external "StringToCharacter";
     ToCharacters() external "StringToCharacters";
@@ -325,38 +710,51 @@ class STRING is ANY; has
     ToNone() external "StringToNone";
     ToRational() external "StringToRational";
     ToReal() external "StringToReal";
+    ToString() do result := self; end;
     ToType() external "StringToType";
     unary #() external "StringCount";
-    unary ~() external "StringHash";
+    unary ~(modulus) external "StringHash";
     binary +(other) external "StringMerge";
     binary -(other) external "StringCompare";
 end;
 
+-- TYPE: a class.
 class TYPE is ANY; has
-    Conforming(value) do end;
+    -- true when value is an instance of self or of a class that inherits from it.
+    Conforming(value) do result := value is? self; end;
+    Echo(generator) do generator.EchoType(self); end;
+    -- The class of that name (any case, exported at the highest level); NONE otherwise.
+    FromString(value) do result := value.ToType(); end;
+    FromType(value) do result := value; end;
     MakeFromMessage(message) external "TypeMakeFromMessage";
     MakeToMessage(message) external "TypeMakeToMessage";
     ToString() external "TypeToString";
+    ToType() do result := self; end;
 end;
 
+-- VECTOR and its packed forms: rows of 4-byte elements. Compare, Find and FindAt send
+-- Compare to the elements and pass it the extra arguments given after their own; Hash
+-- (and the operator ~, sent by name with the modulus) answers a hash modulo a positive
+-- modulus.
 class VECTOR is ANY; has
-    Compare(other) external "VectorCompare";
+    Compare(other, ...) external "VectorCompare";
     Count() external "VectorCount";
-    Find(item, ...) external "VectorFind";
-    FindAt(item, index, ...) external "VectorFindAt";
+    Echo(generator) do generator.EchoVector(self); end;
+    Find(pattern, start, ...) external "VectorFind";
+    FindAt(value, start, ...) external "VectorFindAt";
     GetAt(index) external "VectorGetAt";
-    Hash() external "VectorHash";
+    Hash(modulus) external "VectorHash";
     Map(action, ...) external "VectorMap";
-    Merge(...) external "VectorMerge";
-    Munger(...) external "VectorMunger";
-    PutAt(index, value) external "VectorPutAt";
-    Replace(...) external "VectorReplace";
+    Merge(other) external "VectorMerge";
+    Munger(source, target, count) external "VectorMunger";
+    PutAt(value, index) external "VectorPutAt";
+    Replace(other, position) external "VectorReplace";
     Resize(size) external "VectorResize";
     Reverse() external "VectorReverse";
-    Take(...) external "VectorTake";
+    Take(start, count) external "VectorTake";
     unary #() external "VectorCount";
-    unary ~() external "VectorHash";
-    binary -(other) external "VectorCompare";
+    unary ~(modulus) external "VectorHash";
+    binary -(other, ...) external "VectorCompare";
     binary +(other) external "VectorMerge";
     binary @(index) external "VectorGetAt";
 end;
@@ -365,6 +763,10 @@ class BOOLEANS is VECTOR;
 end;
 
 class CHARACTERS is VECTOR; has
+    FromCharacters(value) do result := value; end;
+    -- The code points of a text.
+    FromString(value) do result := value.ToCharacters(); end;
+    ToCharacters() do result := self; end;
     ToString() external "CharactersToString";
 end;
 
@@ -377,9 +779,26 @@ end;
 class REALS is VECTOR;
 end;
 
+-- NONE: the absent value. As an element of a plain VECTOR it carries the element's 32-bit
+-- word, so the vector natives' Compare orders two NONEs by their words as signed numbers
+-- (plain NONEs, whose words are 0, are equal). NONE orders before every value of any
+-- other class, and = and <> tell only whether the other value is a NONE.
 class NONE is ANY; has
+    Compare(other, ...) use words; do
+        if self <> other then
+            result := -1;
+        else
+            -- A vector element takes a Value's word whatever its tag, and answers it as an
+            -- INTEGER of an INTEGERS vector.
+            words := {0, 0}.Resize(2);
+            words.PutAt(self, 1);
+            words.PutAt(other, 2);
+            result := words.GetAt(1).Compare(words.GetAt(2));
+        end;
+    end;
+    Echo(generator) do generator.EchoNone(); end;
     FromNone(value) do end;
+    ToNone() do end;
     binary =(other) external "None_EQUAL";
     binary <>(other) external "None_NOT_EQUAL";
 end;
-
