@@ -1,11 +1,12 @@
 // qelrun: compiles a qel program and runs it as a host's main module.
 //
-//   qelrun PROGRAM.q [ARG...]
+//   qelrun [-L FOLDER]... PROGRAM.q [ARG...]
 //
 // PROGRAM.q is compiled by qelc (against the KERNEL.qel beside libqel) into a temporary
 // bundle, whose module is then run through fqRunMain with ARG... as the program's
-// arguments. The status is 0 when the run ends with error 0 (a cancel included); any other
-// error is printed as "error <decimal> (0x<hex>)" and the status is 1.
+// arguments. Libraries (compiled modules, plug-in bundles) are looked up in the -L
+// folders, both when compiling and when running. The status is 0 when the run ends with error 0 (a cancel
+// included); any other error is printed as "error <decimal> (0x<hex>)" and the status is 1.
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -57,9 +59,15 @@ std::string compilerPath() {
 }
 
 // Runs qelc; answers true when it compiled the source into output.
-bool compile(const std::string& source, const std::string& output) {
+bool compile(const std::string& source, const std::string& output,
+             const std::vector<std::string>& libraries) {
     std::string compiler = compilerPath();
-    std::vector<std::string> words = {compiler, "--main", "--kernel", fqKernelFolder(), "-o", output, source};
+    std::vector<std::string> words = {compiler, "--main", "--kernel", fqKernelFolder(), "-o", output};
+    for (const std::string& folder : libraries) {
+        words.push_back("-L");
+        words.push_back(folder);
+    }
+    words.push_back(source);
     std::vector<char*> arguments;
     for (std::string& word : words)
         arguments.push_back(word.data());
@@ -74,6 +82,26 @@ bool compile(const std::string& source, const std::string& output) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Makes the libraries of the given folders visible to the run: the kernel looks for
+// libraries in the "modules" folder beside the main bundle, so each bundle, compiled
+// module and natives library found there gets a link in it.
+bool linkLibraries(const std::string& modules, const std::vector<std::string>& libraries) {
+    std::error_code failed;
+    std::filesystem::create_directories(modules, failed);
+    if (failed) return false;
+    for (const std::string& folder : libraries) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder, failed)) {
+            std::string extension = entry.path().extension().string();
+            if (extension != ".bundle" && extension != ".qel" && extension != ".so") continue;
+            std::filesystem::create_symlink(std::filesystem::absolute(entry.path()),
+                                            std::filesystem::path(modules) / entry.path().filename(), failed);
+            if (failed) return false;
+        }
+        if (failed) return false;
+    }
+    return true;
+}
+
 int fail(int32_t code) {
     std::fprintf(stderr, "error %d (0x%08X)\n", code, static_cast<unsigned>(code));
     return 1;
@@ -82,33 +110,44 @@ int fail(int32_t code) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: qelrun PROGRAM.q [ARG...]\n");
+    std::vector<std::string> libraries;
+    int first = 1;
+    while (first + 1 < argc && std::strcmp(argv[first], "-L") == 0) {
+        libraries.push_back(argv[first + 1]);
+        first += 2;
+    }
+    if (first >= argc) {
+        std::fprintf(stderr, "usage: qelrun [-L FOLDER]... PROGRAM.q [ARG...]\n");
         return 2;
     }
-    std::string source = argv[1];
+    std::string source = argv[first];
     std::string name = std::filesystem::path(source).stem().string();
     if (name.empty()) {
         std::fprintf(stderr, "qelrun: '%s' names no program\n", source.c_str());
         return 2;
     }
-    TemporaryFolder bundle;
-    if (bundle.path().empty()) {
+    TemporaryFolder folder;
+    if (folder.path().empty()) {
         std::fprintf(stderr, "qelrun: cannot make a temporary folder\n");
         return 1;
     }
-    std::string resources = bundle.path() + "/Contents/Resources";
+    std::string bundle = folder.path() + "/" + name + ".bundle";
+    std::string resources = bundle + "/Contents/Resources";
     std::error_code made;
     std::filesystem::create_directories(resources, made);
     if (made) {
         std::fprintf(stderr, "qelrun: cannot make '%s'\n", resources.c_str());
         return 1;
     }
-    if (!compile(source, resources + "/" + name + ".qel")) return 1;
+    if (!compile(source, resources + "/" + name + ".qel", libraries)) return 1;
+    if (!linkLibraries(folder.path() + "/modules", libraries)) {
+        std::fprintf(stderr, "qelrun: cannot link the libraries into '%s/modules'\n", folder.path().c_str());
+        return 1;
+    }
 
-    std::vector<const char*> arguments(argv + 2, argv + argc);
+    std::vector<const char*> arguments(argv + first + 1, argv + argc);
     int32_t code = fqRunMain(kMemory, kNextMemory, kKernelHeap, kMachineHeap, kStack, name.c_str(),
-                             bundle.path().c_str(), nullptr, static_cast<int32_t>(arguments.size()),
+                             bundle.c_str(), nullptr, static_cast<int32_t>(arguments.size()),
                              arguments.empty() ? nullptr : arguments.data());
     return code == 0 ? 0 : fail(code);
 }
