@@ -228,19 +228,19 @@ class COLLECTION is ANY; has
         result := self;
     end;
     -- Drops the NONE items at the end (as WithSize or Resize leave them); answers self.
-    Fit() use items; count; done; do
-        items := self.ToArray();
-        count := items.Count();
-        done := count = 0;
+    Fit() use row; total; done; do
+        row := self.ToArray();
+        total := row.Count();
+        done := total = 0;
         from until done loop
-            if items.GetAt(count) = void then
-                count := count - 1;
-                done := count = 0;
+            if row.GetAt(total) = void then
+                total := total - 1;
+                done := total = 0;
             else
                 done := true;
             end;
         end;
-        self.Items := items.Take(1, count);
+        self.Items := row.Take(1, total);
         self.ItemsChanged();
         result := self;
     end;
@@ -251,19 +251,19 @@ class COLLECTION is ANY; has
     IsEmpty() do result := self.Count() = 0; end;
     -- Puts item at index (1 to Count() + 1), moving the items from there one up; answers
     -- self.
-    InsertAt(index, item) use items; do
-        items := self.ToArray();
-        self.Items := items.Take(1, index - 1) + [item] + items.Take(index, items.Count() - index + 1);
+    InsertAt(index, item) use row; do
+        row := self.ToArray();
+        self.Items := row.Take(1, index - 1) + [item] + row.Take(index, row.Count() - index + 1);
         self.ItemsChanged();
         result := self;
     end;
     -- Called after every change of the items; nothing here.
     ItemsChanged() do end;
     -- true when an item equals item (=).
-    Member(item) use index; count; do
+    Member(item) use index; total; do
         result := false;
-        count := self.Count();
-        from index := 1; while index <= count loop
+        total := self.Count();
+        from index := 1; while index <= total loop
             if self.Items.GetAt(index) = item then result := true; end;
         step index := index + 1;
         end;
@@ -291,10 +291,10 @@ class COLLECTION is ANY; has
         self.ItemsChanged();
     end;
     -- Removes and answers the item at index.
-    RemoveAt(index) use items; do
-        items := self.ToArray();
-        result := items.GetAt(index);
-        self.Items := items.Take(1, index - 1) + items.Take(index + 1, items.Count() - index);
+    RemoveAt(index) use row; do
+        row := self.ToArray();
+        result := row.GetAt(index);
+        self.Items := row.Take(1, index - 1) + row.Take(index + 1, row.Count() - index);
         self.ItemsChanged();
     end;
     -- Removes and answers the first item; NONE for an empty collection.
@@ -354,10 +354,10 @@ class GENERATOR is ANY; has
     -- Writes any value as an instance (the value's own Echo).
     EchoAny(value) do value.Echo(self); end;
     -- Writes an ARRAY instance: "[" the elements' instances separated by ", " "]".
-    EchoArray(array) use index; count; do
+    EchoArray(array) use index; total; do
         self.EchoText("[");
-        count := array.Count();
-        from index := 1; while index <= count loop
+        total := array.Count();
+        from index := 1; while index <= total loop
             if index > 1 then self.EchoText(", "); end;
             array.GetAt(index).Echo(self);
         step index := index + 1;
@@ -365,10 +365,10 @@ class GENERATOR is ANY; has
         self.EchoText("]");
     end;
     -- Writes an ARRAY instance whose elements are STRINGs of ready qel text.
-    EchoArrayText(texts) use index; count; do
+    EchoArrayText(texts) use index; total; do
         self.EchoText("[");
-        count := texts.Count();
-        from index := 1; while index <= count loop
+        total := texts.Count();
+        from index := 1; while index <= total loop
             if index > 1 then self.EchoText(", "); end;
             self.EchoText(texts.GetAt(index));
         step index := index + 1;
@@ -397,10 +397,10 @@ class GENERATOR is ANY; has
     end;
     EchoIdentifier(name, number) external "GeneratorEchoIdentifier";
     -- Writes an ARRAY instance whose elements are written as references (EchoID).
-    EchoIDArray(array) use index; count; do
+    EchoIDArray(array) use index; total; do
         self.EchoText("[");
-        count := array.Count();
-        from index := 1; while index <= count loop
+        total := array.Count();
+        from index := 1; while index <= total loop
             if index > 1 then self.EchoText(", "); end;
             array.GetAt(index).EchoID(self);
         step index := index + 1;
@@ -438,14 +438,14 @@ class GENERATOR is ANY; has
     -- Writes a vector constant "{e, e}" of CHARACTERS, INTEGERS, RATIONALS or REALS, and
     -- the empty VECTOR as "{}" (an empty vector reads back as a VECTOR). BOOLEANS and
     -- non-empty plain VECTORs have no constant form and raise kRuntimeFailure.
-    EchoVector(vector) use index; count; do
-        count := vector.Count();
-        if count > 0 then
+    EchoVector(vector) use index; total; do
+        total := vector.Count();
+        if total > 0 then
             if KERNEL.TypeOfItem(vector) = NONE then KERNEL.Signal(536870913);
             else if KERNEL.TypeOfItem(vector) = BOOLEAN then KERNEL.Signal(536870913); end;
         end;
         self.EchoText("{");
-        from index := 1; while index <= count loop
+        from index := 1; while index <= total loop
             if index > 1 then self.EchoText(", "); end;
             vector.GetAt(index).Echo(self);
         step index := index + 1;
@@ -455,16 +455,16 @@ class GENERATOR is ANY; has
     OpenFile(path) external "GeneratorOpenFile";
     -- Ends a line: a line break and the indentation; with line breaks off a space, or
     -- nothing when spaces are off too.
-    Return() use usage; index; do
-        usage := self.Usage;
-        if usage = void then usage := 0; end;
-        if (usage & 1) = 0 then
+    Return() use layout; index; do
+        layout := self.Usage;
+        if layout = void then layout := 0; end;
+        if (layout & 1) = 0 then
             self.EchoText("\$0A");
             from index := self.Tab(0); while index > 0 loop
                 self.EchoText("    ");
             step index := index - 1;
             end;
-        else if (usage & 2) = 0 then
+        else if (layout & 2) = 0 then
             self.EchoText(" ");
         end;
     end;
@@ -500,26 +500,26 @@ class GENERATOR is ANY; has
     Untab() do result := self.Tab(-1); end;
     -- Writes the comment "-- text" at the end of the line, then a line break. With line
     -- breaks off nothing is written, as a comment would swallow the rest of the line.
-    UseComment(text) use usage; do
-        usage := self.Usage;
-        if usage = void then usage := 0; end;
-        if (usage & 1) = 0 then
+    UseComment(text) use layout; do
+        layout := self.Usage;
+        if layout = void then layout := 0; end;
+        if (layout & 1) = 0 then
             self.EchoText(" -- ");
             self.EchoText(text);
             self.Return();
         end;
     end;
     -- Line breaks on (true) or off (false).
-    UseReturn(flag) use usage; do
-        usage := self.Usage;
-        if usage = void then usage := 0; end;
-        if flag then self.Usage := usage & -2; else self.Usage := usage | 1; end;
+    UseReturn(flag) use layout; do
+        layout := self.Usage;
+        if layout = void then layout := 0; end;
+        if flag then self.Usage := layout & -2; else self.Usage := layout | 1; end;
     end;
     -- Spaces in place of line breaks on (true) or off (false).
-    UseSpace(flag) use usage; do
-        usage := self.Usage;
-        if usage = void then usage := 0; end;
-        if flag then self.Usage := usage & -3; else self.Usage := usage | 2; end;
+    UseSpace(flag) use layout; do
+        layout := self.Usage;
+        if layout = void then layout := 0; end;
+        if flag then self.Usage := layout & -3; else self.Usage := layout | 2; end;
     end;
 end;
 
