@@ -438,11 +438,13 @@ class GENERATOR is ANY; has
     -- Writes a vector constant "{e, e}" of CHARACTERS, INTEGERS, RATIONALS or REALS, and
     -- the empty VECTOR as "{}" (an empty vector reads back as a VECTOR). BOOLEANS and
     -- non-empty plain VECTORs have no constant form and raise kRuntimeFailure.
-    EchoVector(vector) use index; total; do
+    EchoVector(vector) use index; total; kind; do
         total := vector.Count();
+        kind := KERNEL.TypeOfItem(vector);
         if total > 0 then
-            if KERNEL.TypeOfItem(vector) = NONE then KERNEL.Signal(536870913);
-            else if KERNEL.TypeOfItem(vector) = BOOLEAN then KERNEL.Signal(536870913); end;
+            if kind = void then KERNEL.Signal(536870913);
+            else if kind = NONE then KERNEL.Signal(536870913);
+            else if kind = BOOLEAN then KERNEL.Signal(536870913); end;
         end;
         self.EchoText("{");
         from index := 1; while index <= total loop
