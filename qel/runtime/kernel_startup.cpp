@@ -8,7 +8,9 @@
 #include "bundles.h"
 #include "machines_internal.h"
 #include "module_loader_internal.h"
+#include "natives_generator.h"
 #include "programs.h"
+#include "qel/compiler.h"
 #include "qel/errors.h"
 #include "qel/heap.h"
 #include "qel/interpreter.h"
@@ -16,7 +18,6 @@
 #include "qel/modules.h"
 #include "qel/objects.h"
 #include "qel/records.h"
-#include "qel/compiler.h"
 #include "qel/text.h"
 
 using namespace qel;
@@ -119,6 +120,7 @@ int32_t fqRunMain(uint32_t memory, uint32_t nextMemory, uint32_t kernelHeapSize,
 
     int32_t result = machine->error;
     stopWorkerPools(machine);
+    natives::abandonOpenGeneratorStreams();
     gqKernel->mainMachine = nullptr;
     setMainContext(nullptr);
     fqDeleteMainMachine(machine);

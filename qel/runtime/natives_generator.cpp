@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "natives_generator.h"
@@ -36,6 +38,28 @@ struct GeneratorStream {
     std::string temporaryPath; // empty when the target is written directly
     std::string targetPath;
 };
+
+// Every stream a generator holds open, so that the ones a program leaves open (an error
+// unwound past its close) are closed when the kernel shuts down.
+struct OpenStreams {
+    std::mutex lock;
+    std::set<GeneratorStream*> streams;
+};
+
+OpenStreams& openStreams() {
+    static OpenStreams instance;
+    return instance;
+}
+
+void rememberStream(GeneratorStream* open) {
+    std::lock_guard guard(openStreams().lock);
+    openStreams().streams.insert(open);
+}
+
+void forgetStream(GeneratorStream* open) {
+    std::lock_guard guard(openStreams().lock);
+    openStreams().streams.erase(open);
+}
 
 // The error number of a failed call, never 0 (which would be a silent cancel).
 int32_t systemError() {
@@ -69,6 +93,7 @@ std::unique_ptr<GeneratorStream> detachStream(Machine* machine) {
     auto* open = static_cast<GeneratorStream*>(fqLookupHandle(machine, file.payload, kGeneratorStreamKind));
     setFileField(machine, gqVoid);
     fqReleaseHandle(machine, file.payload, kGeneratorStreamKind);
+    forgetStream(open);
     return std::unique_ptr<GeneratorStream>(open);
 }
 
@@ -146,6 +171,15 @@ void writeGeneratorText(Machine* machine, std::string_view text) {
     fqJump(machine, error);
 }
 
+void abandonOpenGeneratorStreams() {
+    std::lock_guard guard(openStreams().lock);
+    for (GeneratorStream* open : openStreams().streams) {
+        std::unique_ptr<GeneratorStream> owned(open);
+        abandon(*owned);
+    }
+    openStreams().streams.clear();
+}
+
 } // namespace qel::natives
 
 // Opens the file at a path for writing (created or emptied once the generator closes);
@@ -169,6 +203,7 @@ void GeneratorOpenFile(Machine* machine) {
             abandon(*open);
             fqJump(machine, code);
         });
+    rememberStream(open.get());
     open.release(); // the handle table holds it until the generator closes
     answer(machine, gqVoid);
 }

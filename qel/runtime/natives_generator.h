@@ -19,6 +19,9 @@ namespace qel::natives {
 // when none is open; on a write error the save is abandoned (the temporary file goes,
 // "File" becomes NONE) and the system's error number is raised.
 void writeGeneratorText(Machine* machine, std::string_view text);
+// Closes, without keeping what they wrote, the streams that generators still hold open;
+// called when the kernel shuts down.
+void abandonOpenGeneratorStreams();
 
 } // namespace qel::natives
 
