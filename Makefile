@@ -24,9 +24,12 @@ test-asan: deps
 	cmake --build build/asan -j $(JOBS)
 	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# Only the targets of the tests labelled `concurrency` are built with ThreadSanitizer.
 test-tsan: deps
 	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=thread
-	cmake --build build/tsan -j $(JOBS)
+	targets=$$(cd build/tsan && ctest -N -L concurrency | sed -n 's/^ *Test *#[0-9]*: \([A-Za-z0-9_]*\).*/\1/p' \
+	    | sed 's/_gc_stress$$//' | sort -u); \
+	if [ -n "$$targets" ]; then cmake --build build/tsan -j $(JOBS) --target $$targets; fi
 	cd build/tsan && ctest --output-on-failure -j $(JOBS) -L concurrency --timeout 600 --no-tests=ignore
 
 fuzz-smoke: deps
