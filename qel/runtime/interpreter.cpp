@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "opcodes.h"
+#include "operator_fast_path.h"
 #include "qel/address_space.h"
 #include "qel/errors.h"
 #include "qel/futures.h"
@@ -69,6 +70,76 @@ void nativeOrder(Machine* machine) {
     }
 }
 
+// The receiver that a one-byte-or-immediate load at pc would put in the accumulator, and
+// its length; false for any other instruction or a slot that is not in the frame's part
+// of the stack (the pushes skipped by the fused send must not be visible to it).
+inline bool receiverLoad(const Machine* machine, Value* slots, const uint8_t* pc, Value& receiver,
+                         int& length) {
+    switch (pc[0]) {
+    case OP_LOAD_SLOT:
+        if (slots + static_cast<int8_t>(pc[1]) < machine->stack) return false;
+        receiver = slots[static_cast<int8_t>(pc[1])];
+        length = 2;
+        return true;
+    case OP_SELF:
+        receiver = slots[kSlotSelf];
+        length = 1;
+        return true;
+    case OP_SMALL_INTEGER:
+        receiver = makeInteger(static_cast<int8_t>(pc[1]));
+        length = 2;
+        return true;
+    case OP_INTEGER:
+        receiver = makeValue(kTagInteger, readU32(pc + 1));
+        length = 5;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Answers, on INTEGERs, the operator send that the code from a just-read OP_PUSH at pc
+// begins, and returns the pc after its OP_DROP; null when the code is no such send or
+// the fast path does not apply. Two shapes, both ending in operator, OP_CALL, OP_DROP:
+// - the receiver in the accumulator, count and argument already pushed:
+//       push; operator; call; drop n
+// - the argument in the accumulator, then count 1 and a simple receiver:
+//       push; small.integer 1; push; load; push; operator; call; drop 3
+// The stack ends as the send would leave it, and the accumulator holds the answer.
+inline const uint8_t* fusedOperatorSend(Machine* machine, Value* slots, const uint8_t* pc,
+                                        const uint8_t* end) {
+    // Every byte read lies inside the block (a routine ends in OP_RETURN, so pc[0] does).
+    unsigned index = static_cast<unsigned>(pc[0] - OP_BINARY_PLUS);
+    if (index < 23) {
+        if (end - pc < 4 || pc[1] != OP_CALL || pc[2] != OP_DROP) return nullptr;
+        int drop = static_cast<int8_t>(pc[3]);
+        if (drop < 2 || machine->stackTop - machine->stack < drop - 1) return nullptr;
+        const Value* argument = drop >= 3 ? &machine->stack[1] : nullptr;
+        Value answer;
+        if (!answerIntegerOperator(machine, index, machine->accumulator, machine->stack[0], argument, 2,
+                                   answer))
+            return nullptr;
+        machine->accumulator = answer;
+        machine->stack += drop - 1;
+        return pc + 4;
+    }
+    if (end - pc < 8 || pc[0] != OP_SMALL_INTEGER || pc[1] != 1 || pc[2] != OP_PUSH) return nullptr;
+    Value receiver;
+    int length = 0;
+    if (!receiverLoad(machine, slots, pc + 3, receiver, length)) return nullptr;
+    const uint8_t* send = pc + 3 + length;
+    if (end - send < 5) return nullptr;
+    index = static_cast<unsigned>(send[1] - OP_BINARY_PLUS);
+    if (send[0] != OP_PUSH || index >= 23 || send[2] != OP_CALL || send[3] != OP_DROP || send[4] != 3)
+        return nullptr;
+    Value argument = machine->accumulator;
+    Value answer;
+    if (!answerIntegerOperator(machine, index, receiver, makeInteger(1), &argument, 4, answer))
+        return nullptr;
+    machine->accumulator = answer;
+    return send + 5;
+}
+
 // Runs the activation from pc until OP_RETURN; raises leave by exception.
 void run(Activation& a, const uint8_t* pc) {
     static void* const dispatch[256] = {
@@ -78,6 +149,7 @@ void run(Activation& a, const uint8_t* pc) {
     };
     Machine* const m = a.machine;
     const uint8_t* const block = a.block;
+    const uint8_t* const end = block + readU16(block);
     Value* const slots = a.frame.slots;
 
 #define NEXT goto* dispatch[*pc++]
@@ -214,6 +286,15 @@ op_drop_count : {
     NEXT;
 }
 op_push:
+    // The code generator's operator sends start with a push: answer the whole send on two
+    // INTEGERs without pushing, calling or dropping (see fusedOperatorSend).
+    if (pc[0] >= OP_BINARY_PLUS || pc[0] == OP_SMALL_INTEGER) {
+        const uint8_t* next = fusedOperatorSend(m, slots, pc, end);
+        if (next != nullptr) {
+            pc = next;
+            NEXT;
+        }
+    }
     reserveOne(m);
     *--m->stack = m->accumulator;
     NEXT;
@@ -338,9 +419,12 @@ op_vector : {
     NEXT;
 }
 op_operator : {
-    MessageRecord* message = gqKernel->kernelMessages[pc[-1] - OP_BINARY_PLUS];
+    unsigned index = pc[-1] - OP_BINARY_PLUS;
+    MessageRecord* message = gqKernel->kernelMessages[index];
     if (message == nullptr) fail(m);
     m->accumulator = makeValue(kTagMessage, kernelOffset(message));
+    // An operator is almost always sent at once: answer INTEGER operators inline.
+    if (*pc == OP_CALL && sendIntegerOperator(m, index)) ++pc;
     NEXT;
 }
 
