@@ -62,7 +62,7 @@ end;
 object writer is cWriter end;
 
 program any_echo() use path; p; back; c; g; do
-    path := "/tmp/qel_any_echo_test.q";
+    path := (argument @ 2) + "any_echo_test.q"; -- the run's own work folder
     expect.SAME(writer.ROUNDTRIP(42, path), 42, 1);
     expect.SAME(writer.ROUNDTRIP(-7, path), -7, 2);
     expect.SAME(writer.ROUNDTRIP("a \"q\" \\ é", path), "a \"q\" \\ é", 3);

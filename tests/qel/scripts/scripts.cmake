@@ -1,8 +1,7 @@
 # Every tests/qel/scripts/<name>.q is a qel program run by qelrun: the test passes when the
 # program ends with error 0. Each runs a second time with the collector forced at every
-# allocation. Programs named kernel_* and generator_* read and write files: they get two
-# arguments, the fixtures folder and a work folder of their own run (each ending
-# with "/").
+# allocation. Every program gets two arguments, the fixtures folder and a work folder of
+# its own run (each ending with "/"), so that runs side by side never share a file.
 file(GLOB qel_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.q)
 set(qel_script_fixtures ${CMAKE_CURRENT_LIST_DIR}/fixtures/)
 foreach(script ${qel_scripts})
@@ -12,17 +11,11 @@ foreach(script ${qel_scripts})
         if(variant STREQUAL "gc_stress")
             set(test ${test}_gc_stress)
         endif()
-        set(arguments)
-        if(name MATCHES "^(kernel|generator)_")
-            set(work ${CMAKE_CURRENT_BINARY_DIR}/script_work/${test}/)
-            set(arguments ${qel_script_fixtures} ${work})
-            add_test(NAME ${test}_work COMMAND ${CMAKE_COMMAND} -E make_directory ${work})
-        endif()
-        add_test(NAME ${test} COMMAND qelrun ${script} ${arguments})
-        if(arguments)
-            set_tests_properties(${test}_work PROPERTIES FIXTURES_SETUP ${test}_work)
-            set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED ${test}_work)
-        endif()
+        set(work ${CMAKE_CURRENT_BINARY_DIR}/script_work/${test}/)
+        add_test(NAME ${test}_work COMMAND ${CMAKE_COMMAND} -E make_directory ${work})
+        add_test(NAME ${test} COMMAND qelrun ${script} ${qel_script_fixtures} ${work})
+        set_tests_properties(${test}_work PROPERTIES FIXTURES_SETUP ${test}_work)
+        set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED ${test}_work)
     endforeach()
     set_tests_properties(qel_script_${name}_gc_stress PROPERTIES ENVIRONMENT QEL_GC_STRESS=1)
 endforeach()

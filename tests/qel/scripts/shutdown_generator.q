@@ -6,5 +6,5 @@ end;
 
 program shutdown_generator() use g; do
     g := new GENERATOR;
-    g.OpenFile("/tmp/qel-shutdown-generator.q");
+    g.OpenFile((argument @ 2) + "left_open.q"); -- the run's own work folder
 end;
