@@ -95,11 +95,18 @@ void emitPairTest(const ParseNode* node, uint8_t op) {
     fqAppendIndex(OP_DROP, 1);
 }
 
-void emitSend(const ParseNode* node) {
-    ParseNode* parameters = childAt(node, 2);
-    if (!parametersFit(parameters, kLargestSend, "too many parameters (%d)")) return;
+// The parameters, pushed last first, and their count in the accumulator; false (after
+// a report) when there are more than limit of them.
+bool emitParameters(ParseNode* parameters, int32_t limit, const char* report) {
+    if (!parametersFit(parameters, limit, report)) return false;
     fqCompileNode(parameters);
     emitCount(parameters);
+    return true;
+}
+
+void emitSend(const ParseNode* node) {
+    ParseNode* parameters = childAt(node, 2);
+    if (!emitParameters(parameters, kLargestSend, "too many parameters (%d)")) return;
     fqAppendCode(OP_PUSH);
     fqCompileNode(childAt(node, 0));
     fqAppendCode(OP_PUSH);
@@ -110,9 +117,7 @@ void emitSend(const ParseNode* node) {
 
 void emitInheritedCall(const ParseNode* node) {
     ParseNode* parameters = childAt(node, 3);
-    if (!parametersFit(parameters, kLargestSend, "too many parameters (%d)")) return;
-    fqCompileNode(parameters);
-    emitCount(parameters);
+    if (!emitParameters(parameters, kLargestSend, "too many parameters (%d)")) return;
     fqAppendCode(OP_PUSH);
     fqCompileNode(childAt(node, 0));
     fqAppendCode(OP_PUSH);
@@ -126,9 +131,7 @@ void emitInheritedCall(const ParseNode* node) {
 
 void emitProgramRun(const ParseNode* node) {
     ParseNode* parameters = childAt(node, 1);
-    if (!parametersFit(parameters, kLargestRun, "too many parameters (%d)")) return;
-    fqCompileNode(parameters);
-    emitCount(parameters);
+    if (!emitParameters(parameters, kLargestRun, "too many parameters (%d)")) return;
     fqAppendCode(OP_PUSH);
     fqCompileNode(childAt(node, 0));
     fqAppendCode(OP_RUN);
@@ -137,9 +140,7 @@ void emitProgramRun(const ParseNode* node) {
 
 void emitArrayLiteral(const ParseNode* node) {
     ParseNode* parameters = childAt(node, 0);
-    if (!parametersFit(parameters, kLargestArray, "too many elements (%d)")) return;
-    fqCompileNode(parameters);
-    emitCount(parameters);
+    if (!emitParameters(parameters, kLargestArray, "too many elements (%d)")) return;
     fqAppendCode(OP_ARRAY);
     emitDrop(parameters, 0);
 }
