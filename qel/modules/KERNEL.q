@@ -246,8 +246,9 @@ class COLLECTION is ANY; has
     end;
     FromArray(array) do result := (new COLLECTION).WithArray(array.Take(1, array.Count())); end;
     FromCollection(collection) do result := collection; end;
-    -- The item at index.
-    GetAt(index) do result := self.ToArray().GetAt(index); end;
+    -- The item at index. Items is indexed in place: copying it first would make every
+    -- read cost the whole row. With no items (NONE) the send fails like a bad position.
+    GetAt(index) do result := self.Items.GetAt(index); end;
     IsEmpty() do result := self.Count() = 0; end;
     -- Puts item at index (1 to Count() + 1), moving the items from there one up; answers
     -- self.
