@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "bench_kernel.h"
 #include "code_builder.h"
 #include "kernel_record_internal.h"
 #include "machines_internal.h"
@@ -20,33 +21,6 @@ using namespace qel;
 
 namespace {
 
-// ---- INTEGER operator natives ----
-
-void answer(Machine* machine, Value value) {
-    machine->frame->slots[kSlotResult] = value;
-    machine->accumulator = value;
-}
-int32_t selfOf(Machine* m) {
-    return integerOf(m->frame->slots[kSlotSelf]);
-}
-int32_t argumentOf(Machine* m) {
-    return integerOf(m->frame->slots[kSlotFirstArgument]);
-}
-void poke(Machine*) {}
-void plus(Machine* m) {
-    answer(m, makeInteger(static_cast<int32_t>(uint32_t(selfOf(m)) + uint32_t(argumentOf(m)))));
-}
-void minus(Machine* m) {
-    answer(m, makeInteger(static_cast<int32_t>(uint32_t(selfOf(m)) - uint32_t(argumentOf(m)))));
-}
-void less(Machine* m) {
-    answer(m, makeBoolean(selfOf(m) < argumentOf(m)));
-}
-const NativeFunction externals[] = {poke, plus, minus, less, nullptr};
-void integerMain(uint16_t selector, Machine* machine) {
-    fqDispatch(externals, 4, selector, machine);
-}
-
 // ---- a small kernel ----
 
 struct Kernel {
@@ -56,24 +30,7 @@ struct Kernel {
     Value* receiverSlot = nullptr; // a cMath instance kept on the stack
 
     Kernel() {
-        fqCreateBlock(32u << 20);
-        fqInitializeKernel(1 << 20, 1 << 20, 1 << 20);
-        machine = createMachineRecord(1 << 20);
-        gqKernel->mainMachine = machine;
-        ModuleRecord* kernel = fqCreateModule("KERNEL");
-        for (const char* name : gqKernelClassNames)
-            fqCreateClass(fqCreateName(name), kernel, 1, -1, -1);
-        fqInherit();
-        setKernelWriterHolder(machine);
-        fqBindKernel(kernel);
-        clearKernelWriterHolder();
-        kernel->dispatcher = integerMain;
-        const char* operators[] = {"binary +", "binary -", "binary <"};
-        for (uint16_t i = 0; i < 3; ++i) {
-            CodeBuilder native;
-            native.prologue(1, 0).paired(OP_NATIVE_LONG, i + 1).op(OP_RETURN);
-            fqCreateMethod(gqKernel->basicClasses[kTagInteger], message(operators[i]), -1, -1, block(native));
-        }
+        machine = bench::makeBenchKernel(32u << 20, 1 << 20);
         module = fqCreateModule("BENCH");
         module->slotCount = 8;
         module->references = static_cast<Value*>(fqCreateChunk(8 * sizeof(Value)));
@@ -89,16 +46,8 @@ struct Kernel {
         receiverSlot = machine->stack;
     }
 
-    static MessageRecord* message(const char* name) {
-        MessageRecord* found = fqGetMessage(name, nullptr);
-        return found ? found : fqCreateMessage(fqCreateName(name), nullptr);
-    }
-    static CodeBlock* block(CodeBuilder& builder) {
-        std::vector<uint8_t> bytes = builder.finish();
-        void* chunk = fqCreateChunk(bytes.size());
-        std::memcpy(chunk, bytes.data(), bytes.size());
-        return static_cast<CodeBlock*>(chunk);
-    }
+    static MessageRecord* message(const char* name) { return bench::message(name); }
+    static CodeBlock* block(CodeBuilder& builder) { return bench::block(builder); }
     // accumulator := slot <op> k (an INTEGER operator send).
     static void sendOperator(CodeBuilder& c, int8_t slot, Opcode op, int8_t k) {
         c.opByte(OP_SMALL_INTEGER, k).op(OP_PUSH).opByte(OP_SMALL_INTEGER, 1).op(OP_PUSH);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "bench_kernel.h"
 #include "code_builder.h"
 #include "kernel_record_internal.h"
 #include "machines_internal.h"
@@ -24,28 +25,6 @@ using namespace qel;
 
 namespace {
 
-void answer(Machine* machine, Value value) {
-    machine->frame->slots[kSlotResult] = value;
-    machine->accumulator = value;
-}
-int32_t selfOf(Machine* m) {
-    return integerOf(m->frame->slots[kSlotSelf]);
-}
-int32_t argumentOf(Machine* m) {
-    return integerOf(m->frame->slots[kSlotFirstArgument]);
-}
-void poke(Machine*) {}
-void plus(Machine* m) {
-    answer(m, makeInteger(static_cast<int32_t>(uint32_t(selfOf(m)) + uint32_t(argumentOf(m)))));
-}
-void less(Machine* m) {
-    answer(m, makeBoolean(selfOf(m) < argumentOf(m)));
-}
-const NativeFunction externals[] = {poke, plus, less, nullptr};
-void integerMain(uint16_t selector, Machine* machine) {
-    fqDispatch(externals, 3, selector, machine);
-}
-
 constexpr int kRuns = 8;
 constexpr int32_t kWork = 4000000; // loop turns over all runs
 
@@ -56,40 +35,14 @@ struct Kernel {
     ProgramRecord* count = nullptr;
 
     Kernel() {
-        fqCreateBlock(64u << 20);
-        fqInitializeKernel(1 << 20, 1 << 20, 256 << 10);
-        machine = createMachineRecord(256 << 10);
-        gqKernel->mainMachine = machine;
-        ModuleRecord* kernel = fqCreateModule("KERNEL");
-        for (const char* name : gqKernelClassNames)
-            fqCreateClass(fqCreateName(name), kernel, 1, -1, -1);
-        fqInherit();
-        setKernelWriterHolder(machine);
-        fqBindKernel(kernel);
-        clearKernelWriterHolder();
-        kernel->dispatcher = integerMain;
-        const char* operators[] = {"binary +", "binary <"};
-        for (uint16_t i = 0; i < 2; ++i) {
-            CodeBuilder native;
-            native.prologue(1, 0).paired(OP_NATIVE_LONG, i + 1).op(OP_RETURN);
-            fqCreateMethod(gqKernel->basicClasses[kTagInteger], message(operators[i]), -1, -1, block(native));
-        }
-        fqInheritAll();
+        machine = bench::makeBenchKernel(64u << 20, 256 << 10);
         module = fqCreateModule("BENCH");
         count = fqCreateProgram(fqCreateName("COUNT"), module, 1, -1, -1, 0, countingLoop());
         fqLockKernelReader(machine);
     }
 
-    static MessageRecord* message(const char* name) {
-        MessageRecord* found = fqGetMessage(name, nullptr);
-        return found ? found : fqCreateMessage(fqCreateName(name), nullptr);
-    }
-    static CodeBlock* block(CodeBuilder& builder) {
-        std::vector<uint8_t> bytes = builder.finish();
-        void* chunk = fqCreateChunk(bytes.size());
-        std::memcpy(chunk, bytes.data(), bytes.size());
-        return static_cast<CodeBlock*>(chunk);
-    }
+    static MessageRecord* message(const char* name) { return bench::message(name); }
+    static CodeBlock* block(CodeBuilder& builder) { return bench::block(builder); }
     // i := 0; while i < n: i := i + 1; result := i.
     static CodeBlock* countingLoop() {
         CodeBuilder c;
