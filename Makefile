@@ -3,6 +3,7 @@
 
 JOBS        ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
+FUZZ_BUILD  ?= build/fuzz
 CMAKE_GEN   := -G Ninja
 
 .PHONY: run test test-asan test-tsan fuzz-smoke release deps bench clean
@@ -32,10 +33,12 @@ test-tsan: deps
 	if [ -n "$$targets" ]; then cmake --build build/tsan -j $(JOBS) --target $$targets; fi
 	cd build/tsan && ctest --output-on-failure -j $(JOBS) -L concurrency --timeout 600 --no-tests=ignore
 
+# Only the fuzz targets (and what they link) are built with clang and libFuzzer.
 fuzz-smoke: deps
-	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_FUZZ=ON
-	cmake --build build/fuzz -j $(JOBS)
-	bash scripts/fuzz-smoke build/fuzz $(FUZZ_SECONDS)
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_FUZZ=ON
+	targets=$$(cmake --build $(FUZZ_BUILD) --target help | sed -n 's/^\(fuzz-[A-Za-z0-9_-]*\):.*/\1/p' | sort -u); \
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $$targets
+	bash scripts/fuzz-smoke $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench: release
 	@for b in build/release/bench/*/bench-*; do [ -x "$$b" ] && "$$b"; done
