@@ -3,6 +3,8 @@
 #include "../windows/window_support.h"
 #include "display/backend.h"
 
+#include <unistd.h>
+
 #include <toolbox/display.h>
 #include <toolbox/quickdraw.h>
 #include <toolbox/text.h>
@@ -156,7 +158,9 @@ TEST_F(Display, PngSnapshotHoldsTheDrawing) {
     DrawString(reinterpret_cast<const unsigned char*>("\x06Ostrel"));
     SetPort(nullptr);
 
-    std::string path = (std::filesystem::temp_directory_path() / "ostrel_window_snapshot.png").string();
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("ostrel_window_snapshot_" + std::to_string(getpid()) + ".png"))
+                           .string();
     ASSERT_EQ(WriteWindowPNG(window.get(), path), noErr);
     std::vector<std::uint32_t> pixels;
     int width = 0, height = 0;
