@@ -15,6 +15,7 @@
 
 #include <cstring>
 
+#include "equality_fast_path.h"
 #include "opcodes.h"
 #include "operator_fast_path.h"
 #include "qel/address_space.h"
@@ -98,6 +99,13 @@ inline bool receiverLoad(const Machine* machine, Value* slots, const uint8_t* pc
     }
 }
 
+// The answer of `=` or `<>` (see answerEqualityOperator), kept out of line so that the
+// dispatch loop stays as small as it was for the INTEGER operators inlined into it.
+[[gnu::noinline, gnu::cold]] bool answerEquality(Machine* machine, unsigned index, Value self, Value count,
+                                                 const Value* argument, int room, Value& answer) {
+    return answerEqualityOperator(machine, index, self, count, argument, room, answer);
+}
+
 // Answers, on INTEGERs, the operator send that the code from a just-read OP_PUSH at pc
 // begins, and returns the pc after its OP_DROP; null when the code is no such send or
 // the fast path does not apply. Two shapes, both ending in operator, OP_CALL, OP_DROP:
@@ -138,6 +146,18 @@ inline const uint8_t* fusedOperatorSend(Machine* machine, Value* slots, const ui
         return nullptr;
     machine->accumulator = answer;
     return send + 5;
+}
+
+// The send of operator index to the call slots already on the stack (receiver on top,
+// then the count, then the argument): answers into the accumulator, or false.
+inline bool sendOperator(Machine* machine, unsigned index) {
+    const Value* top = machine->stack;
+    intptr_t depth = machine->stackTop - top;
+    if (depth < 2) return false;
+    const Value* argument = depth >= 3 ? &top[2] : nullptr;
+    if (index == kEqualIndex || index == kNotEqualIndex)
+        return answerEquality(machine, index, top[0], top[1], argument, 1, machine->accumulator);
+    return answerIntegerOperator(machine, index, top[0], top[1], argument, 1, machine->accumulator);
 }
 
 // Runs the activation from pc until OP_RETURN; raises leave by exception.
@@ -424,7 +444,7 @@ op_operator : {
     if (message == nullptr) fail(m);
     m->accumulator = makeValue(kTagMessage, kernelOffset(message));
     // An operator is almost always sent at once: answer INTEGER operators inline.
-    if (*pc == OP_CALL && sendIntegerOperator(m, index)) ++pc;
+    if (*pc == OP_CALL && sendOperator(m, index)) ++pc;
     NEXT;
 }
 

@@ -24,8 +24,8 @@ const uint8_t* skipDebugMarks(const uint8_t* pc, const uint8_t* end) {
     return pc;
 }
 
-// The selector of a routine that only checks its argument count and calls one native,
-// or -1 for any other routine.
+} // namespace
+
 int nativeSelectorOf(const CodeBlock* code) {
     const auto* block = reinterpret_cast<const uint8_t*>(code);
     uint16_t length = readU16(block);
@@ -51,8 +51,6 @@ int nativeSelectorOf(const CodeBlock* code) {
     if (pc >= end || *pc != OP_RETURN) return -1;
     return selector;
 }
-
-} // namespace
 
 bool isKernelIntegerOperator(const MethodEntry* method, unsigned index) {
     if (index >= kIntegerNatives.size() || KERNELMain == nullptr) return false;

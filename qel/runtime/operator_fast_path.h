@@ -79,6 +79,10 @@ inline IntegerOperation integerOperationOf(unsigned index) {
     return index < kIntegerNatives.size() ? kIntegerNatives[index].operation : IntegerOperation::None;
 }
 
+// The selector of a routine that only checks its argument count and calls one native,
+// or -1 for any other routine.
+int nativeSelectorOf(const CodeBlock* code);
+
 // True when method, found for INTEGER and the operator message index, is the KERNEL's
 // own native for it; remembers the answer so later sends compare one pointer pair.
 bool isKernelIntegerOperator(const MethodEntry* method, unsigned index);
@@ -179,16 +183,6 @@ inline bool answerIntegerOperator(Machine* machine, unsigned index, Value self, 
         return false;
     }
     return true;
-}
-
-// The send of operator index to the call slots already on the stack (receiver on top,
-// then the count, then the argument): answers into the accumulator, or false.
-inline bool sendIntegerOperator(Machine* machine, unsigned index) {
-    const Value* slots = machine->stack;
-    intptr_t depth = machine->stackTop - slots;
-    if (depth < 2) return false;
-    return answerIntegerOperator(machine, index, slots[0], slots[1], depth >= 3 ? &slots[2] : nullptr, 1,
-                                 machine->accumulator);
 }
 
 } // namespace qel
