@@ -160,6 +160,8 @@ inline bool sendOperator(Machine* machine, unsigned index) {
     return answerIntegerOperator(machine, index, top[0], top[1], argument, 1, machine->accumulator);
 }
 
+void runMethod(Machine* machine, MethodEntry* method, MessageRecord* message);
+
 // Runs the activation from pc until OP_RETURN; raises leave by exception.
 void run(Activation& a, const uint8_t* pc) {
     static void* const dispatch[256] = {
@@ -229,9 +231,17 @@ op_array:
     if (m->accumulator.tag != kTagInteger) fail(m);
     fqCreateArray(m, integerOf(m->accumulator), m->stack);
     NEXT;
-op_call:
-    fqCall(m, recordOf<MessageRecord>(m, m->accumulator, kTagMessage));
+op_call : {
+    // The look-up of fqCall, inline; anything it would refuse takes fqCall, which raises.
+    auto* message = recordOf<MessageRecord>(m, m->accumulator, kTagMessage);
+    const ClassRecord* owner = m->stackTop - m->stack > 0 ? receiverClass(m->stack[0]) : nullptr;
+    const MethodEntry* method = owner != nullptr ? methodFor(owner, message) : nullptr;
+    if (method != nullptr)
+        runMethod(m, const_cast<MethodEntry*>(method), message);
+    else
+        fqCall(m, message);
     NEXT;
+}
 op_conform:
     fqConform(m, recordOf<ClassRecord>(m, m->accumulator, kTagType));
     NEXT;
