@@ -146,16 +146,7 @@ uint32_t privateSize(const FutureRecord* future) {
 char* bringIn(Machine* machine, FutureRecord* future, char* room) {
     HeapSegment* heap = future->privateHeap;
     char* end = room + (heap->freePointer - heap->start);
-    char* to = room;
-    for (char* at = heap->start; at < heap->freePointer;) {
-        auto* source = reinterpret_cast<HeapHeader*>(at);
-        std::memcpy(to, static_cast<void*>(source), source->size);
-        auto* copy = reinterpret_cast<HeapHeader*>(to);
-        source->link = kernelOffset(dataOf(copy));
-        copy->link = kernelOffset(source);
-        at += source->size;
-        to += source->size;
-    }
+    copyPrivateObjects(heap, room);
     future->value.payload = headerOf(future->value)->link;
     for (char* at = room; at < end; at += reinterpret_cast<HeapHeader*>(at)->size) {
         auto* copy = reinterpret_cast<HeapHeader*>(at);

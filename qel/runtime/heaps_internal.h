@@ -9,6 +9,11 @@ namespace qel {
 bool heapStress();
 void setHeapStress(bool on);
 
+// Copies every object of a private heap, in order, to room and links each source and its
+// copy (source->link = the copy's data, copy->link = the source) for the pass that then
+// redirects the references inside the copies.
+void copyPrivateObjects(const HeapSegment* heap, char* room);
+
 // Byte written over space a collection vacates while stress is on.
 constexpr uint8_t kVacatedPoison = 0xDB;
 

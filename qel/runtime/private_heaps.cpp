@@ -98,6 +98,19 @@ void clearFlags(HeapHeader* header, void*) {
 
 } // namespace
 
+void qel::copyPrivateObjects(const HeapSegment* heap, char* room) {
+    char* to = room;
+    for (char* at = heap->start; at < heap->freePointer;) {
+        auto* source = reinterpret_cast<HeapHeader*>(at);
+        std::memcpy(to, static_cast<void*>(source), source->size);
+        auto* copy = reinterpret_cast<HeapHeader*>(to);
+        source->link = kernelOffset(dataOf(copy));
+        copy->link = kernelOffset(source);
+        at += source->size;
+        to += source->size;
+    }
+}
+
 extern "C" {
 
 void fqGetHeap(Machine* machine, Value* value, HeapSegment** segment) {
@@ -136,16 +149,7 @@ void fqPutHeap(Machine* machine, Value* value, HeapSegment** segment) {
             *value = root;
             fqJump(machine, code);
         });
-    char* to = room;
-    for (char* at = privateHeap->start; at < privateHeap->freePointer;) {
-        auto* source = reinterpret_cast<HeapHeader*>(at);
-        std::memcpy(to, static_cast<void*>(source), source->size);
-        auto* copy = reinterpret_cast<HeapHeader*>(to);
-        source->link = kernelOffset(dataOf(copy));
-        copy->link = kernelOffset(source);
-        at += source->size;
-        to += source->size;
-    }
+    copyPrivateObjects(privateHeap, room);
     *value = Value{root.tag, headerOf(root)->link};
     crossHeap(room, room + size, 0);
     fqDeleteMachineHeap(machine, privateHeap);
