@@ -30,7 +30,10 @@ TEST_F(Futures, FourWorkersComputeRunsAndTheFuturesCollectTheirResults) {
     expected += 1 + 2 + 3 + 4 + 5;
     EXPECT_EQ(value, makeInteger(static_cast<int32_t>(expected)));
     ProgramRecord* sum = fqGetProgram("SUM", module, 0);
-    EXPECT_EQ(sum->workers, 4u) << "five runs on a pool of four start four workers";
+    // A worker that is already idle again takes the next run, so how many start depends on
+    // timing; never more than the pool size.
+    EXPECT_GE(sum->workers, 1u);
+    EXPECT_LE(sum->workers, 4u) << "five runs on a pool of four start at most four workers";
     EXPECT_EQ(machine->futures, nullptr) << "every resolved future was freed";
 }
 
