@@ -23,17 +23,15 @@ test: test-asan test-tsan fuzz-smoke
 test-asan: deps
 	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=address
 	cmake --build build/asan -j $(JOBS)
-	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:3
+	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # Only the targets of the tests labelled `concurrency` are built with ThreadSanitizer.
-# A failing test is run up to three times: one futures case is timing-sensitive under load
-# (under investigation); a test that fails three times still fails the run.
 test-tsan: deps
 	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=thread
 	targets=$$(cd build/tsan && ctest -N -L concurrency | sed -n 's/^ *Test *#[0-9]*: \([A-Za-z0-9_]*\).*/\1/p' \
 	    | sed 's/_gc_stress$$//' | sort -u); \
 	if [ -n "$$targets" ]; then cmake --build build/tsan -j $(JOBS) --target $$targets; fi
-	cd build/tsan && ctest --output-on-failure -j $(JOBS) -L concurrency --timeout 600 --no-tests=ignore --repeat until-pass:3
+	cd build/tsan && ctest --output-on-failure -j $(JOBS) -L concurrency --timeout 600 --no-tests=ignore
 
 # Only the fuzz targets (and what they link) are built with clang and libFuzzer.
 fuzz-smoke: deps
