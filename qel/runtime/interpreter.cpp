@@ -1,40 +1,59 @@
 // The byte-code interpreter.
 //
-// One activation of fqDecode runs one routine. Dispatch is threaded (computed goto):
-// every opcode handler ends by jumping straight to the next opcode's handler through a
-// table of 256 labels, so invalid numbers land on a handler that raises. Operands are
-// decoded inline, big-endian. Code was checked when it was loaded (bytecode_verifier),
-// so operand slots, selectors, targets and constant lengths are trusted here; the types
-// of values are checked as the opcodes use them.
+// One activation of fqDecode runs one routine and every qel routine it sends to, as far
+// as kInlineDepth activations deep: a send whose method has a routine pushes an entry
+// on the activation stack of that fqDecode and continues in the same dispatch loop, and
+// OP_RETURN pops it and resumes the caller. Deeper sends, and sends from natives, take a
+// new fqDecode. Dispatch is threaded (computed goto): every opcode handler ends by
+// jumping straight to the next opcode's handler through a table of 256 labels, so
+// invalid numbers land on a handler that raises. Operands are decoded inline,
+// big-endian. Code was checked when it was loaded (bytecode_verifier), so operand slots,
+// selectors, targets and constant lengths are trusted here; the types of values are
+// checked as the opcodes use them.
 //
-// The activation's frame and its do/undo handler live on the C++ stack. A raise aimed
-// at that handler (a RaiseSignal exception) is caught around the dispatch loop, which
-// then restores stack and frame and resumes at the undo code.
+// Each activation's frame and its do/undo handler live in its activation stack entry on
+// the C++ stack of its fqDecode. A raise aimed at one of those handlers (a RaiseSignal
+// exception) is caught around the dispatch loop, which drops the activations above that
+// one, restores stack and frame and resumes at its undo code.
 
 #include "qel/interpreter.h"
 
 #include <cstring>
 
-#include "equality_fast_path.h"
-#include "opcodes.h"
-#include "operator_fast_path.h"
+#include "interpreter_operators.h"
 #include "qel/address_space.h"
 #include "qel/errors.h"
 #include "qel/futures.h"
+#include "qel/heap.h"
 #include "qel/objects.h"
 
 namespace qel {
 namespace {
 
-// State of one activation shared between the dispatch loop and its catcher.
+using interpreter::fusedOperatorSend;
+using interpreter::sendOperator;
+using interpreter::storeValue;
+
+// Activations one fqDecode runs in its own dispatch loop before it nests another.
+constexpr int kInlineDepth = 40;
+
+// One running routine: its code, its frame and its do/undo handler.
 struct Activation {
-    Machine* machine;
     ModuleRecord* module;
     const uint8_t* block;
+    const uint8_t* resume; // the pc to continue at when the activation above returns
+    const uint8_t* undo;   // undo target of the linked handler
+    bool linked;           // the handler is in the machine's chain
     CallFrame frame;
-    ErrorHandler handler;          // filled by OP_DO when it links it
-    const uint8_t* undo = nullptr; // undo target of the linked handler
-    bool linked = false;           // the handler is in the machine's chain
+    ErrorHandler handler; // filled by OP_DO when it links it
+};
+
+// The activations of one fqDecode, shared between the dispatch loop and its catcher.
+// Entries are never moved: the machine's frame and handler chains point into them.
+struct ActivationStack {
+    Machine* machine;
+    int top; // index of the running activation
+    Activation entries[kInlineDepth];
 };
 
 [[noreturn]] void fail(Machine* machine) {
@@ -71,108 +90,90 @@ void nativeOrder(Machine* machine) {
     }
 }
 
-// The receiver that a one-byte-or-immediate load at pc would put in the accumulator, and
-// its length; false for any other instruction or a slot that is not in the frame's part
-// of the stack (the pushes skipped by the fused send must not be visible to it).
-inline bool receiverLoad(const Machine* machine, Value* slots, const uint8_t* pc, Value& receiver,
-                         int& length) {
-    switch (pc[0]) {
-    case OP_LOAD_SLOT:
-        if (slots + static_cast<int8_t>(pc[1]) < machine->stack) return false;
-        receiver = slots[static_cast<int8_t>(pc[1])];
-        length = 2;
-        return true;
-    case OP_SELF:
-        receiver = slots[kSlotSelf];
-        length = 1;
-        return true;
-    case OP_SMALL_INTEGER:
-        receiver = makeInteger(static_cast<int8_t>(pc[1]));
-        length = 2;
-        return true;
-    case OP_INTEGER:
-        receiver = makeValue(kTagInteger, readU32(pc + 1));
-        length = 5;
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The answer of `=` or `<>` (see answerEqualityOperator), kept out of line so that the
-// dispatch loop stays as small as it was for the INTEGER operators inlined into it.
-[[gnu::noinline, gnu::cold]] bool answerEquality(Machine* machine, unsigned index, Value self, Value count,
-                                                 const Value* argument, int room, Value& answer) {
-    return answerEqualityOperator(machine, index, self, count, argument, room, answer);
-}
-
-// Answers, on INTEGERs, the operator send that the code from a just-read OP_PUSH at pc
-// begins, and returns the pc after its OP_DROP; null when the code is no such send or
-// the fast path does not apply. Two shapes, both ending in operator, OP_CALL, OP_DROP:
-// - the receiver in the accumulator, count and argument already pushed:
-//       push; operator; call; drop n
-// - the argument in the accumulator, then count 1 and a simple receiver:
-//       push; small.integer 1; push; load; push; operator; call; drop 3
-// The stack ends as the send would leave it, and the accumulator holds the answer.
-inline const uint8_t* fusedOperatorSend(Machine* machine, Value* slots, const uint8_t* pc,
-                                        const uint8_t* end) {
-    // Every byte read lies inside the block (a routine ends in OP_RETURN, so pc[0] does).
-    unsigned index = static_cast<unsigned>(pc[0] - OP_BINARY_PLUS);
-    if (index < 23) {
-        if (end - pc < 4 || pc[1] != OP_CALL || pc[2] != OP_DROP) return nullptr;
-        int drop = static_cast<int8_t>(pc[3]);
-        if (drop < 2 || machine->stackTop - machine->stack < drop - 1) return nullptr;
-        const Value* argument = drop >= 3 ? &machine->stack[1] : nullptr;
-        Value answer;
-        if (!answerIntegerOperator(machine, index, machine->accumulator, machine->stack[0], argument, 2,
-                                   answer))
-            return nullptr;
-        machine->accumulator = answer;
-        machine->stack += drop - 1;
-        return pc + 4;
-    }
-    if (end - pc < 8 || pc[0] != OP_SMALL_INTEGER || pc[1] != 1 || pc[2] != OP_PUSH) return nullptr;
-    Value receiver;
-    int length = 0;
-    if (!receiverLoad(machine, slots, pc + 3, receiver, length)) return nullptr;
-    const uint8_t* send = pc + 3 + length;
-    if (end - send < 5) return nullptr;
-    index = static_cast<unsigned>(send[1] - OP_BINARY_PLUS);
-    if (send[0] != OP_PUSH || index >= 23 || send[2] != OP_CALL || send[3] != OP_DROP || send[4] != 3)
-        return nullptr;
-    Value argument = machine->accumulator;
-    Value answer;
-    if (!answerIntegerOperator(machine, index, receiver, makeInteger(1), &argument, 4, answer))
-        return nullptr;
-    machine->accumulator = answer;
-    return send + 5;
-}
-
-// The send of operator index to the call slots already on the stack (receiver on top,
-// then the count, then the argument): answers into the accumulator, or false.
-inline bool sendOperator(Machine* machine, unsigned index) {
-    const Value* top = machine->stack;
-    intptr_t depth = machine->stackTop - top;
-    if (depth < 2) return false;
-    const Value* argument = depth >= 3 ? &top[2] : nullptr;
-    if (index == kEqualIndex || index == kNotEqualIndex)
-        return answerEquality(machine, index, top[0], top[1], argument, 1, machine->accumulator);
-    return answerIntegerOperator(machine, index, top[0], top[1], argument, 1, machine->accumulator);
-}
-
 void runMethod(Machine* machine, MethodEntry* method, MessageRecord* message);
 
-// Runs the activation from pc until OP_RETURN; raises leave by exception.
-void run(Activation& a, const uint8_t* pc) {
+// accumulator = reference slot id of module, as fqFetch does for the running frame's
+// module; shared variables and anything out of the ordinary take fqFetch.
+inline void fetch(Machine* machine, const ModuleRecord* module, uint16_t id) {
+    if (module != nullptr && id < module->slotCount && module->references != nullptr) {
+        Value value = module->references[id];
+        if (value.tag != kTagVariable) {
+            storeValue(machine->accumulator, value);
+            return;
+        }
+    }
+    fqFetch(machine, id);
+}
+
+// True when code is nothing but "arguments n; native k; return" behind the skip over its
+// data, the routine of every method that is a native.
+inline bool isNativeRoutine(const CodeBlock* code) {
+    const auto* block = reinterpret_cast<const uint8_t*>(code);
+    return readU16(block) >= 12 && block[2] == OP_SKIP_LONG && readU16(block + 3) == 7 &&
+           block[7] == OP_ARGUMENTS && block[9] == OP_NATIVE && block[11] == OP_RETURN;
+}
+
+// Runs such a routine of module without an activation: the result slot, the frame, the
+// argument check, the native with its balance check and the result as the dispatch
+// loop would give them.
+inline void runNativeRoutine(Machine* m, ModuleRecord* module, const uint8_t* block) {
+    reserveOne(m);
+    *--m->stack = gqVoid;
+    CallFrame frame{m->stack, m->frame, module};
+    m->frame = &frame;
+    Value* slots = frame.slots;
+    if (slots[kSlotCount].tag != kTagInteger || integerOf(slots[kSlotCount]) < static_cast<int8_t>(block[8]))
+        fail(m);
+    if (module->dispatcher == nullptr) fail(m);
+    module->dispatcher(block[10], m);
+    if (m->stack != slots || m->frame != &frame) fail(m);
+    m->frame = frame.previous;
+    checkDrop(m, 1);
+    storeValue(m->accumulator, *m->stack++);
+}
+
+// The field message of the heap object on the stack top, as fqGet finds it; null where
+// fqGet would raise.
+inline const Value* fieldOnTop(const Machine* m, const MessageRecord* message) {
+    if (m->stackTop - m->stack <= 0) return nullptr;
+    Value object = m->stack[0];
+    if (!isHeapObject(object) || object.payload == 0) return nullptr;
+    HeapHeader* header = headerOf(object);
+    const ClassRecord* owner = header->objectClass;
+    if (owner == nullptr) return nullptr;
+    int column = message->fieldColumn;
+    if (column < 0 || column > owner->topFieldColumn) return nullptr;
+    uint16_t slot = owner->fieldMap[column];
+    if (slot == kFreeFieldSlot || slot >= owner->fieldSlots || owner->slotTable[slot]->message != message ||
+        slot >= slotCountOf(header))
+        return nullptr;
+    return &slotsOf(header)[slot];
+}
+
+// Fills entry for a routine of module entered with the call slots on the stack top.
+inline void enterActivation(Machine* machine, Activation* entry, ModuleRecord* module,
+                            const CodeBlock* code) {
+    entry->module = module;
+    entry->block = reinterpret_cast<const uint8_t*>(code);
+    entry->linked = false;
+    entry->frame = CallFrame{machine->stack, machine->frame, module};
+    machine->frame = &entry->frame;
+}
+
+// Runs the top activation of s from pc until the bottom one returns; raises leave by
+// exception with s.top at the activation that was running.
+void run(ActivationStack& s, const uint8_t* pc) {
     static void* const dispatch[256] = {
 #define QEL_OPCODE_LABELS
 #include "interpreter_labels.inc"
 #undef QEL_OPCODE_LABELS
     };
-    Machine* const m = a.machine;
-    const uint8_t* const block = a.block;
-    const uint8_t* const end = block + readU16(block);
-    Value* const slots = a.frame.slots;
+    Machine* const m = s.machine;
+    Activation* a = &s.entries[s.top];
+    const uint8_t* block = a->block;
+    const uint8_t* end = block + readU16(block);
+    Value* slots = a->frame.slots;
+    const MethodEntry* method = nullptr;
 
 #define NEXT goto* dispatch[*pc++]
 #define U8 (pc[0])
@@ -203,14 +204,18 @@ op_arguments:
     if (slots[kSlotCount].tag != kTagInteger || integerOf(slots[kSlotCount]) < S8) fail(m);
     pc += 1;
     NEXT;
-op_fetch_long:
-    fqFetch(m, U16);
+op_fetch_long : {
+    uint16_t id = U16;
     pc += 2;
+    fetch(m, a->module, id);
     NEXT;
-op_fetch:
-    fqFetch(m, U8);
+}
+op_fetch : {
+    uint16_t id = U8;
     pc += 1;
+    fetch(m, a->module, id);
     NEXT;
+}
 op_share_long:
     fqShare(m, U16);
     pc += 2;
@@ -232,16 +237,35 @@ op_array:
     fqCreateArray(m, integerOf(m->accumulator), m->stack);
     NEXT;
 op_call : {
-    // The look-up of fqCall, inline; anything it would refuse takes fqCall, which raises.
+    // The look-up of fqCall, inline; anything it would refuse takes fqLookupMethod, which raises.
     auto* message = recordOf<MessageRecord>(m, m->accumulator, kTagMessage);
     const ClassRecord* owner = m->stackTop - m->stack > 0 ? receiverClass(m->stack[0]) : nullptr;
-    const MethodEntry* method = owner != nullptr ? methodFor(owner, message) : nullptr;
-    if (method != nullptr)
-        runMethod(m, const_cast<MethodEntry*>(method), message);
-    else
-        fqCall(m, message);
-    NEXT;
+    method = owner != nullptr ? methodFor(owner, message) : nullptr;
+    if (method == nullptr) method = fqLookupMethod(m, message);
+    goto enter_method;
 }
+enter_method:
+    // runMethod and fqDecode, inline: push the result slot and enter the routine.
+    if (method->code == nullptr) fail(m);
+    if (s.top + 1 >= kInlineDepth) {
+        runMethod(m, const_cast<MethodEntry*>(method), nullptr);
+        NEXT;
+    }
+    if (isNativeRoutine(method->code) && method->owner->module != nullptr) {
+        runNativeRoutine(m, method->owner->module, reinterpret_cast<const uint8_t*>(method->code));
+        NEXT;
+    }
+    reserveOne(m);
+    *--m->stack = gqVoid;
+    a->resume = pc;
+    enterActivation(m, a + 1, method->owner->module, method->code);
+    s.top += 1;
+    a += 1;
+    block = a->block;
+    end = block + readU16(block);
+    slots = a->frame.slots;
+    pc = block + 2;
+    NEXT;
 op_conform:
     fqConform(m, recordOf<ClassRecord>(m, m->accumulator, kTagType));
     NEXT;
@@ -251,16 +275,22 @@ op_create:
 op_evaluate:
     if (m->accumulator.tag == kTagFuture) fqEvaluateFuture(m, m->accumulator);
     NEXT;
-op_get:
-    fqGet(m, recordOf<MessageRecord>(m, m->accumulator, kTagMessage));
+op_get : {
+    auto* message = recordOf<MessageRecord>(m, m->accumulator, kTagMessage);
+    const Value* field = fieldOnTop(m, message);
+    if (field != nullptr)
+        storeValue(m->accumulator, *field);
+    else
+        fqGet(m, message);
     NEXT;
+}
 op_put:
     fqPut(m, recordOf<MessageRecord>(m, m->accumulator, kTagMessage));
     NEXT;
 op_recall : {
     auto* ancestor = recordOf<ClassRecord>(m, m->scratch, kTagType);
-    fqRecall(m, ancestor, recordOf<MessageRecord>(m, m->accumulator, kTagMessage));
-    NEXT;
+    method = fqLookupInheritedMethod(m, ancestor, recordOf<MessageRecord>(m, m->accumulator, kTagMessage));
+    goto enter_method;
 }
 op_supply:
     fqSupply(m, recordOf<MessageRecord>(m, m->accumulator, kTagMessage));
@@ -269,24 +299,24 @@ op_run:
     fqThread(m, recordOf<ProgramRecord>(m, m->accumulator, kTagMachine));
     NEXT;
 op_load_slot:
-    m->accumulator = slots[S8];
+    storeValue(m->accumulator, slots[S8]);
     pc += 1;
     NEXT;
 op_count:
-    m->accumulator = slots[kSlotCount];
+    storeValue(m->accumulator, slots[kSlotCount]);
     NEXT;
 op_argument : {
     Value index = m->accumulator;
     if (index.tag != kTagInteger || integerOf(index) < 1 || integerOf(index) > integerOf(slots[kSlotCount]))
         fail(m);
-    m->accumulator = slots[integerOf(index) + 2];
+    storeValue(m->accumulator, slots[integerOf(index) + 2]);
     NEXT;
 }
 op_load_program:
-    m->accumulator = m->programRegister;
+    storeValue(m->accumulator, m->programRegister);
     NEXT;
 op_self:
-    m->accumulator = slots[kSlotSelf];
+    storeValue(m->accumulator, slots[kSlotSelf]);
     NEXT;
 op_save_slot:
     slots[S8] = m->accumulator;
@@ -296,11 +326,11 @@ op_save_program:
     m->programRegister = m->accumulator;
     NEXT;
 op_small_integer:
-    m->accumulator = makeInteger(S8);
+    storeValue(m->accumulator, makeInteger(S8));
     pc += 1;
     NEXT;
 op_count_plus:
-    m->accumulator = makeInteger(integerOf(slots[kSlotCount]) + S8);
+    storeValue(m->accumulator, makeInteger(integerOf(slots[kSlotCount]) + S8));
     pc += 1;
     NEXT;
 op_drop:
@@ -341,25 +371,25 @@ op_pop_scratch:
     m->scratch = *m->stack++;
     NEXT;
 op_do_long:
-    a.undo = block + U16;
+    a->undo = block + U16;
     pc += 2;
     goto link_handler;
 op_do:
-    a.undo = block + U8;
+    a->undo = block + U8;
     pc += 1;
 link_handler:
     // A redo inside the body reaches here with the handler still linked: never link it twice.
-    if (!a.linked) {
-        fqLinkHandler(m, &a.handler);
-        a.linked = true;
+    if (!a->linked) {
+        fqLinkHandler(m, &a->handler);
+        a->linked = true;
     }
     NEXT;
 op_raise:
     fqJump(m, m->error);
 op_done:
-    if (!a.linked) fail(m);
-    fqUnlinkHandler(m, &a.handler);
-    a.linked = false;
+    if (!a->linked) fail(m);
+    fqUnlinkHandler(m, &a->handler);
+    a->linked = false;
     NEXT;
 op_fail:
     fail(m);
@@ -383,41 +413,51 @@ op_jump_false:
     pc = m->accumulator.payload == 0 ? block + U8 : pc + 1;
     NEXT;
 op_return:
-    if (a.linked) {
+    if (a->linked) {
         // Leaving with the handler linked would leave a dangling handler in the chain.
-        fqUnlinkHandler(m, &a.handler);
-        a.linked = false;
+        fqUnlinkHandler(m, &a->handler);
+        a->linked = false;
         fail(m);
     }
-    if (m->stack != slots || m->frame != &a.frame) fail(m);
-    m->frame = a.frame.previous;
-    return;
+    if (m->stack != slots || m->frame != &a->frame) fail(m);
+    m->frame = a->frame.previous;
+    if (s.top == 0) return;
+    // Back in the caller: runMethod's end, inline.
+    s.top -= 1;
+    a -= 1;
+    block = a->block;
+    end = block + readU16(block);
+    slots = a->frame.slots;
+    pc = a->resume;
+    checkDrop(m, 1);
+    storeValue(m->accumulator, *m->stack++);
+    NEXT;
 op_native_long:
-    if (a.module->dispatcher == nullptr) fail(m);
-    a.module->dispatcher(U16, m);
+    if (a->module->dispatcher == nullptr) fail(m);
+    a->module->dispatcher(U16, m);
     pc += 2;
     goto native_balance;
 op_native:
-    if (a.module->dispatcher == nullptr) fail(m);
-    a.module->dispatcher(U8, m);
+    if (a->module->dispatcher == nullptr) fail(m);
+    a->module->dispatcher(U8, m);
     pc += 1;
 native_balance:
-    if (m->stack != slots || m->frame != &a.frame) fail(m);
+    if (m->stack != slots || m->frame != &a->frame) fail(m);
     NEXT;
 op_none:
-    m->accumulator = gqVoid;
+    storeValue(m->accumulator, gqVoid);
     NEXT;
 op_false:
-    m->accumulator = gqFalse;
+    storeValue(m->accumulator, gqFalse);
     NEXT;
 op_true:
-    m->accumulator = gqTrue;
+    storeValue(m->accumulator, gqTrue);
     NEXT;
 op_character:
 op_integer:
 op_rational:
 op_real:
-    m->accumulator = makeValue(pc[-1] - OP_CHARACTER + kTagCharacter, readU32(pc));
+    storeValue(m->accumulator, makeValue(pc[-1] - OP_CHARACTER + kTagCharacter, readU32(pc)));
     pc += 4;
     NEXT;
 op_string_long : {
@@ -452,7 +492,7 @@ op_operator : {
     unsigned index = pc[-1] - OP_BINARY_PLUS;
     MessageRecord* message = gqKernel->kernelMessages[index];
     if (message == nullptr) fail(m);
-    m->accumulator = makeValue(kTagMessage, kernelOffset(message));
+    storeValue(m->accumulator, makeValue(kTagMessage, kernelOffset(message)));
     // An operator is almost always sent at once: answer INTEGER operators inline.
     if (*pc == OP_CALL && sendOperator(m, index)) ++pc;
     NEXT;
@@ -472,7 +512,7 @@ void runMethod(Machine* machine, MethodEntry* method, MessageRecord* message) {
     *--machine->stack = gqVoid;
     fqDecode(machine, method->owner->module, method->owner, message, method->code);
     checkDrop(machine, 1);
-    machine->accumulator = *machine->stack++;
+    storeValue(machine->accumulator, *machine->stack++);
 }
 
 } // namespace
@@ -483,20 +523,26 @@ using namespace qel;
 extern "C" {
 
 void fqDecode(Machine* machine, ModuleRecord* module, ClassRecord*, MessageRecord*, const CodeBlock* code) {
-    Activation a;
-    a.machine = machine;
-    a.module = module;
-    a.block = reinterpret_cast<const uint8_t*>(code);
-    a.frame = CallFrame{machine->stack, machine->frame, module};
-    machine->frame = &a.frame;
-    const uint8_t* pc = a.block + 2;
+    ActivationStack s;
+    s.machine = machine;
+    s.top = 0;
+    enterActivation(machine, &s.entries[0], module, code);
+    const uint8_t* pc = s.entries[0].block + 2;
     for (;;) {
         try {
-            run(a, pc);
+            run(s, pc);
             return;
         } catch (const RaiseSignal& signal) {
-            if (signal.handler != &a.handler) throw;
-            // fqJump already unlinked the handler; resume at the undo code.
+            // Only an activation whose handler is linked can be the target, and no
+            // activation above it has one linked (its handler would be the innermost).
+            int target = s.top;
+            while (target >= 0 && signal.handler != &s.entries[target].handler)
+                target -= 1;
+            if (target < 0) throw;
+            // fqJump already unlinked the handler; drop the activations above and
+            // resume at the undo code.
+            Activation& a = s.entries[target];
+            s.top = target;
             a.linked = false;
             fqRestoreHandler(machine, &a.handler);
             pc = a.undo;
