@@ -1,6 +1,8 @@
 // Parse nodes and the parser record: creation, lists, strings and line nodes.
 
+#include <cassert>
 #include <cstring>
+#include <unordered_map>
 
 #include "chunks_internal.h"
 #include "parser_internal.h"
@@ -12,6 +14,48 @@ using namespace qel;
 extern "C" {
 ParserRecord* gqParser = nullptr;
 }
+
+namespace {
+
+// Where a long list ends, so that appending to it does not walk all its children. An
+// entry is trusted only while the list still starts at `first` with `count` children and
+// `last` still ends a chain; anything else falls back to the walk.
+struct ListTail {
+    uint32_t first;
+    uint32_t last;
+    uint16_t count;
+};
+
+// Shorter lists are walked: a walk of a few links costs less than a look-up.
+constexpr uint16_t kTailCacheFrom = 8;
+
+std::unordered_map<uint32_t, ListTail> gListTails;
+
+// The last child of a list that has children, from the tail cache when it is still valid.
+ParseNode* lastChild(ParseNode* list) {
+    if (list->count >= kTailCacheFrom) {
+        auto found = gListTails.find(kernelOffset(list));
+        if (found != gListTails.end() && found->second.first == list->payload &&
+            found->second.count == list->count) {
+            ParseNode* last = kernelPointer<ParseNode>(found->second.last);
+            if (last->next == 0) {
+#ifndef NDEBUG
+                ParseNode* walked = firstChild(list);
+                while (walked->next != 0)
+                    walked = nextSibling(walked);
+                assert(walked == last && "list tail cache out of step with the list");
+#endif
+                return last;
+            }
+        }
+    }
+    ParseNode* last = firstChild(list);
+    while (last->next != 0)
+        last = nextSibling(last);
+    return last;
+}
+
+} // namespace
 
 namespace qel {
 
@@ -40,20 +84,19 @@ ParseNode* fqAppendNode(ParseNode* list, ParseNode* node) {
     if (gqParser != nullptr && gqParser->skipCount != 0) return nullptr;
     if (list == nullptr || node == nullptr) return list;
     node->next = 0;
-    if (list->payload == 0) {
+    if (list->payload == 0)
         list->payload = kernelOffset(node);
-    } else {
-        ParseNode* last = firstChild(list);
-        while (last->next != 0)
-            last = nextSibling(last);
-        last->next = kernelOffset(node);
-    }
+    else
+        lastChild(list)->next = kernelOffset(node);
     list->count += 1;
+    if (list->count >= kTailCacheFrom)
+        gListTails[kernelOffset(list)] = ListTail{list->payload, kernelOffset(node), list->count};
     return list;
 }
 
 void fqRemoveNode(ParseNode* list, ParseNode* node) {
     if (list == nullptr || node == nullptr) return;
+    gListTails.erase(kernelOffset(list));
     uint32_t target = kernelOffset(node);
     uint32_t* link = &list->payload;
     while (*link != 0 && *link != target)
@@ -96,6 +139,7 @@ ParseNode* fqMakeLine(int32_t line) {
 ParserRecord* fqCreateParser() {
     auto* parser = static_cast<ParserRecord*>(fqCreateChunk(sizeof(ParserRecord)));
     std::memset(parser, 0, sizeof(ParserRecord));
+    gListTails.clear();
     parser->bucketCount = kSymbolBuckets;
     parser->fileIndex = 0xFFFF;
     parser->line = 0xFFFF;
@@ -114,6 +158,7 @@ ParserRecord* fqCreateParser() {
 
 void fqDeleteParser(ParserRecord* parser) {
     if (gqParser == parser) gqParser = nullptr;
+    gListTails.clear();
 }
 
 } // extern "C"
