@@ -146,15 +146,37 @@ void reportTooComplex(ClassRecord* owner, const char* kind) {
     fqReportClassError(owner, "the %s table of %s is too complex", kind, owner->name);
 }
 
-// A key without a column takes the lowest column free in this class.
-template <typename Table> void placeNew(ClassRecord* owner, typename Table::Key* key) {
-    std::memset(gqKernel->columnMap, 0, kLargestColumn + 1);
+// Keys without a column take, one after the other, the lowest column free in this class.
+// Each placement only fills the column it takes, so the free columns are found in one
+// forward sweep and the table grows once, however many keys a class brings.
+template <typename Table>
+void placeFresh(ClassRecord* owner, const std::vector<typename Table::Key*>& fresh) {
+    if (fresh.empty()) return;
+    uint8_t* map = gqKernel->columnMap;
+    std::memset(map, 0, kLargestColumn + 1);
     markUsed<Table>(owner);
-    int column = lowestFreeColumn();
-    if (column < 0) return reportTooComplex(owner, Table::kind);
-    ensureColumn<Table>(owner, column);
-    Table::column(key) = static_cast<int16_t>(column);
-    Table::place(owner, column, key);
+    std::vector<int> columns(fresh.size(), -1);
+    int highest = -1;
+    int column = 0;
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        while (column <= kLargestColumn && map[column] != 0)
+            column += 1;
+        if (column > kLargestColumn) break;
+        map[column] = 1;
+        columns[i] = column;
+        highest = column;
+    }
+    if (highest >= 0) ensureColumn<Table>(owner, highest);
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        typename Table::Key* key = fresh[i];
+        if (columns[i] < 0) {
+            reportTooComplex(owner, Table::kind);
+        } else {
+            Table::column(key) = static_cast<int16_t>(columns[i]);
+            Table::place(owner, columns[i], key);
+        }
+        Table::clear(key);
+    }
 }
 
 // A key whose column this class uses for another key moves, in every class that holds
@@ -205,10 +227,7 @@ template <typename Table> void buildTable(ClassRecord* owner) {
         placeColliding<Table>(owner, key);
         Table::clear(key);
     }
-    for (auto* key : fresh) {
-        placeNew<Table>(owner, key);
-        Table::clear(key);
-    }
+    placeFresh<Table>(owner, fresh);
 }
 
 } // namespace
