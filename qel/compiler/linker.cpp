@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "class_model_internal.h"
 #include "linker_internal.h"
 #include "qel/errors.h"
 #include "qel/memory.h"
@@ -213,6 +214,7 @@ void fqSetLibraryLoader(LibraryLoader loader) {
 }
 
 void fqLinkClassMethods(ModuleRecord* module, ClassRecord* owner, ParseNode* list) {
+    OwnMessages own(owner);
     for (ParseNode* method = list != nullptr ? firstChild(list) : nullptr; method != nullptr;
          method = nextSibling(method)) {
         ParseNode* name = childAt(method, 0);
@@ -230,7 +232,7 @@ void fqLinkClassMethods(ModuleRecord* module, ClassRecord* owner, ParseNode* lis
         CodeBlock* code = routine != nullptr && routine->kind == NodeKind::CompiledRoutine
                               ? kernelPointer<CodeBlock>(routine->payload)
                               : nullptr;
-        fqCreateMethod(owner, message, recordFile(line), recordLine(line), code);
+        createMethod(own, owner, message, recordFile(line), recordLine(line), code);
         if (!isOperator) warnVisibility(owner, name, line);
     }
 }

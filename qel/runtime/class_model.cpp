@@ -47,6 +47,19 @@ template <typename Entry> bool hasMessage(Entry* list, const MessageRecord* mess
     return false;
 }
 
+// Puts a new method entry at the head of the class's own methods.
+void addMethod(ClassRecord* owner, MessageRecord* message, int16_t file, int16_t line, CodeBlock* code) {
+    auto* method = newEntry<MethodEntry>();
+    method->message = message;
+    method->owner = owner;
+    method->file = file;
+    method->line = line;
+    method->code = code;
+    method->next = owner->methodList;
+    owner->methodList = method;
+    owner->flattened = 0;
+}
+
 // Back to the unflattened state; the tables go back to the chunk memory.
 void resetClass(ClassRecord* owner) {
     owner->fieldSlots = 0;
@@ -250,6 +263,26 @@ bool isProperAncestor(const ClassRecord* ancestor, const ClassRecord* descendant
     return entry != nullptr && entry->parent == ancestor;
 }
 
+OwnMessages::OwnMessages(const ClassRecord* owner) {
+    for (const FieldEntry* field = owner->fieldList; field != nullptr; field = field->next)
+        fields.insert(field->message);
+    for (const MethodEntry* method = owner->methodList; method != nullptr; method = method->next)
+        methods.insert(method->message);
+}
+
+void createMethod(OwnMessages& own, ClassRecord* owner, MessageRecord* message, int16_t file, int16_t line,
+                  CodeBlock* code) {
+    if (own.fields.contains(message)) {
+        fqReportClassError(owner, "%s is a field of %s", message->name, owner->name);
+        return;
+    }
+    if (!own.methods.insert(message).second) {
+        fqReportClassError(owner, "%s is already a method of %s", message->name, owner->name);
+        return;
+    }
+    addMethod(owner, message, file, line, code);
+}
+
 } // namespace qel
 
 extern "C" {
@@ -296,15 +329,7 @@ void fqCreateMethod(ClassRecord* owner, MessageRecord* message, int16_t file, in
         fqReportClassError(owner, "%s is already a method of %s", message->name, owner->name);
         return;
     }
-    auto* method = newEntry<MethodEntry>();
-    method->message = message;
-    method->owner = owner;
-    method->file = file;
-    method->line = line;
-    method->code = code;
-    method->next = owner->methodList;
-    owner->methodList = method;
-    owner->flattened = 0;
+    addMethod(owner, message, file, line, code);
 }
 
 void fqCreateParent(ClassRecord* owner, ClassRecord* parent) {
