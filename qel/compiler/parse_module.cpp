@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "chunks_internal.h"
 #include "grammar_actions.h"
@@ -63,6 +64,16 @@ bool isKernelOption(const char* name) {
     return false;
 }
 
+// The bytes of the file being parsed, read whole beforehand: the scanner takes them one
+// call at a time, and a plain pointer step costs far less than a stream's getc.
+const uint8_t* fileNext = nullptr;
+const uint8_t* fileEnd = nullptr;
+
+// The scanner's input function for file sources: the next byte, or EOF at the end.
+int nextFileByte() {
+    return fileNext < fileEnd ? *fileNext++ : EOF;
+}
+
 // Everything one parse sets up globally, given back on every exit (a raise included).
 class SourceScope {
   public:
@@ -70,16 +81,35 @@ class SourceScope {
     ~SourceScope() {
         zzasp = savedStack;
         gqANTLRBuffer = nullptr;
-        if (file != nullptr) std::fclose(file);
+        fileNext = nullptr;
+        fileEnd = nullptr;
     }
     SourceScope(const SourceScope&) = delete;
     SourceScope& operator=(const SourceScope&) = delete;
 
-    FILE* file = nullptr;
+    std::vector<uint8_t> fileBytes;
 
   private:
     int savedStack;
 };
+
+// Reads a whole file; a read error ends the bytes where the error came, as the end of
+// the source.
+bool readWholeFile(const char* path, std::vector<uint8_t>& bytes) {
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return false;
+    constexpr size_t kReadSize = 1u << 16;
+    size_t size = 0;
+    for (;;) {
+        bytes.resize(size + kReadSize);
+        size_t read = std::fread(bytes.data() + size, 1, kReadSize, file);
+        size += read;
+        if (read < kReadSize) break;
+    }
+    bytes.resize(size);
+    std::fclose(file);
+    return true;
+}
 
 // Runs the start rule over the source attached; too deep a nesting ends it with an error.
 void runStartRule(ParserRecord* parser) {
@@ -157,8 +187,7 @@ uint32_t numberEntries(ParseNode* list, uint32_t next) {
 
 // Attaches a file and parses it; an unopenable file is a reported error.
 void parseFile(ParserRecord* parser, const char* path, SourceScope& scope) {
-    scope.file = std::fopen(path, "rb");
-    if (scope.file == nullptr) {
+    if (!readWholeFile(path, scope.fileBytes)) {
         fqReportParserError(nullptr, "cannot open '%s'", path);
         return;
     }
@@ -166,7 +195,9 @@ void parseFile(ParserRecord* parser, const char* path, SourceScope& scope) {
     zzlextext = fileTokenText;
     zzbufsize = ZZLEXBUFSIZE;
     resetLexer();
-    zzrdstream(scope.file);
+    fileNext = scope.fileBytes.data();
+    fileEnd = fileNext + scope.fileBytes.size();
+    zzrdfunc(nextFileByte);
     runStartRule(parser);
 }
 
