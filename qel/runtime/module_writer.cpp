@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,7 +42,8 @@ uint64_t keyOf(Value value) {
 template <typename Entry> std::vector<Entry*> inOrder(Entry* list) {
     std::vector<Entry*> entries;
     for (; list != nullptr; list = list->next)
-        entries.insert(entries.begin(), list);
+        entries.push_back(list);
+    std::reverse(entries.begin(), entries.end());
     return entries;
 }
 
