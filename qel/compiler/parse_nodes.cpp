@@ -31,22 +31,21 @@ constexpr uint16_t kTailCacheFrom = 8;
 
 std::unordered_map<uint32_t, ListTail> gListTails;
 
-// The last child of a list that has children, from the tail cache when it is still valid.
-ParseNode* lastChild(ParseNode* list) {
-    if (list->count >= kTailCacheFrom) {
-        auto found = gListTails.find(kernelOffset(list));
-        if (found != gListTails.end() && found->second.first == list->payload &&
-            found->second.count == list->count) {
-            ParseNode* last = kernelPointer<ParseNode>(found->second.last);
-            if (last->next == 0) {
+// The last child of a long list: from the tail cache while it is still valid, else by
+// walking. Kept out of line so that appends to short lists stay cheap.
+[[gnu::noinline]] ParseNode* lastOfLongList(ParseNode* list) {
+    auto found = gListTails.find(kernelOffset(list));
+    if (found != gListTails.end() && found->second.first == list->payload &&
+        found->second.count == list->count) {
+        ParseNode* last = kernelPointer<ParseNode>(found->second.last);
+        if (last->next == 0) {
 #ifndef NDEBUG
-                ParseNode* walked = firstChild(list);
-                while (walked->next != 0)
-                    walked = nextSibling(walked);
-                assert(walked == last && "list tail cache out of step with the list");
+            ParseNode* walked = firstChild(list);
+            while (walked->next != 0)
+                walked = nextSibling(walked);
+            assert(walked == last && "list tail cache out of step with the list");
 #endif
-                return last;
-            }
+            return last;
         }
     }
     ParseNode* last = firstChild(list);
@@ -55,9 +54,56 @@ ParseNode* lastChild(ParseNode* list) {
     return last;
 }
 
+// Records where a long list now ends.
+[[gnu::noinline]] void rememberTail(const ParseNode* list, const ParseNode* node) {
+    gListTails[kernelOffset(list)] = ListTail{list->payload, kernelOffset(node), list->count};
+}
+
+// The last child of a list that has children.
+inline ParseNode* lastChild(ParseNode* list) {
+    if (list->count >= kTailCacheFrom) return lastOfLongList(list);
+    ParseNode* last = firstChild(list);
+    while (last->next != 0)
+        last = nextSibling(last);
+    return last;
+}
+
+// Nodes of a parse are carved from larger chunks: one chunk per node would cost an
+// allocator search and a chunk header for every 12 bytes. The slabs are no more rooted
+// than single nodes were, so the whole tree still becomes garbage with its parser.
+constexpr size_t kNodesPerSlab = 256;
+
+ParseNode* slabNext = nullptr;
+ParseNode* slabEnd = nullptr;
+
+// Forgets the slab being carved; called whenever a parser starts or ends.
+void forgetSlab() {
+    slabNext = nullptr;
+    slabEnd = nullptr;
+}
+
+// Room for one node: from the current slab while a parser is running, else a chunk of
+// its own.
+ParseNode* allocateNode() {
+    if (gqParser == nullptr) return static_cast<ParseNode*>(fqCreateChunk(sizeof(ParseNode)));
+    if (slabNext == slabEnd) {
+        slabNext = static_cast<ParseNode*>(fqCreateChunk(sizeof(ParseNode) * kNodesPerSlab));
+        slabEnd = slabNext + kNodesPerSlab;
+    }
+    return slabNext++;
+}
+
 } // namespace
 
 namespace qel {
+
+ParseNode* copyNode(const ParseNode* node) {
+    if ((gqParser != nullptr && gqParser->skipCount != 0) || node == nullptr) return nullptr;
+    ParseNode* copy = allocateNode();
+    std::memcpy(copy, node, sizeof(ParseNode));
+    copy->next = 0;
+    return copy;
+}
 
 ParseNode* childAt(const ParseNode* node, uint32_t index) {
     ParseNode* child = firstChild(node);
@@ -72,7 +118,7 @@ extern "C" {
 
 ParseNode* fqCreateNode(NodeKind kind) {
     if (gqParser != nullptr && gqParser->skipCount != 0) return nullptr;
-    auto* node = static_cast<ParseNode*>(fqCreateChunk(sizeof(ParseNode)));
+    ParseNode* node = allocateNode();
     std::memset(node, 0, sizeof(ParseNode));
     node->kind = kind;
     return node;
@@ -89,8 +135,7 @@ ParseNode* fqAppendNode(ParseNode* list, ParseNode* node) {
     else
         lastChild(list)->next = kernelOffset(node);
     list->count += 1;
-    if (list->count >= kTailCacheFrom)
-        gListTails[kernelOffset(list)] = ListTail{list->payload, kernelOffset(node), list->count};
+    if (list->count >= kTailCacheFrom) rememberTail(list, node);
     return list;
 }
 
@@ -140,6 +185,7 @@ ParserRecord* fqCreateParser() {
     auto* parser = static_cast<ParserRecord*>(fqCreateChunk(sizeof(ParserRecord)));
     std::memset(parser, 0, sizeof(ParserRecord));
     gListTails.clear();
+    forgetSlab();
     parser->bucketCount = kSymbolBuckets;
     parser->fileIndex = 0xFFFF;
     parser->line = 0xFFFF;
@@ -159,6 +205,7 @@ ParserRecord* fqCreateParser() {
 void fqDeleteParser(ParserRecord* parser) {
     if (gqParser == parser) gqParser = nullptr;
     gListTails.clear();
+    forgetSlab();
 }
 
 } // extern "C"

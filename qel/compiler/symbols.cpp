@@ -82,20 +82,28 @@ ParseNode* declare(ParseNode* name, NodeKind kind) {
     return entity;
 }
 
+// A hash of the name's text as fqCompareName sees it (ASCII letters folded to lower
+// case), and its length, in one pass. FNV-1a, because a shift-and-add hash gives many
+// short names the same value (m12 and m20), each of which then costs a full compare.
+uint32_t symbolHash(const char* text, size_t& length) {
+    uint32_t hash = 2166136261u;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    size_t i = 0;
+    for (; bytes[i] != 0; ++i) {
+        unsigned char c = bytes[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+        hash = (hash ^ c) * 16777619u;
+    }
+    length = i;
+    return hash;
+}
+
 } // namespace
 
 namespace qel {
 
 bool skipping() {
     return gqParser != nullptr && gqParser->skipCount != 0;
-}
-
-ParseNode* copyNode(const ParseNode* node) {
-    if (skipping() || node == nullptr) return nullptr;
-    auto* copy = static_cast<ParseNode*>(fqCreateChunk(sizeof(ParseNode)));
-    std::memcpy(copy, node, sizeof(ParseNode));
-    copy->next = 0;
-    return copy;
 }
 
 void referName(ParseNode* name) {
@@ -150,8 +158,9 @@ extern "C" {
 
 SymbolRecord* fqCreateSymbol(const char* text) {
     if (skipping()) return nullptr;
-    if (std::strlen(text) > 255) fqReportParserError(nullptr, "too long identifier (%s)", text);
-    uint32_t hash = fqComputeName(text);
+    size_t length = 0;
+    uint32_t hash = symbolHash(text, length);
+    if (length > 255) fqReportParserError(nullptr, "too long identifier (%s)", text);
     uint32_t* head = &gqParser->buckets[hash % kSymbolBuckets];
     for (auto* symbol = kernelPointer<SymbolRecord>(*head); symbol != nullptr;
          symbol = kernelPointer<SymbolRecord>(symbol->next)) {

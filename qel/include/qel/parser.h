@@ -128,7 +128,7 @@ struct SymbolRecord {
     uint32_t entity;    // entity or reference entry of this module, or 0
     int32_t slot;       // module slot after parsing; argument or local slot inside a routine
     uint32_t name;      // the text as first written (kernel string)
-    uint32_t hash;      // fqComputeName of the text
+    uint32_t hash;      // case-insensitive hash of the text (the parser's own)
     uint32_t qualifier; // module!name: where the module part starts inside `name`, else 0
     uint32_t next;      // next symbol of the same bucket
 };
