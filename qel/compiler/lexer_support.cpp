@@ -178,6 +178,19 @@ void endString() {
 }
 
 ParseNode* tokenAttribute(int token, const char* text) {
+    // Keywords and punctuation carry nothing; only literals look at the skip state.
+    switch (token) {
+    case QTOKEN_IDENTIFIER:
+    case QTOKEN_STRING:
+    case QTOKEN_CHARACTER:
+    case QTOKEN_DECIMAL:
+    case QTOKEN_HEXADECIMAL:
+    case QTOKEN_RATIONAL:
+    case QTOKEN_REAL:
+        break;
+    default:
+        return nullptr;
+    }
     if (skipping()) return nullptr;
     switch (token) {
     case QTOKEN_IDENTIFIER: {
