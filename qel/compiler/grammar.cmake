@@ -15,7 +15,7 @@ add_custom_command(
     OUTPUT ${qel_grammar_outputs}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${qel_grammar_dir}
     COMMAND ${QEL_ANTLR} -ga -o ${qel_grammar_dir} ${qel_grammar}
-    COMMAND ${QEL_DLG} -ga -ci -C2 -o ${qel_grammar_dir} ${qel_grammar_dir}/parser.dlg scan.c
+    COMMAND ${QEL_DLG} -ga -ci -C0 -o ${qel_grammar_dir} ${qel_grammar_dir}/parser.dlg scan.c
     DEPENDS ${qel_grammar}
     COMMENT "Generating the qel parser and scanner with antlr and dlg"
     VERBATIM)
