@@ -17,10 +17,6 @@ namespace qel {
 namespace {
 
 constexpr uint32_t kFallbackSegmentSize = 0x10000;
-// Largest object data: its size with header must fit the 32-bit size word.
-constexpr uint32_t kLargestObject = 0x7FFF0000;
-
-int stressSetting = -1; // -1 until the environment was read
 
 uint32_t roundUp8(uint32_t n) {
     return (n + 7u) & ~7u;
@@ -51,16 +47,18 @@ void appendSegment(Machine* machine, HeapSegment* segment) {
 
 } // namespace
 
+int gqHeapStressSetting = -1;
+
 bool heapStress() {
-    if (stressSetting < 0) {
+    if (gqHeapStressSetting < 0) {
         const char* setting = std::getenv("QEL_GC_STRESS");
-        stressSetting = setting != nullptr && std::strcmp(setting, "1") == 0 ? 1 : 0;
+        gqHeapStressSetting = setting != nullptr && std::strcmp(setting, "1") == 0 ? 1 : 0;
     }
-    return stressSetting == 1;
+    return gqHeapStressSetting == 1;
 }
 
 void setHeapStress(bool on) {
-    stressSetting = on ? 1 : 0;
+    gqHeapStressSetting = on ? 1 : 0;
 }
 
 uint32_t machineSegmentSize(Machine* machine) {

@@ -8,6 +8,15 @@ namespace qel {
 // The collector stress switch: on when QEL_GC_STRESS=1 at start-up or set by tests.
 bool heapStress();
 void setHeapStress(bool on);
+// The switch as last read: -1 before the environment was read, then 0 (off) or 1 (on);
+// the inline allocation path takes the out-of-line one unless it is 0.
+extern int gqHeapStressSetting;
+inline int heapStressSetting() {
+    return gqHeapStressSetting;
+}
+
+// Largest object data: its size with header must fit the 32-bit size word.
+constexpr uint32_t kLargestObject = 0x7FFF0000;
 
 // Copies every object of a private heap, in order, to room and links each source and its
 // copy (source->link = the copy's data, copy->link = the source) for the pass that then

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "allocation_inline.h"
 #include "natives_sequence.h"
 
 using namespace qel;
@@ -31,12 +32,15 @@ int32_t countAt(Machine* machine, int k) {
     return static_cast<int32_t>(slotCountOf(arrayAt(machine, k)));
 }
 
-// A new ARRAY of n NONE elements, answered in slot 0; its first element.
-Value* answerNewArray(Machine* machine, int64_t n) {
+// A new ARRAY of n elements, answered in slot 0; its first element. The caller writes
+// the first filled elements at once; the others are NONE.
+Value* answerNewArray(Machine* machine, int64_t n, int64_t filled) {
     if (n < 0 || n > INT32_MAX) fail(machine);
-    fqCreateArray(machine, static_cast<int32_t>(n), nullptr);
+    if (static_cast<uint64_t>(n) * sizeof(Value) > kLargestObject) fqJump(machine, kOutOfMemory);
+    char* data = newBasicObject(machine, kClassArray, static_cast<uint32_t>(n * sizeof(Value)),
+                                static_cast<uint32_t>(filled * sizeof(Value)));
     answer(machine, machine->accumulator);
-    return slotsOf(headerOf(machine->accumulator));
+    return reinterpret_cast<Value*>(data);
 }
 
 // Elements of self.
@@ -51,20 +55,27 @@ void ArrayCount(Machine* machine) {
     answer(machine, makeInteger(countAt(machine, kSlotSelf)));
 }
 
-// The element at a position.
+// The element at a position. Indexing is the commonest send to an array, so the checks
+// read the call slots once.
 void ArrayGetAt(Machine* machine) {
     int32_t position = integerArgument(machine, 1);
-    requirePosition(machine, position, countAt(machine, kSlotSelf));
-    answer(machine, selfElements(machine)[position - 1]);
+    HeapHeader* self = arrayAt(machine, kSlotSelf);
+    if (static_cast<uint32_t>(position) - 1u >= slotCountOf(self)) fail(machine);
+    answer(machine, slotsOf(self)[position - 1]);
 }
 
 // In place: the element at a position := a value. A permanent array takes a permanent
 // copy of the value, so the kernel heap never refers into a machine heap.
 void ArrayPutAt(Machine* machine) {
     int32_t position = integerArgument(machine, 2);
-    requirePosition(machine, position, countAt(machine, kSlotSelf));
-    if (requireChangeable(machine)) fqSwapHeap(machine, &slot(machine, kSlotFirstArgument));
-    selfElements(machine)[position - 1] = argument(machine, 1);
+    HeapHeader* self = arrayAt(machine, kSlotSelf);
+    if (static_cast<uint32_t>(position) - 1u >= slotCountOf(self)) fail(machine);
+    if (self->permanent != 0) {
+        requireChangeable(machine);
+        fqSwapHeap(machine, &slot(machine, kSlotFirstArgument));
+        self = arrayAt(machine, kSlotSelf);
+    }
+    slotsOf(self)[position - 1] = argument(machine, 1);
     answer(machine, gqVoid);
 }
 
@@ -72,7 +83,7 @@ void ArrayPutAt(Machine* machine) {
 void ArrayMerge(Machine* machine) {
     int64_t selfCount = countAt(machine, kSlotSelf);
     int64_t otherCount = slotCountOf(arrayArgument(machine, 1));
-    Value* row = answerNewArray(machine, selfCount + otherCount);
+    Value* row = answerNewArray(machine, selfCount + otherCount, selfCount + otherCount);
     std::memcpy(row, selfElements(machine), static_cast<size_t>(selfCount) * sizeof(Value));
     std::memcpy(row + selfCount, slotsOf(arrayArgument(machine, 1)),
                 static_cast<size_t>(otherCount) * sizeof(Value));
@@ -83,17 +94,16 @@ void ArrayTake(Machine* machine) {
     int32_t start = integerArgument(machine, 1);
     int32_t count = integerArgument(machine, 2);
     requireRange(machine, start, count, countAt(machine, kSlotSelf));
-    Value* row = answerNewArray(machine, count);
+    Value* row = answerNewArray(machine, count, count);
     std::memcpy(row, selfElements(machine) + start - 1, static_cast<size_t>(count) * sizeof(Value));
 }
 
 // A new ARRAY of n elements: self's first ones, then NONE.
 void ArrayResize(Machine* machine) {
     int32_t n = integerArgument(machine, 1);
-    countAt(machine, kSlotSelf);
-    if (n < 0) fail(machine);
-    Value* row = answerNewArray(machine, n);
     int32_t kept = std::min(n, countAt(machine, kSlotSelf));
+    if (n < 0) fail(machine);
+    Value* row = answerNewArray(machine, n, kept);
     std::memcpy(row, selfElements(machine), static_cast<size_t>(kept) * sizeof(Value));
 }
 

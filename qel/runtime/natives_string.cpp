@@ -10,6 +10,7 @@
 #include <cstring>
 #include <span>
 
+#include "allocation_inline.h"
 #include "natives_sequence.h"
 #include "qel/text.h"
 #include "unicode.h"
@@ -36,12 +37,14 @@ std::span<const uint8_t> textOf(Machine* machine, HeapHeader* header) {
             static_cast<size_t>(stringLength(machine, header))};
 }
 
-// A new STRING of length zero bytes, answered in slot 0; its data address.
-char* answerNewString(Machine* machine, int64_t length) {
+// A new STRING of length bytes, answered in slot 0; its data address. The caller writes
+// the first filled bytes at once; the rest are zero.
+char* answerNewString(Machine* machine, int64_t length, int64_t filled) {
     if (length < 0 || length >= INT32_MAX) fail(machine);
-    fqCreateString(machine, static_cast<int32_t>(length), nullptr);
+    char* data = newBasicObject(machine, kClassString, static_cast<uint32_t>(length) + 1,
+                                static_cast<uint32_t>(filled));
     answer(machine, machine->accumulator);
-    return dataOf(headerOf(machine->accumulator));
+    return data;
 }
 
 // Order of two byte strings: bytes compared as unsigned, a prefix before the longer.
@@ -104,7 +107,7 @@ void StringHash(Machine* machine) {
 void StringMerge(Machine* machine) {
     int64_t selfLength = stringLength(machine, stringAt(machine, kSlotSelf));
     int64_t otherLength = stringLength(machine, stringArgument(machine, 1));
-    char* data = answerNewString(machine, selfLength + otherLength);
+    char* data = answerNewString(machine, selfLength + otherLength, selfLength + otherLength);
     std::memcpy(data, dataOf(stringAt(machine, kSlotSelf)), static_cast<size_t>(selfLength));
     std::memcpy(data + selfLength, dataOf(stringArgument(machine, 1)), static_cast<size_t>(otherLength));
 }
@@ -138,11 +141,10 @@ void StringReplace(Machine* machine) {
 // A new STRING of n bytes: self's first bytes, then zero bytes.
 void StringResize(Machine* machine) {
     int32_t n = integerArgument(machine, 1);
-    stringLength(machine, stringAt(machine, kSlotSelf));
+    int32_t kept = std::min(n, stringLength(machine, stringAt(machine, kSlotSelf)));
     if (n < 0) fail(machine);
-    char* data = answerNewString(machine, n);
-    HeapHeader* self = stringAt(machine, kSlotSelf);
-    std::memcpy(data, dataOf(self), static_cast<size_t>(std::min(n, stringLength(machine, self))));
+    char* data = answerNewString(machine, n, kept);
+    std::memcpy(data, dataOf(stringAt(machine, kSlotSelf)), static_cast<size_t>(kept));
 }
 
 // A new STRING of the count bytes from start.
@@ -150,6 +152,6 @@ void StringTake(Machine* machine) {
     int32_t start = integerArgument(machine, 1);
     int32_t count = integerArgument(machine, 2);
     requireRange(machine, start, count, stringLength(machine, stringAt(machine, kSlotSelf)));
-    char* data = answerNewString(machine, count);
+    char* data = answerNewString(machine, count, count);
     std::memcpy(data, dataOf(stringAt(machine, kSlotSelf)) + start - 1, static_cast<size_t>(count));
 }

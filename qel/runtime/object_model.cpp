@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "allocation_inline.h"
 #include "kernel_record_internal.h"
 #include "qel/errors.h"
 #include "qel/futures.h"
@@ -84,9 +85,10 @@ template <typename Record> Record* referenceOf(Machine* machine, uint16_t id, in
     return kernelPointer<Record>(machine->accumulator.payload);
 }
 
-// Makes a heap object of class with n data bytes and puts it in the accumulator.
-char* newObject(Machine* machine, uint32_t n, ClassRecord* objectClass) {
-    auto* data = static_cast<char*>(fqAllocateMachineHeap(machine, n, objectClass));
+// Makes a heap object of class with n data bytes and puts it in the accumulator; its
+// first filled data bytes are left for the caller to write, the rest is zero.
+inline char* newObject(Machine* machine, uint32_t n, ClassRecord* objectClass, uint32_t filled = 0) {
+    char* data = allocateObject(machine, n, objectClass, filled);
     machine->accumulator = Value{objectClass->valueTag, kernelOffset(data)};
     return data;
 }
@@ -196,20 +198,24 @@ void fqCreateArray(Machine* machine, int32_t n, const Value* source) {
     if (bytes > 0x7FFF0000u) fqJump(machine, kOutOfMemory);
     // The source may lie on the stack: a collection during the allocation leaves the
     // stack where it is, and moves only the objects its Values name, updating them.
-    char* data = newObject(machine, static_cast<uint32_t>(bytes), arrayClass);
-    if (source != nullptr && n > 0) std::memcpy(data, source, bytes);
+    uint32_t filled = source != nullptr ? static_cast<uint32_t>(bytes) : 0;
+    char* data = newObject(machine, static_cast<uint32_t>(bytes), arrayClass, filled);
+    if (filled > 0) std::memcpy(data, source, bytes);
 }
 
 void fqCreateString(Machine* machine, int32_t length, const char* bytes) {
     if (length < 0 || length == INT32_MAX) fail(machine);
-    char* data = newObject(machine, static_cast<uint32_t>(length) + 1, basicClass(machine, kClassString));
-    if (bytes != nullptr && length > 0) std::memcpy(data, bytes, static_cast<size_t>(length));
+    uint32_t filled = bytes != nullptr ? static_cast<uint32_t>(length) : 0;
+    char* data =
+        newObject(machine, static_cast<uint32_t>(length) + 1, basicClass(machine, kClassString), filled);
+    if (filled > 0) std::memcpy(data, bytes, filled);
 }
 
 void fqCreateVector(Machine* machine, ClassRecord* vectorClass, int32_t size, const void* data) {
     if (vectorClass == nullptr || size < 0) fail(machine);
-    char* copy = newObject(machine, static_cast<uint32_t>(size), vectorClass);
-    if (data != nullptr && size > 0) std::memcpy(copy, data, static_cast<size_t>(size));
+    uint32_t filled = data != nullptr ? static_cast<uint32_t>(size) : 0;
+    char* copy = newObject(machine, static_cast<uint32_t>(size), vectorClass, filled);
+    if (filled > 0) std::memcpy(copy, data, filled);
 }
 
 void fqGetID(Machine* machine, uint16_t id) {
