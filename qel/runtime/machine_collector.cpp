@@ -36,13 +36,26 @@ void fqMarkMachineHeap(HeapHeader* start) {
 namespace {
 
 // Gives every marked object its new data address in `link` and every segment its free
-// address after the move in newFree.
+// address after the move in newFree. Each run of unmarked objects becomes one object
+// whose size spans the run, so the later passes step over garbage in one step; nothing
+// refers to those objects any more, and the move never writes over a header it has yet
+// to read (objects only move down).
 void plan(Machine* machine) {
     HeapSegment* destination = machine->firstHeap;
     char* cursor = destination != nullptr ? destination->start : nullptr;
-    for (HeapSegment* segment = machine->firstHeap; segment != nullptr; segment = segment->next)
-        forEachObject(segment, [&](HeapHeader* header) {
-            if (!header->mark) return;
+    for (HeapSegment* segment = machine->firstHeap; segment != nullptr; segment = segment->next) {
+        char* free = segment->freePointer;
+        for (char* at = segment->start; at < free;) {
+            auto* header = reinterpret_cast<HeapHeader*>(at);
+            if (!header->mark) {
+                char* after = at + header->size;
+                while (after < free && !reinterpret_cast<HeapHeader*>(after)->mark)
+                    after += reinterpret_cast<HeapHeader*>(after)->size;
+                header->size = static_cast<uint32_t>(after - at);
+                at = after;
+                continue;
+            }
+            at += header->size;
             // Move on across segments until the object fits; its own place always does.
             while (cursor + header->size > destination->end) {
                 destination->newFree = cursor;
@@ -51,7 +64,8 @@ void plan(Machine* machine) {
             }
             header->link = kernelOffset(cursor + sizeof(HeapHeader));
             cursor += header->size;
-        });
+        }
+    }
     if (destination == nullptr) return;
     destination->newFree = cursor;
     for (HeapSegment* segment = destination->next; segment != nullptr; segment = segment->next)
