@@ -2,6 +2,7 @@
 // comparisons and conversions.
 
 #include <bit>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 
@@ -64,10 +65,11 @@ void IntegerToReal(Machine* machine) {
     answer(machine, makeValue(kTagReal, std::bit_cast<uint32_t>(real)));
 }
 
+// The decimal text; to_chars writes what "%d" would, without the formatting machinery.
 void IntegerToString(Machine* machine) {
     char text[16];
-    std::snprintf(text, sizeof text, "%d", selfInteger(machine));
-    fqFromCString(machine, text);
+    char* end = std::to_chars(text, text + sizeof text, selfInteger(machine)).ptr;
+    fqFromString(machine, text, static_cast<int32_t>(end - text));
     answerAccumulator(machine);
 }
 
