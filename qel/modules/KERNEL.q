@@ -248,7 +248,7 @@ class COLLECTION is ANY; has
     FromCollection(collection) do result := collection; end;
     -- The item at index. Items is indexed in place: copying it first would make every
     -- read cost the whole row. With no items (NONE) the send fails like a bad position.
-    GetAt(index) do result := self.Items.GetAt(index); end;
+    GetAt(index) do result := self.Items @ index; end;
     IsEmpty() do result := self.Count() = 0; end;
     -- Puts item at index (1 to Count() + 1), moving the items from there one up; answers
     -- self.
@@ -280,9 +280,13 @@ class COLLECTION is ANY; has
     -- Adds item at the end (the top of a stack); answers self.
     Push(item) do result := self.Append(item); end;
     -- In place: the item at index := value.
-    PutAt(value, index) do
-        if self.Items = void then self.Items := []; end;
-        self.Items.PutAt(value, index);
+    PutAt(value, index) use row; do
+        row := self.Items;
+        if row = void then
+            row := [];
+            self.Items := row;
+        end;
+        row.PutAt(value, index);
         self.ItemsChanged();
     end;
     -- Removes every item; answers them as an ARRAY.
