@@ -217,12 +217,17 @@ uint32_t vectorElementValue(const ParseNode* element) {
 extern "C" {
 
 void fqCompileParameter(ParseNode* node) {
-    // Iterative, so that a list of any length costs no native stack.
-    std::vector<ParseNode*> elements;
+    // Iterative, so that a list of any length costs no native stack. Nested lists stack
+    // their elements above the outer ones in one vector that keeps its room between calls.
+    static std::vector<ParseNode*> elements;
+    struct Restore {
+        size_t base;
+        ~Restore() { elements.resize(base); }
+    } restore{elements.size()};
     for (ParseNode* element = node; element != nullptr; element = nextSibling(element))
         elements.push_back(element);
-    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
-        fqCompileNode(*it);
+    for (size_t i = elements.size(); i > restore.base; --i) {
+        fqCompileNode(elements[i - 1]);
         fqAppendCode(OP_PUSH);
     }
 }
