@@ -59,8 +59,11 @@ std::string verifyCode(std::span<const uint8_t> bytes, const CodeLimits& limits)
     if (length != bytes.size()) return "code block length does not match its size";
 
     const auto& table = opcodeTable();
-    std::vector<Decoded> code;
-    std::vector<uint8_t> isStart(length, 0);
+    // Kept between calls: a compiler checks thousands of blocks in a row.
+    thread_local std::vector<Decoded> code;
+    thread_local std::vector<uint8_t> isStart;
+    code.clear();
+    isStart.assign(length, 0);
     size_t pc = 2;
     while (pc < length) {
         uint8_t op = block[pc];
