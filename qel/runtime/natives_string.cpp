@@ -108,8 +108,9 @@ void StringMerge(Machine* machine) {
     int64_t selfLength = stringLength(machine, stringAt(machine, kSlotSelf));
     int64_t otherLength = stringLength(machine, stringArgument(machine, 1));
     char* data = answerNewString(machine, selfLength + otherLength, selfLength + otherLength);
-    std::memcpy(data, dataOf(stringAt(machine, kSlotSelf)), static_cast<size_t>(selfLength));
-    std::memcpy(data + selfLength, dataOf(stringArgument(machine, 1)), static_cast<size_t>(otherLength));
+    // Both were checked above; the allocation may only have moved them.
+    std::memcpy(data, dataOf(headerOf(slot(machine, kSlotSelf))), static_cast<size_t>(selfLength));
+    std::memcpy(data + selfLength, dataOf(headerOf(argument(machine, 1))), static_cast<size_t>(otherLength));
 }
 
 // In place: moves count bytes from position from to position to (the ranges may overlap).
