@@ -8,6 +8,7 @@
 // another one moves, in every class that holds it, to the lowest column free in all of
 // them (the generic rule), so older classes keep finding it. Columns are never released.
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -153,15 +154,17 @@ template <typename Table>
 void placeFresh(ClassRecord* owner, const std::vector<typename Table::Key*>& fresh) {
     if (fresh.empty()) return;
     uint8_t* map = gqKernel->columnMap;
-    std::memset(map, 0, kLargestColumn + 1);
+    // The sweep never looks past the class's top column plus one per key.
+    size_t reach = std::min<size_t>(kLargestColumn + 1, Table::top(owner) + 2 + fresh.size());
+    std::memset(map, 0, reach);
     markUsed<Table>(owner);
     std::vector<int> columns(fresh.size(), -1);
     int highest = -1;
     int column = 0;
     for (size_t i = 0; i < fresh.size(); ++i) {
-        while (column <= kLargestColumn && map[column] != 0)
+        while (static_cast<size_t>(column) < reach && map[column] != 0)
             column += 1;
-        if (column > kLargestColumn) break;
+        if (static_cast<size_t>(column) >= reach) break;
         map[column] = 1;
         columns[i] = column;
         highest = column;
