@@ -211,8 +211,9 @@ end;
 class COLLECTION is ANY; has
     Items;
     -- Adds item after the last item; answers self.
-    Append(item) do
-        self.Items := self.ToArray() + [item];
+    Append(item) use row; do
+        row := self.Items;
+        if row = void then self.Items := [item]; else self.Items := row + [item]; end;
         self.ItemsChanged();
         result := self;
     end;
@@ -253,7 +254,8 @@ class COLLECTION is ANY; has
     -- Puts item at index (1 to Count() + 1), moving the items from there one up; answers
     -- self.
     InsertAt(index, item) use row; do
-        row := self.ToArray();
+        row := self.Items;
+        if row = void then row := []; end;
         self.Items := row.Take(1, index - 1) + [item] + row.Take(index, row.Count() - index + 1);
         self.ItemsChanged();
         result := self;
@@ -272,8 +274,9 @@ class COLLECTION is ANY; has
     -- Removes and answers the last item; NONE for an empty collection.
     Pop() do result := self.RemoveLast(); end;
     -- Adds item before the first item; answers self.
-    Prepend(item) do
-        self.Items := [item] + self.ToArray();
+    Prepend(item) use row; do
+        row := self.Items;
+        if row = void then self.Items := [item]; else self.Items := [item] + row; end;
         self.ItemsChanged();
         result := self;
     end;
@@ -297,7 +300,8 @@ class COLLECTION is ANY; has
     end;
     -- Removes and answers the item at index.
     RemoveAt(index) use row; do
-        row := self.ToArray();
+        row := self.Items;
+        if row = void then row := []; end;
         result := row.GetAt(index);
         self.Items := row.Take(1, index - 1) + row.Take(index + 1, row.Count() - index);
         self.ItemsChanged();
