@@ -133,7 +133,9 @@ TEST_P(Allocation, ACollectionOverLongGarbageRunsKeepsEverySurvivorInOrder) {
         Value survivor = machine->stack[k];
         int made = 3 + 7 * (kept - 1 - k);
         EXPECT_EQ(slotsOf(headerOf(survivor))[0], makeInteger(made)) << k;
-        if (k + 1 < kept) EXPECT_EQ(slotsOf(headerOf(survivor))[1], machine->stack[k + 1]) << k;
+        if (k + 1 < kept) {
+            EXPECT_EQ(slotsOf(headerOf(survivor))[1], machine->stack[k + 1]) << k;
+        }
     }
     // The heap holds exactly the survivors, oldest first, and its use is their size.
     std::vector<int32_t> walked;
