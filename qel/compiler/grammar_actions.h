@@ -98,8 +98,13 @@ class OptionalPart {
 // of the innermost OptionalPart's rule.
 bool failureIsOptionalPart();
 
+// True inside an option block that is left out: every action then builds nothing.
+// Inline, since nearly every action asks.
+inline bool skipping() {
+    return gqParser != nullptr && gqParser->skipCount != 0;
+}
+
 // ---- declarations and references (symbols.cpp)
-bool skipping();
 ParseNode* copyNode(const ParseNode* node);
 void referName(ParseNode* name);
 ParseNode* qualifyName(ParseNode* module, ParseNode* name);

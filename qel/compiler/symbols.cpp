@@ -102,10 +102,6 @@ uint32_t symbolHash(const char* text, size_t& length) {
 
 namespace qel {
 
-bool skipping() {
-    return gqParser != nullptr && gqParser->skipCount != 0;
-}
-
 void referName(ParseNode* name) {
     if (skipping() || name == nullptr) return;
     SymbolRecord* symbol = nodeSymbol(name);
