@@ -4,6 +4,7 @@
 // Every limit is checked before a byte is written, so the buffer and the label table
 // are never overrun even when no machine is there to raise the error on.
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -42,24 +43,45 @@ void put16(uint32_t value) {
     put8(value);
 }
 
+// What the end-of-routine walk needs of each opcode byte: the size of a fixed operand,
+// or kDataOperand when the operand's own length bytes tell; opcodes past the table
+// have none.
+constexpr int8_t kDataOperand = -1;
+
+const std::array<int8_t, 256>& operandSizes() {
+    static const std::array<int8_t, 256> sizes = [] {
+        std::array<int8_t, 256> table{};
+        for (int op = 0; op < kOpcodeCount; ++op) {
+            switch (opcodeTable()[op].kind) {
+            case OperandKind::Unsigned8:
+            case OperandKind::Signed8:
+                table[op] = 1;
+                break;
+            case OperandKind::Unsigned16:
+                table[op] = 2;
+                break;
+            case OperandKind::Word:
+                table[op] = 4;
+                break;
+            case OperandKind::Data8:
+            case OperandKind::Data16:
+                table[op] = kDataOperand;
+                break;
+            default:
+                break;
+            }
+        }
+        return table;
+    }();
+    return sizes;
+}
+
 // The step over the operand of op at pc (the opcode byte excluded), data included.
-uint32_t operandSize(const uint8_t* block, uint32_t pc) {
-    const OpcodeInfo& info = opcodeTable()[block[pc]];
-    switch (info.kind) {
-    case OperandKind::Unsigned8:
-    case OperandKind::Signed8:
-        return 1;
-    case OperandKind::Unsigned16:
-        return 2;
-    case OperandKind::Word:
-        return 4;
-    case OperandKind::Data8:
-        return 1 + block[pc + 1];
-    case OperandKind::Data16:
-        return 2 + readU16(block + pc + 1);
-    default:
-        return 0;
-    }
+uint32_t operandSize(const std::array<int8_t, 256>& sizes, const uint8_t* block, uint32_t pc) {
+    int8_t size = sizes[block[pc]];
+    if (size != kDataOperand) return static_cast<uint32_t>(size);
+    return opcodeTable()[block[pc]].kind == OperandKind::Data8 ? 1u + block[pc + 1]
+                                                               : 2u + readU16(block + pc + 1);
 }
 
 // Jumps whose long form carries a label number until the routine ends.
@@ -178,6 +200,7 @@ CodeBlock* fqEndRoutine() {
     uint32_t length = gqKernel->codeLength;
     block[0] = static_cast<uint8_t>(length >> 8);
     block[1] = static_cast<uint8_t>(length);
+    const std::array<int8_t, 256>& sizes = operandSizes();
     uint32_t pc = 2;
     while (pc < length) {
         uint8_t op = block[pc];
@@ -189,7 +212,7 @@ CodeBlock* fqEndRoutine() {
             continue;
         }
         if (patchedJump(op) && fqSwapLabel(pc + 1) == 0) return nullptr;
-        pc += 1 + operandSize(block, pc);
+        pc += 1 + operandSize(sizes, block, pc);
     }
     auto* code = static_cast<uint8_t*>(fqCreateChunk(length));
     std::memcpy(code, block, length);
