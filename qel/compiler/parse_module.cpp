@@ -1,6 +1,8 @@
 // Parsing one module source, from a file or from memory, and the end-of-parse steps:
 // anonymous class names and slot numbers.
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -64,14 +66,17 @@ bool isKernelOption(const char* name) {
     return false;
 }
 
-// The bytes of the file being parsed, read whole beforehand: the scanner takes them one
-// call at a time, and a plain pointer step costs far less than a stream's getc.
+// The file being parsed: its bytes read ahead into memory, then (for a file too large
+// to read whole, or one that is no regular file) the rest of the stream. The scanner
+// takes bytes one call at a time, and a pointer step costs far less than a getc.
 const uint8_t* fileNext = nullptr;
 const uint8_t* fileEnd = nullptr;
+FILE* fileRest = nullptr;
 
 // The scanner's input function for file sources: the next byte, or EOF at the end.
 int nextFileByte() {
-    return fileNext < fileEnd ? *fileNext++ : EOF;
+    if (fileNext < fileEnd) return *fileNext++;
+    return fileRest != nullptr ? std::getc(fileRest) : EOF;
 }
 
 // Everything one parse sets up globally, given back on every exit (a raise included).
@@ -83,31 +88,37 @@ class SourceScope {
         gqANTLRBuffer = nullptr;
         fileNext = nullptr;
         fileEnd = nullptr;
+        fileRest = nullptr;
+        if (file != nullptr) std::fclose(file);
     }
     SourceScope(const SourceScope&) = delete;
     SourceScope& operator=(const SourceScope&) = delete;
 
+    FILE* file = nullptr;
     std::vector<uint8_t> fileBytes;
 
   private:
     int savedStack;
 };
 
-// Reads a whole file; a read error ends the bytes where the error came, as the end of
-// the source.
-bool readWholeFile(const char* path, std::vector<uint8_t>& bytes) {
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
+// Reads a regular file ahead, up to a bound; answers whether bytes remain to be streamed
+// (a read error ends the source where it came, as getc would).
+bool readAhead(FILE* file, std::vector<uint8_t>& bytes) {
     constexpr size_t kReadSize = 1u << 16;
+    constexpr size_t kLargestReadAhead = 64u << 20;
+    struct stat status {};
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return true;
     size_t size = 0;
-    for (;;) {
+    while (size < kLargestReadAhead) {
         bytes.resize(size + kReadSize);
         size_t read = std::fread(bytes.data() + size, 1, kReadSize, file);
         size += read;
-        if (read < kReadSize) break;
+        if (read < kReadSize) {
+            bytes.resize(size);
+            return false;
+        }
     }
     bytes.resize(size);
-    std::fclose(file);
     return true;
 }
 
@@ -187,7 +198,8 @@ uint32_t numberEntries(ParseNode* list, uint32_t next) {
 
 // Attaches a file and parses it; an unopenable file is a reported error.
 void parseFile(ParserRecord* parser, const char* path, SourceScope& scope) {
-    if (!readWholeFile(path, scope.fileBytes)) {
+    scope.file = std::fopen(path, "rb");
+    if (scope.file == nullptr) {
         fqReportParserError(nullptr, "cannot open '%s'", path);
         return;
     }
@@ -195,8 +207,10 @@ void parseFile(ParserRecord* parser, const char* path, SourceScope& scope) {
     zzlextext = fileTokenText;
     zzbufsize = ZZLEXBUFSIZE;
     resetLexer();
+    bool more = readAhead(scope.file, scope.fileBytes);
     fileNext = scope.fileBytes.data();
     fileEnd = fileNext + scope.fileBytes.size();
+    fileRest = more ? scope.file : nullptr;
     zzrdfunc(nextFileByte);
     runStartRule(parser);
 }

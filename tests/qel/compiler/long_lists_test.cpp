@@ -2,8 +2,11 @@
 // children in order, symbols tell apart names that hash alike, and a large source file
 // reads the same as the same text in memory.
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "parser_fixture.h"
 
@@ -122,6 +125,26 @@ TEST_F(LongLists, LargeFileReadsAsItsTextInMemory) {
     EXPECT_EQ(fromFile.raised, kNoRaise);
     EXPECT_EQ(fromFile.reports, std::vector<std::string>{});
     EXPECT_EQ(dumpUnits(fromMemory.parser, true), fileTree);
+    std::remove(path.c_str());
+}
+
+TEST_F(LongLists, SourceFromAPipeReadsAsItsTextInMemory) {
+    // No regular file: nothing is read ahead, the scanner streams it.
+    std::string source = "module is M end;\nclass cA has\n";
+    for (int i = 0; i < 2000; ++i)
+        source += "  F" + std::to_string(i) + "; -- caf\xC3\xA9\n";
+    source += "end;\n";
+    std::string path = ::testing::TempDir() + "long_lists_pipe.q";
+    std::remove(path.c_str());
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(path, std::ios::binary) << source; });
+    ParseOutcome fromPipe = parseFile(path);
+    writer.join();
+    std::string pipeTree = dumpUnits(fromPipe.parser, true);
+    ParseOutcome fromMemory = parse(source);
+    EXPECT_EQ(fromPipe.raised, kNoRaise);
+    EXPECT_EQ(fromPipe.reports, std::vector<std::string>{});
+    EXPECT_EQ(dumpUnits(fromMemory.parser, true), pipeTree);
     std::remove(path.c_str());
 }
 
