@@ -48,6 +48,13 @@ void lexicalError(const char* text) {
 
 // Reads a signed decimal and clamps it to 32 bits.
 int32_t clampedDecimal(const char* text) {
+    // Up to nine digits cannot overflow: read them here, without strtoll's generality.
+    const char* digits = text[0] == '-' ? text + 1 : text;
+    int32_t small = 0;
+    int count = 0;
+    for (; count < 9 && digits[count] >= '0' && digits[count] <= '9'; ++count)
+        small = small * 10 + (digits[count] - '0');
+    if (count > 0 && digits[count] == 0) return text[0] == '-' ? -small : small;
     errno = 0;
     long long value = std::strtoll(text, nullptr, 10);
     if (value > INT32_MAX) return INT32_MAX;
