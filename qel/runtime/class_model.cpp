@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "class_model_internal.h"
+#include "interpreter_epoch.h"
 #include "kernel_record_internal.h"
 #include "model_reports.h"
 #include "qel/memory.h"
@@ -62,6 +63,7 @@ void addMethod(ClassRecord* owner, MessageRecord* message, int16_t file, int16_t
 
 // Back to the unflattened state; the tables go back to the chunk memory.
 void resetClass(ClassRecord* owner) {
+    bumpClassEpoch();
     owner->fieldSlots = 0;
     owner->topFieldColumn = -1;
     owner->topMethodColumn = -1;

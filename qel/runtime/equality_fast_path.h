@@ -12,7 +12,9 @@
 #include <atomic>
 #include <cstring>
 
+#include "interpreter_epoch.h"
 #include "opcodes.h"
+#include "qel/address_space.h"
 #include "qel/heap.h"
 #include "qel/records.h"
 
@@ -31,6 +33,7 @@ struct ProvedEquality {
     std::atomic<const CodeBlock*> nativeCode; // its routine
     std::atomic<const MethodEntry*> none;     // NONE's native entry
     std::atomic<const CodeBlock*> noneCode;   // its routine
+    std::atomic<uint64_t> proof;              // proofKey of the last class proved (not NONE)
 };
 extern ProvedEquality gqProvedEquality[2];
 
@@ -84,14 +87,21 @@ inline bool answerEqualityOperator(Machine* machine, unsigned index, Value self,
     if (index != kEqualIndex && index != kNotEqualIndex) return false;
     if (argument == nullptr || count.tag != kTagInteger || integerOf(count) < 1) return false;
     const ClassRecord* owner = receiverClass(self);
-    MessageRecord* message = gqKernel->kernelMessages[index];
-    if (owner == nullptr || message == nullptr) return false;
-    const MethodEntry* method = methodFor(owner, message);
-    if (method == nullptr) return false;
+    if (owner == nullptr) return false;
     bool notEqual = index == kNotEqualIndex;
     ProvedEquality& proved = gqProvedEquality[notEqual ? 1 : 0];
     bool equal;
-    if (self.tag == kTagNone) {
+    uint64_t key = proofKey(kernelOffset(owner), classEpoch());
+    if (self.tag != kTagNone && proved.proof.load(std::memory_order_relaxed) == key) {
+        // The look-ups below found the KERNEL's routines for this class, and no class
+        // has changed since.
+        room += 4;
+        equal = sameValue(self, *argument);
+    } else if (MessageRecord* message = gqKernel->kernelMessages[index]; message == nullptr) {
+        return false;
+    } else if (const MethodEntry* method = methodFor(owner, message); method == nullptr) {
+        return false;
+    } else if (self.tag == kTagNone) {
         if ((method != proved.none.load(std::memory_order_relaxed) ||
              method->code != proved.noneCode.load(std::memory_order_relaxed)) &&
             !proveNoneEquality(method, notEqual))
@@ -106,6 +116,7 @@ inline bool answerEqualityOperator(Machine* machine, unsigned index, Value self,
              native->code != proved.nativeCode.load(std::memory_order_relaxed)) &&
             !proveAnyEquality(method, methodForErased, owner, notEqual))
             return false;
+        proved.proof.store(key, std::memory_order_relaxed);
         room += 4;
         equal = sameValue(self, *argument);
     }

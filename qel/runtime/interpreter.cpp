@@ -30,6 +30,7 @@
 namespace qel {
 namespace {
 
+using interpreter::codeWord;
 using interpreter::fusedOperatorSend;
 using interpreter::sendOperator;
 using interpreter::storeValue;
@@ -105,38 +106,69 @@ inline void fetch(Machine* machine, const ModuleRecord* module, uint16_t id) {
     fqFetch(machine, id);
 }
 
-// True when code is nothing but "arguments n; native k; return" behind the skip over its
-// data, the routine of every method that is a native.
-inline bool isNativeRoutine(const CodeBlock* code) {
-    const auto* block = reinterpret_cast<const uint8_t*>(code);
-    return readU16(block) >= 12 && block[2] == OP_SKIP_LONG && readU16(block + 3) == 7 &&
-           block[7] == OP_ARGUMENTS && block[9] == OP_NATIVE && block[11] == OP_RETURN;
+// True for the opcodes of source file and line marks.
+inline bool isDebugMark(uint8_t opcode) {
+    return opcode >= OP_FILE_LONG && opcode <= OP_LINE;
+}
+
+// The first instruction after the marks at pc (a routine ends in OP_RETURN, so they end).
+inline const uint8_t* skipDebugMarks(const uint8_t* pc) {
+    while (isDebugMark(*pc))
+        pc += *pc == OP_FILE || *pc == OP_LINE ? 2 : 3;
+    return pc;
+}
+
+// Where the routine's work begins: behind the skip over its data and the source marks,
+// whose running changes nothing else.
+inline const uint8_t* routineStart(const uint8_t* block) {
+    const uint8_t* pc = block + 2;
+    if (*pc == OP_SKIP_LONG) pc = block + readU16(pc + 1);
+    return skipDebugMarks(pc);
+}
+
+// The OP_NATIVE (or, with no native, the OP_RETURN) of a routine that from start is
+// nothing but "arguments n; native k; return", the routine of every method that is a
+// native, or "arguments n; return", the routine of an empty method; null for others.
+inline const uint8_t* leafRoutine(const uint8_t* start) {
+    if (*start != OP_ARGUMENTS) return nullptr;
+    const uint8_t* pc = skipDebugMarks(start + 2);
+    if (*pc == OP_RETURN) return pc;
+    if (*pc != OP_NATIVE || *skipDebugMarks(pc + 2) != OP_RETURN) return nullptr;
+    return pc;
 }
 
 // Runs such a routine of module without an activation: the result slot, the frame, the
 // argument check, the native with its balance check and the result as the dispatch
 // loop would give them.
-inline void runNativeRoutine(Machine* m, ModuleRecord* module, const uint8_t* block) {
+inline void runLeafRoutine(Machine* m, ModuleRecord* module, const uint8_t* start, const uint8_t* leaf) {
     reserveOne(m);
     *--m->stack = gqVoid;
     CallFrame frame{m->stack, m->frame, module};
     m->frame = &frame;
     Value* slots = frame.slots;
-    if (slots[kSlotCount].tag != kTagInteger || integerOf(slots[kSlotCount]) < static_cast<int8_t>(block[8]))
+    if (slots[kSlotCount].tag != kTagInteger || integerOf(slots[kSlotCount]) < static_cast<int8_t>(start[1]))
         fail(m);
-    if (module->dispatcher == nullptr) fail(m);
-    module->dispatcher(block[10], m);
-    if (m->stack != slots || m->frame != &frame) fail(m);
+    if (*leaf == OP_NATIVE) {
+        if (module->dispatcher == nullptr) fail(m);
+        module->dispatcher(leaf[1], m);
+        if (m->stack != slots || m->frame != &frame) fail(m);
+    }
     m->frame = frame.previous;
     checkDrop(m, 1);
     storeValue(m->accumulator, *m->stack++);
 }
 
+inline const Value* fieldOf(Value object, const MessageRecord* message);
+
 // The field message of the heap object on the stack top, as fqGet finds it; null where
 // fqGet would raise.
 inline const Value* fieldOnTop(const Machine* m, const MessageRecord* message) {
     if (m->stackTop - m->stack <= 0) return nullptr;
-    Value object = m->stack[0];
+    return fieldOf(m->stack[0], message);
+}
+
+// The field message of object, as fqGet finds it; null where fqGet would raise.
+inline const Value* fieldOf(Value object, const MessageRecord* message) {
     if (!isHeapObject(object) || object.payload == 0) return nullptr;
     HeapHeader* header = headerOf(object);
     const ClassRecord* owner = header->objectClass;
@@ -148,6 +180,15 @@ inline const Value* fieldOnTop(const Machine* m, const MessageRecord* message) {
         slot >= slotCountOf(header))
         return nullptr;
     return &slotsOf(header)[slot];
+}
+
+// The field that reference id of module names, of self, when fetching it is plain (no
+// shared variable) and the field look-up would succeed; null otherwise.
+inline const Value* selfField(const ModuleRecord* module, uint16_t id, Value self) {
+    if (module == nullptr || id >= module->slotCount || module->references == nullptr) return nullptr;
+    Value message = module->references[id];
+    if (message.tag != kTagMessage || message.payload == 0) return nullptr;
+    return fieldOf(self, kernelPointer<MessageRecord>(message.payload));
 }
 
 // Fills entry for a routine of module entered with the call slots on the stack top.
@@ -196,9 +237,12 @@ op_jump:
     NEXT;
 op_debug_long:
     pc += 2;
-    NEXT;
+    goto skip_debug;
 op_debug:
     pc += 1;
+skip_debug:
+    // Source marks come in runs (a file and a line): step over the rest without dispatching.
+    pc = skipDebugMarks(pc);
     NEXT;
 op_arguments:
     if (slots[kSlotCount].tag != kTagInteger || integerOf(slots[kSlotCount]) < S8) fail(m);
@@ -214,6 +258,11 @@ op_fetch : {
     uint16_t id = U8;
     pc += 1;
     fetch(m, a->module, id);
+    // A fetched message is most often sent at once.
+    if (*pc == OP_CALL) {
+        pc += 1;
+        goto op_call;
+    }
     NEXT;
 }
 op_share_long:
@@ -251,20 +300,28 @@ enter_method:
         runMethod(m, const_cast<MethodEntry*>(method), nullptr);
         NEXT;
     }
-    if (isNativeRoutine(method->code) && method->owner->module != nullptr) {
-        runNativeRoutine(m, method->owner->module, reinterpret_cast<const uint8_t*>(method->code));
-        NEXT;
+    {
+        const uint8_t* start = routineStart(reinterpret_cast<const uint8_t*>(method->code));
+        const uint8_t* leaf = leafRoutine(start);
+        if (leaf != nullptr && method->owner->module != nullptr) {
+            runLeafRoutine(m, method->owner->module, start, leaf);
+            NEXT;
+        }
+        a->resume = pc;
+        pc = start;
     }
     reserveOne(m);
     *--m->stack = gqVoid;
-    a->resume = pc;
     enterActivation(m, a + 1, method->owner->module, method->code);
     s.top += 1;
     a += 1;
     block = a->block;
     end = block + readU16(block);
     slots = a->frame.slots;
-    pc = block + 2;
+    if (*pc == OP_ARGUMENTS) {
+        pc += 1;
+        goto op_arguments;
+    }
     NEXT;
 op_conform:
     fqConform(m, recordOf<ClassRecord>(m, m->accumulator, kTagType));
@@ -317,6 +374,16 @@ op_load_program:
     NEXT;
 op_self:
     storeValue(m->accumulator, slots[kSlotSelf]);
+    // self.FIELD: "self; push; fetch k; get; drop 1" reads the field without the pushes.
+    if (end - pc >= 6 && (codeWord(pc) & 0xFF00FFFF) == codeWord(OP_PUSH, OP_FETCH, 0, OP_GET) &&
+        pc[4] == OP_DROP && pc[5] == 1 && m->stack > m->stackLimit) {
+        const Value* field = selfField(a->module, pc[2], slots[kSlotSelf]);
+        if (field != nullptr) {
+            if (m->stack - 1 < m->stackLowest) m->stackLowest = m->stack - 1;
+            storeValue(m->accumulator, *field);
+            pc += 6;
+        }
+    }
     NEXT;
 op_save_slot:
     slots[S8] = m->accumulator;
@@ -348,12 +415,25 @@ op_drop_count : {
 op_push:
     // The code generator's operator sends start with a push: answer the whole send on two
     // INTEGERs without pushing, calling or dropping (see fusedOperatorSend).
-    if (pc[0] >= OP_BINARY_PLUS || pc[0] == OP_SMALL_INTEGER) {
+    // Only an INTEGER (the receiver, or the argument of a binary operator) can take it.
+    if (m->accumulator.tag == kTagInteger && (pc[0] >= OP_BINARY_PLUS || pc[0] == OP_SMALL_INTEGER)) {
         const uint8_t* next = fusedOperatorSend(m, slots, pc, end);
         if (next != nullptr) {
             pc = next;
             NEXT;
         }
+    }
+    if (pc[0] == OP_SMALL_INTEGER && pc[2] == OP_PUSH && m->stack - 1 > m->stackLimit) {
+        // A send's start: the last argument (or the receiver of an operator) and the
+        // count, both pushed at once.
+        Value count = makeInteger(static_cast<int8_t>(pc[1]));
+        m->stack -= 2;
+        if (m->stack < m->stackLowest) m->stackLowest = m->stack;
+        m->stack[1] = m->accumulator;
+        m->stack[0] = count;
+        storeValue(m->accumulator, count);
+        pc += 3;
+        NEXT;
     }
     reserveOne(m);
     *--m->stack = m->accumulator;
@@ -431,6 +511,11 @@ op_return:
     pc = a->resume;
     checkDrop(m, 1);
     storeValue(m->accumulator, *m->stack++);
+    // The caller drops the call slots next.
+    if (*pc == OP_DROP) {
+        pc += 1;
+        goto op_drop;
+    }
     NEXT;
 op_native_long:
     if (a->module->dispatcher == nullptr) fail(m);

@@ -25,6 +25,19 @@ inline void storeValue(Value& slot, Value value) {
     std::memcpy(&slot, &bits, sizeof bits);
 }
 
+// The four code bytes from p as one word, the first byte lowest.
+inline uint32_t codeWord(const uint8_t* p) {
+    uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The word codeWord reads from the bytes b0, b1, b2, b3.
+constexpr uint32_t codeWord(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
+    return b0 | static_cast<uint32_t>(b1) << 8 | static_cast<uint32_t>(b2) << 16 |
+           static_cast<uint32_t>(b3) << 24;
+}
+
 // The receiver that a one-byte-or-immediate load at pc would put in the accumulator, and
 // its length; false for any other instruction or a slot that is not in the frame's part
 // of the stack (the pushes skipped by the fused send must not be visible to it).
@@ -74,7 +87,7 @@ inline const uint8_t* fusedOperatorSend(Machine* machine, Value* slots, const ui
     // Every byte read lies inside the block (a routine ends in OP_RETURN, so pc[0] does).
     unsigned index = static_cast<unsigned>(pc[0] - OP_BINARY_PLUS);
     if (index < 23) {
-        if (end - pc < 4 || pc[1] != OP_CALL || pc[2] != OP_DROP) return nullptr;
+        if (end - pc < 4 || (codeWord(pc) & 0x00FFFF00) != codeWord(0, OP_CALL, OP_DROP, 0)) return nullptr;
         int drop = static_cast<int8_t>(pc[3]);
         if (drop < 2 || machine->stackTop - machine->stack < drop - 1) return nullptr;
         const Value* argument = drop >= 3 ? &machine->stack[1] : nullptr;
@@ -86,15 +99,18 @@ inline const uint8_t* fusedOperatorSend(Machine* machine, Value* slots, const ui
         machine->stack += drop - 1;
         return pc + 4;
     }
-    if (end - pc < 8 || pc[0] != OP_SMALL_INTEGER || pc[1] != 1 || pc[2] != OP_PUSH) return nullptr;
-    Value receiver;
-    int length = 0;
-    if (!receiverLoad(machine, slots, pc + 3, receiver, length)) return nullptr;
-    const uint8_t* send = pc + 3 + length;
-    if (end - send < 5) return nullptr;
-    index = static_cast<unsigned>(send[1] - OP_BINARY_PLUS);
-    if (send[0] != OP_PUSH || index >= 23 || send[2] != OP_CALL || send[3] != OP_DROP || send[4] != 3)
+    if (end - pc < 8 || (codeWord(pc) & 0x00FFFFFF) != codeWord(OP_SMALL_INTEGER, 1, OP_PUSH, 0))
         return nullptr;
+    // Most sends with one argument are no operator: look at the operator's place first.
+    int length = pc[3] == OP_SELF ? 1 : pc[3] == OP_INTEGER ? 5 : 2;
+    const uint8_t* send = pc + 3 + length;
+    if (end - send < 5 || (codeWord(send) & 0xFFFF00FF) != codeWord(OP_PUSH, 0, OP_CALL, OP_DROP) ||
+        send[4] != 3)
+        return nullptr;
+    index = static_cast<unsigned>(send[1] - OP_BINARY_PLUS);
+    if (index >= 23) return nullptr;
+    Value receiver;
+    if (!receiverLoad(machine, slots, pc + 3, receiver, length)) return nullptr;
     Value argument = machine->accumulator;
     Value answer;
     if (!answerIntegerOperator(machine, index, receiver, makeInteger(1), &argument, 4, answer))

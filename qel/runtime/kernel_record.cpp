@@ -5,6 +5,7 @@
 
 #include "kernel_record_internal.h"
 #include "futures_internal.h"
+#include "interpreter_epoch.h"
 #include "kernel_roots.h"
 #include "model_reports.h"
 #include "qel/errors.h"
@@ -215,6 +216,7 @@ void fqTerminateKernel() {
 }
 
 void fqBindKernel(ModuleRecord* module) {
+    bumpClassEpoch();
     for (int n = 0; n < kBasicClassCount; ++n) {
         ClassRecord* basic = fqGetClass(gqKernelClassNames[n], module, 1);
         if (basic == nullptr) {

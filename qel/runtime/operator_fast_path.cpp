@@ -14,6 +14,7 @@ extern "C" __attribute__((weak)) void KERNELMain(uint16_t selector, qel::Machine
 namespace qel {
 
 ProvedOperator gqProvedIntegerOperators[kKernelMessageCount];
+std::atomic<uint64_t> gqClassEpoch{1};
 
 namespace {
 
@@ -61,6 +62,24 @@ bool isKernelIntegerOperator(const MethodEntry* method, unsigned index) {
     if (nativeSelectorOf(method->code) != kIntegerNatives[index].selector) return false;
     gqProvedIntegerOperators[index].method.store(method, std::memory_order_relaxed);
     gqProvedIntegerOperators[index].code.store(method->code, std::memory_order_relaxed);
+    return true;
+}
+
+bool proveIntegerOperator(unsigned index) {
+    const ClassRecord* integer = gqKernel->basicClasses[kTagInteger];
+    uint64_t epoch = classEpoch();
+    MessageRecord* message = index < kKernelMessageCount ? gqKernel->kernelMessages[index] : nullptr;
+    const MethodEntry* method = message != nullptr ? integerMethod(message) : nullptr;
+    if (method == nullptr) return false;
+    ProvedOperator& proved = gqProvedIntegerOperators[index];
+    if ((method != proved.method.load(std::memory_order_relaxed) ||
+         method->code != proved.code.load(std::memory_order_relaxed)) &&
+        !isKernelIntegerOperator(method, index))
+        return false;
+    // The epoch last: a reader that sees it also sees the class (both relaxed, but any
+    // pair it can see was proved in this epoch for the INTEGER class of this epoch).
+    proved.integer.store(integer, std::memory_order_relaxed);
+    proved.epoch.store(epoch, std::memory_order_relaxed);
     return true;
 }
 

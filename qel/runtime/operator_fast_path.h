@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "interpreter_epoch.h"
 #include "opcodes.h"
 #include "qel/errors.h"
 #include "qel/records.h"
@@ -86,14 +87,32 @@ int nativeSelectorOf(const CodeBlock* code);
 // True when method, found for INTEGER and the operator message index, is the KERNEL's
 // own native for it; remembers the answer so later sends compare one pointer pair.
 bool isKernelIntegerOperator(const MethodEntry* method, unsigned index);
-
-// The proved method entry and code of each operator (null until proved). Machines on
-// several threads read and prove at once; each word is written only with a proved value.
+// The proved method entry and code of each operator (null until proved), and the class
+// epoch and INTEGER class of the last look-up that found them: while both are current,
+// the look-up would find them again. Machines on several threads read and prove at once;
+// each word is written only with a proved value.
 struct ProvedOperator {
     std::atomic<const MethodEntry*> method;
     std::atomic<const CodeBlock*> code;
+    std::atomic<uint64_t> epoch;
+    std::atomic<const ClassRecord*> integer;
 };
 extern ProvedOperator gqProvedIntegerOperators[kKernelMessageCount];
+
+// The look-up of INTEGER's method for operator index and its proof, for a class epoch or
+// INTEGER class the last proof was not made for; remembers a success.
+bool proveIntegerOperator(unsigned index);
+
+// True when INTEGER's method for operator index is the KERNEL's own native. Every proof
+// is made for the INTEGER class of its time, so a torn read of the two words still names
+// a proof made in the current epoch for the current class.
+inline bool integerOperatorProved(unsigned index) {
+    const ProvedOperator& proved = gqProvedIntegerOperators[index];
+    const ClassRecord* integer = gqKernel->basicClasses[kTagInteger];
+    return (proved.epoch.load(std::memory_order_relaxed) == classEpoch() &&
+            proved.integer.load(std::memory_order_relaxed) == integer && integer != nullptr) ||
+           proveIntegerOperator(index);
+}
 
 // INTEGER's method entry for message, or null; the same test as every send's look-up.
 inline const MethodEntry* integerMethod(MessageRecord* message) {
@@ -116,15 +135,7 @@ inline bool answerIntegerOperator(Machine* machine, unsigned index, Value self, 
     if (operation == IntegerOperation::None) return false;
     bool binary = operation < IntegerOperation::Negate;
     if (binary && (argument == nullptr || integerOf(count) < 1 || argument->tag != kTagInteger)) return false;
-    MessageRecord* message = gqKernel->kernelMessages[index];
-    if (message == nullptr) return false;
-    const MethodEntry* method = integerMethod(message);
-    if (method == nullptr) return false;
-    const ProvedOperator& proved = gqProvedIntegerOperators[index];
-    if ((method != proved.method.load(std::memory_order_relaxed) ||
-         method->code != proved.code.load(std::memory_order_relaxed)) &&
-        !isKernelIntegerOperator(method, index))
-        return false;
+    if (!integerOperatorProved(index)) return false;
     if (machine->stack - room < machine->stackLimit) return false;
     if (machine->stack - room < machine->stackLowest) machine->stackLowest = machine->stack - room;
     int32_t a = integerOf(self);

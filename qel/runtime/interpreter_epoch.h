@@ -1,0 +1,32 @@
+// The class model's change count, which the interpreter's caches of look-up results
+// compare against.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace qel {
+
+// Counts class table rebuilds and bindings of the kernel's basic classes; it starts at 1.
+// A look-up result proved while it holds one value stays true until it changes (the
+// model changes only under the kernel writer lock, while no qel code runs).
+extern std::atomic<uint64_t> gqClassEpoch;
+
+// Called by the class model before it changes what a method or field look-up finds.
+inline void bumpClassEpoch() {
+    gqClassEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The current count.
+inline uint64_t classEpoch() {
+    return gqClassEpoch.load(std::memory_order_relaxed);
+}
+
+// One word naming a record (by its kernel offset) and the epoch a proof about it was made
+// in, so that a cache is read and written whole by machines on several threads. Never 0
+// (the epoch starts at 1), the value of a cache that holds nothing.
+inline uint64_t proofKey(uint32_t recordOffset, uint64_t epoch) {
+    return static_cast<uint64_t>(recordOffset) << 32 | static_cast<uint32_t>(epoch);
+}
+
+} // namespace qel
