@@ -2,6 +2,8 @@
 // programs, messages and classes, inheritance, and its objects in two passes.
 
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 #include "class_model_internal.h"
 #include "linker_internal.h"
@@ -106,10 +108,30 @@ void linkPrograms(ModuleRecord* module, ParserRecord* parser) {
     }
 }
 
+// A name as fqCompareName compares it: ASCII letters folded to lower case.
+std::string foldedName(const char* name) {
+    std::string folded(name);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
+
 void linkMessages(ModuleRecord* module, ParserRecord* parser) {
+    // A module of many messages takes the names of the global messages already in the
+    // kernel once: a name not among them needs no dictionary search (whose chains grow
+    // long for names that differ only in their last characters). The module's own entries
+    // have distinct names, so the messages made below never answer a later search here.
+    constexpr uint16_t kManyMessages = 64;
+    bool screened = parser->messages->count >= kManyMessages;
+    std::unordered_set<std::string> globalNames;
+    if (screened)
+        for (MessageRecord* record = fqGetNextMessage(nullptr); record != nullptr;
+             record = fqGetNextMessage(record))
+            if (record->module == nullptr) globalNames.insert(foldedName(record->name));
     for (ParseNode* entry = firstChild(parser->messages); entry != nullptr; entry = nextSibling(entry)) {
         ParseNode* name = childAt(entry, 0);
-        MessageRecord* message = fqGetMessage(nameOf(name), nullptr);
+        bool maybeGlobal = !screened || globalNames.contains(foldedName(nameOf(name)));
+        MessageRecord* message = maybeGlobal ? fqGetMessage(nameOf(name), nullptr) : nullptr;
         if (message != nullptr)
             entry->level = static_cast<uint8_t>(-1); // imported: the global message is reused
         else

@@ -67,6 +67,29 @@ TEST_F(ManyMethods, EachMessageHasAColumnAndSendsReachTheirMethod) {
     EXPECT_EQ(value, makeInteger(0 + 599 + 300 + 1300 + 1899));
 }
 
+TEST_F(ManyMethods, ManyMessagesStillReuseGlobalOnes) {
+    setLevel(1);
+    LoadOutcome library = load("module is L end;\nprogram L() end;\nclass cL has SHARED; Other; end;\n", "L");
+    ASSERT_EQ(library.raised, kNoRaise);
+    MessageRecord* shared = fqGetMessage("SHARED", nullptr);
+    ASSERT_NE(shared, nullptr);
+    setLevel(0);
+    // Enough messages that the linker screens names; one differs from a global one only
+    // in case, another only in its last letter.
+    std::string source = "module is M end;\nprogram M() end;\nclass cA has\n" + methods(0, 100, 0) +
+                         "    shared() do end;\n    Othe() do end;\nend;\n";
+    LoadOutcome outcome = load(source);
+    ASSERT_EQ(outcome.raised, kNoRaise) << (outcome.errors.empty() ? "" : outcome.errors.front());
+    EXPECT_EQ(outcome.warnings, std::vector<std::string>{"104: shared is imported"});
+    EXPECT_EQ(fqCountMessages("shared"), 1);
+    ClassRecord* owner = fqGetClass("cA", outcome.module, 0);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->methodList->next->message, shared);
+    EXPECT_NE(fqGetMessage("Othe", outcome.module), nullptr);
+    EXPECT_NE(fqGetMessage("M50", outcome.module), nullptr);
+    EXPECT_EQ(fqGetMessage("M50", nullptr), nullptr);
+}
+
 TEST_F(ManyMethods, ClashesAfterManyMethodsAreReported) {
     struct Row {
         std::string features;
