@@ -18,6 +18,7 @@
 
 #include "qel/interpreter.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "interpreter_operators.h"
@@ -135,6 +136,32 @@ inline const uint8_t* leafRoutine(const uint8_t* start) {
     if (*pc == OP_RETURN) return pc;
     if (*pc != OP_NATIVE || *skipDebugMarks(pc + 2) != OP_RETURN) return nullptr;
     return pc;
+}
+
+// A method's routineForm: known, the offset of the OP_NATIVE or OP_RETURN of a leaf
+// routine (0 for any other routine), and the offset of the routine's start.
+constexpr uint32_t kFormKnown = 0x80000000;
+constexpr uint32_t kFormLeaf = 0x7FFF0000;
+constexpr uint32_t kFormStart = 0x0000FFFF;
+
+// Works out and notes the form of method's routine; its code never changes, so machines
+// that race here note the same word.
+[[gnu::noinline]] uint32_t noteRoutineForm(MethodEntry* method) {
+    const auto* code = reinterpret_cast<const uint8_t*>(method->code);
+    const uint8_t* start = routineStart(code);
+    const uint8_t* leaf = leafRoutine(start);
+    auto leafOffset = static_cast<uint32_t>(leaf != nullptr ? leaf - code : 0);
+    uint32_t form = kFormKnown | static_cast<uint32_t>(start - code);
+    if (leafOffset <= kFormLeaf >> 16) form |= leafOffset << 16;
+    std::atomic_ref<uint32_t>(method->routineForm).store(form, std::memory_order_relaxed);
+    return form;
+}
+
+// The noted form of method's routine.
+inline uint32_t routineFormOf(const MethodEntry* method) {
+    uint32_t form = std::atomic_ref<uint32_t>(const_cast<MethodEntry*>(method)->routineForm)
+                        .load(std::memory_order_relaxed);
+    return form != 0 ? form : noteRoutineForm(const_cast<MethodEntry*>(method));
 }
 
 // Runs such a routine of module without an activation: the result slot, the frame, the
@@ -301,10 +328,11 @@ enter_method:
         NEXT;
     }
     {
-        const uint8_t* start = routineStart(reinterpret_cast<const uint8_t*>(method->code));
-        const uint8_t* leaf = leafRoutine(start);
-        if (leaf != nullptr && method->owner->module != nullptr) {
-            runLeafRoutine(m, method->owner->module, start, leaf);
+        const auto* code = reinterpret_cast<const uint8_t*>(method->code);
+        uint32_t form = routineFormOf(method);
+        const uint8_t* start = code + (form & kFormStart);
+        if ((form & kFormLeaf) != 0 && method->owner->module != nullptr) {
+            runLeafRoutine(m, method->owner->module, start, code + ((form & kFormLeaf) >> 16));
             NEXT;
         }
         a->resume = pc;

@@ -7,7 +7,8 @@
 
 namespace qel {
 
-// Counts class table rebuilds and bindings of the kernel's basic classes; it starts at 1.
+// Counts class table rebuilds, new kernels and bindings of the kernel's basic classes; it
+// starts at 1.
 // A look-up result proved while it holds one value stays true until it changes (the
 // model changes only under the kernel writer lock, while no qel code runs).
 extern std::atomic<uint64_t> gqClassEpoch;

@@ -179,6 +179,7 @@ void clearKernelWriterHolder() {
 extern "C" {
 
 void fqInitializeKernel(uint32_t kernelHeapSize, uint32_t machineHeapSize, uint32_t stackSize) {
+    bumpClassEpoch();
     auto* kernel = static_cast<KernelRecord*>(fqCreateChunk(sizeof(KernelRecord)));
     std::memset(kernel, 0, sizeof(KernelRecord));
     makeDictionary(kernel->modules);

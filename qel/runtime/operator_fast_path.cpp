@@ -66,7 +66,6 @@ bool isKernelIntegerOperator(const MethodEntry* method, unsigned index) {
 }
 
 bool proveIntegerOperator(unsigned index) {
-    const ClassRecord* integer = gqKernel->basicClasses[kTagInteger];
     uint64_t epoch = classEpoch();
     MessageRecord* message = index < kKernelMessageCount ? gqKernel->kernelMessages[index] : nullptr;
     const MethodEntry* method = message != nullptr ? integerMethod(message) : nullptr;
@@ -76,9 +75,6 @@ bool proveIntegerOperator(unsigned index) {
          method->code != proved.code.load(std::memory_order_relaxed)) &&
         !isKernelIntegerOperator(method, index))
         return false;
-    // The epoch last: a reader that sees it also sees the class (both relaxed, but any
-    // pair it can see was proved in this epoch for the INTEGER class of this epoch).
-    proved.integer.store(integer, std::memory_order_relaxed);
     proved.epoch.store(epoch, std::memory_order_relaxed);
     return true;
 }

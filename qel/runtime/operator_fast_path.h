@@ -88,14 +88,13 @@ int nativeSelectorOf(const CodeBlock* code);
 // own native for it; remembers the answer so later sends compare one pointer pair.
 bool isKernelIntegerOperator(const MethodEntry* method, unsigned index);
 // The proved method entry and code of each operator (null until proved), and the class
-// epoch and INTEGER class of the last look-up that found them: while both are current,
-// the look-up would find them again. Machines on several threads read and prove at once;
+// epoch of the last look-up that found them: while it is current, the look-up would find
+// them again. Machines on several threads read and prove at once;
 // each word is written only with a proved value.
 struct ProvedOperator {
     std::atomic<const MethodEntry*> method;
     std::atomic<const CodeBlock*> code;
     std::atomic<uint64_t> epoch;
-    std::atomic<const ClassRecord*> integer;
 };
 extern ProvedOperator gqProvedIntegerOperators[kKernelMessageCount];
 
@@ -103,14 +102,10 @@ extern ProvedOperator gqProvedIntegerOperators[kKernelMessageCount];
 // INTEGER class the last proof was not made for; remembers a success.
 bool proveIntegerOperator(unsigned index);
 
-// True when INTEGER's method for operator index is the KERNEL's own native. Every proof
-// is made for the INTEGER class of its time, so a torn read of the two words still names
-// a proof made in the current epoch for the current class.
+// True when INTEGER's method for operator index is the KERNEL's own native. The INTEGER
+// class changes only with the epoch (a new kernel or a binding of its basic classes).
 inline bool integerOperatorProved(unsigned index) {
-    const ProvedOperator& proved = gqProvedIntegerOperators[index];
-    const ClassRecord* integer = gqKernel->basicClasses[kTagInteger];
-    return (proved.epoch.load(std::memory_order_relaxed) == classEpoch() &&
-            proved.integer.load(std::memory_order_relaxed) == integer && integer != nullptr) ||
+    return gqProvedIntegerOperators[index].epoch.load(std::memory_order_relaxed) == classEpoch() ||
            proveIntegerOperator(index);
 }
 

@@ -195,7 +195,8 @@ struct MethodEntry {
     ClassRecord* owner;
     int16_t file;
     int16_t line;
-    CodeBlock* code; // the routine's byte code (a kernel chunk), run in owner->module
+    uint32_t routineForm; // the interpreter's note of the routine's form; 0 until it first runs
+    CodeBlock* code;      // the routine's byte code (a kernel chunk), run in owner->module
 };
 
 // An own parent of a class.
