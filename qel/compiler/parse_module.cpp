@@ -104,16 +104,22 @@ class SourceScope {
 // Reads a regular file ahead, up to a bound; answers whether bytes remain to be streamed
 // (a read error ends the source where it came, as getc would).
 bool readAhead(FILE* file, std::vector<uint8_t>& bytes) {
-    constexpr size_t kReadSize = 1u << 16;
+    constexpr size_t kReadSize = 4096;
     constexpr size_t kLargestReadAhead = 64u << 20;
     struct stat status {};
     if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return true;
+    // Room for the whole file at once (and one read more, to see its end), so that the
+    // buffer is neither moved nor grown: fresh pages cost more than the bytes read.
+    auto expected = static_cast<size_t>(status.st_size);
+    if (expected > kLargestReadAhead) expected = kLargestReadAhead;
+    bytes.reserve(expected + kReadSize);
     size_t size = 0;
     while (size < kLargestReadAhead) {
-        bytes.resize(size + kReadSize);
-        size_t read = std::fread(bytes.data() + size, 1, kReadSize, file);
+        size_t want = size < expected ? expected - size : kReadSize;
+        bytes.resize(size + want);
+        size_t read = std::fread(bytes.data() + size, 1, want, file);
         size += read;
-        if (read < kReadSize) {
+        if (read < want) {
             bytes.resize(size);
             return false;
         }

@@ -398,6 +398,20 @@ void ModuleWriter::instance(Value value, int ownSlot, bool withHead, bool withBo
 
 std::vector<uint8_t> ModuleWriter::write() {
     classify();
+    // Most of an image is code: room for it and a little per slot up front, so that the
+    // image is not copied into fresh memory again and again as it grows.
+    auto codeSize = [](const CodeBlock* block) {
+        const auto* p = reinterpret_cast<const uint8_t*>(block);
+        return p != nullptr ? static_cast<size_t>(p[0] << 8 | p[1]) : 0;
+    };
+    size_t estimate = 4096 + 32u * module_->slotCount;
+    for (const Item& item : programs_)
+        estimate += codeSize(static_cast<ProgramRecord*>(item.record)->code);
+    for (const Item& item : classes_)
+        for (MethodEntry* method = static_cast<ClassRecord*>(item.record)->methodList; method != nullptr;
+             method = method->next)
+            estimate += codeSize(method->code) + 8;
+    out_.reserve(estimate);
     bytes(kMagic, sizeof kMagic);
     u1(kVersion);
     u2(module_->slotCount);
