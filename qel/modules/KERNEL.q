@@ -213,7 +213,7 @@ class COLLECTION is ANY; has
     -- Adds item after the last item; answers self.
     Append(item) use row; do
         row := self.Items;
-        if row = void then self.Items := [item]; else self.Items := row + [item]; end;
+        if row is? NONE then self.Items := [item]; else self.Items := row + [item]; end;
         self.ItemsChanged();
         result := self;
     end;
@@ -255,7 +255,7 @@ class COLLECTION is ANY; has
     -- self.
     InsertAt(index, item) use row; do
         row := self.Items;
-        if row = void then row := []; end;
+        if row is? NONE then row := []; end;
         self.Items := row.Take(1, index - 1) + [item] + row.Take(index, row.Count() - index + 1);
         self.ItemsChanged();
         result := self;
@@ -276,7 +276,7 @@ class COLLECTION is ANY; has
     -- Adds item before the first item; answers self.
     Prepend(item) use row; do
         row := self.Items;
-        if row = void then self.Items := [item]; else self.Items := [item] + row; end;
+        if row is? NONE then self.Items := [item]; else self.Items := [item] + row; end;
         self.ItemsChanged();
         result := self;
     end;
@@ -285,7 +285,7 @@ class COLLECTION is ANY; has
     -- In place: the item at index := value.
     PutAt(value, index) use row; do
         row := self.Items;
-        if row = void then
+        if row is? NONE then
             row := [];
             self.Items := row;
         end;
@@ -301,7 +301,7 @@ class COLLECTION is ANY; has
     -- Removes and answers the item at index.
     RemoveAt(index) use row; do
         row := self.Items;
-        if row = void then row := []; end;
+        if row is? NONE then row := []; end;
         result := row.GetAt(index);
         self.Items := row.Take(1, index - 1) + row.Take(index + 1, row.Count() - index);
         self.ItemsChanged();
