@@ -14,6 +14,7 @@
 // then where the kernel's loader looks. --main names the dispatcher qelMain (a host's
 // main module) instead of <Module>Main. Every compiled block passes the byte-code check.
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "address_space_internal.h"
 #include "bundles.h"
 #include "bytecode_verifier.h"
 #include "machines_internal.h"
@@ -228,6 +230,9 @@ int run() {
         std::fprintf(stderr, "qelc: no memory\n");
         return 1;
     }
+    // A large compile fills megabytes of fresh kernel memory; in 2 MiB pages (where the
+    // system offers them) that is a few faults instead of thousands. Only a hint.
+    madvise(gqKernelBase, kernelSpaceUsed(), MADV_HUGEPAGE);
     fqResetReportedErrors();
     fqInitializeKernel(1u << 20, 1u << 20, 256u << 10);
     Machine* machine = fqCreateMainMachine();
