@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "chunks_internal.h"
 #include "grammar_actions.h"
@@ -66,9 +65,11 @@ bool isKernelOption(const char* name) {
     return false;
 }
 
-// The file being parsed: its bytes read ahead into memory, then (for a file too large
-// to read whole, or one that is no regular file) the rest of the stream. The scanner
-// takes bytes one call at a time, and a pointer step costs far less than a getc.
+// The file being parsed: its bytes read ahead into kernel memory, then whatever follows
+// them in the stream (all of it for a file that is no regular file, or the part past
+// the read-ahead bound). The scanner takes bytes one call at a time, and a pointer step
+// costs far less than a getc. The read-ahead lives in a kernel chunk, given back when
+// the parse ends, so that the code compiled next reuses its pages.
 const uint8_t* fileNext = nullptr;
 const uint8_t* fileEnd = nullptr;
 FILE* fileRest = nullptr;
@@ -89,43 +90,34 @@ class SourceScope {
         fileNext = nullptr;
         fileEnd = nullptr;
         fileRest = nullptr;
+        if (readAhead != nullptr) fqDeleteChunk(readAhead);
         if (file != nullptr) std::fclose(file);
     }
     SourceScope(const SourceScope&) = delete;
     SourceScope& operator=(const SourceScope&) = delete;
 
     FILE* file = nullptr;
-    std::vector<uint8_t> fileBytes;
+    uint8_t* readAhead = nullptr;
 
   private:
     int savedStack;
 };
 
-// Reads a regular file ahead, up to a bound; answers whether bytes remain to be streamed
-// (a read error ends the source where it came, as getc would).
-bool readAhead(FILE* file, std::vector<uint8_t>& bytes) {
-    constexpr size_t kReadSize = 4096;
+// Reads a regular file ahead as far as its size says, up to a bound, and points the
+// scanner's input at it; the stream supplies anything after (a file that grew since),
+// and a read error or a shorter file ends the source where the bytes end, as getc would.
+void attachFile(SourceScope& scope) {
     constexpr size_t kLargestReadAhead = 64u << 20;
+    fileRest = scope.file;
     struct stat status {};
-    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return true;
-    // Room for the whole file at once (and one read more, to see its end), so that the
-    // buffer is neither moved nor grown: fresh pages cost more than the bytes read.
-    auto expected = static_cast<size_t>(status.st_size);
+    if (fstat(fileno(scope.file), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) return;
+    size_t expected = static_cast<size_t>(status.st_size);
     if (expected > kLargestReadAhead) expected = kLargestReadAhead;
-    bytes.reserve(expected + kReadSize);
-    size_t size = 0;
-    while (size < kLargestReadAhead) {
-        size_t want = size < expected ? expected - size : kReadSize;
-        bytes.resize(size + want);
-        size_t read = std::fread(bytes.data() + size, 1, want, file);
-        size += read;
-        if (read < want) {
-            bytes.resize(size);
-            return false;
-        }
-    }
-    bytes.resize(size);
-    return true;
+    scope.readAhead = static_cast<uint8_t*>(fqCreateChunk(expected));
+    size_t read = std::fread(scope.readAhead, 1, expected, scope.file);
+    fileNext = scope.readAhead;
+    fileEnd = fileNext + read;
+    if (read < expected) fileRest = nullptr;
 }
 
 // Runs the start rule over the source attached; too deep a nesting ends it with an error.
@@ -213,10 +205,7 @@ void parseFile(ParserRecord* parser, const char* path, SourceScope& scope) {
     zzlextext = fileTokenText;
     zzbufsize = ZZLEXBUFSIZE;
     resetLexer();
-    bool more = readAhead(scope.file, scope.fileBytes);
-    fileNext = scope.fileBytes.data();
-    fileEnd = fileNext + scope.fileBytes.size();
-    fileRest = more ? scope.file : nullptr;
+    attachFile(scope);
     zzrdfunc(nextFileByte);
     runStartRule(parser);
 }
