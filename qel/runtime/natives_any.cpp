@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "allocation_inline.h"
 #include "natives_sequence.h"
 
 using namespace qel;
@@ -48,8 +49,8 @@ void AnyClone(Machine* machine) {
         return;
     }
     HeapHeader* original = headerOf(self);
-    auto* data =
-        static_cast<char*>(fqAllocateMachineHeap(machine, original->dataSize, original->objectClass));
+    // Every data byte is copied below, so the allocation clears none of them.
+    char* data = allocateObject(machine, original->dataSize, original->objectClass, original->dataSize);
     Value copy = makeValue(kTagObject, kernelOffset(data));
     // The allocation may have moved self.
     original = headerOf(slot(machine, kSlotSelf));
