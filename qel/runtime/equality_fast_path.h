@@ -33,7 +33,8 @@ struct ProvedEquality {
     std::atomic<const CodeBlock*> nativeCode; // its routine
     std::atomic<const MethodEntry*> none;     // NONE's native entry
     std::atomic<const CodeBlock*> noneCode;   // its routine
-    std::atomic<uint64_t> proof;              // proofKey of the last class proved (not NONE)
+    std::atomic<uint64_t> proofs[8];          // proofKeys of classes proved (not NONE), by class
+    std::atomic<uint64_t> refuted[8];         // proofKeys of classes that cannot be, by class
 };
 extern ProvedEquality gqProvedEquality[2];
 
@@ -91,8 +92,14 @@ inline bool answerEqualityOperator(Machine* machine, unsigned index, Value self,
     bool notEqual = index == kNotEqualIndex;
     ProvedEquality& proved = gqProvedEquality[notEqual ? 1 : 0];
     bool equal;
-    uint64_t key = proofKey(kernelOffset(owner), classEpoch());
-    if (self.tag != kTagNone && proved.proof.load(std::memory_order_relaxed) == key) {
+    uint32_t offset = kernelOffset(owner);
+    uint64_t key = proofKey(offset, classEpoch());
+    std::atomic<uint64_t>& proof = proved.proofs[(offset >> 6) & 7];
+    std::atomic<uint64_t>& refuted = proved.refuted[(offset >> 6) & 7];
+    if (self.tag != kTagNone && refuted.load(std::memory_order_relaxed) == key) {
+        // A class with its own `=` or Equal: the look-ups below would fail again.
+        return false;
+    } else if (self.tag != kTagNone && proof.load(std::memory_order_relaxed) == key) {
         // The look-ups below found the KERNEL's routines for this class, and no class
         // has changed since.
         room += 4;
@@ -100,6 +107,7 @@ inline bool answerEqualityOperator(Machine* machine, unsigned index, Value self,
     } else if (MessageRecord* message = gqKernel->kernelMessages[index]; message == nullptr) {
         return false;
     } else if (const MethodEntry* method = methodFor(owner, message); method == nullptr) {
+        if (self.tag != kTagNone) refuted.store(key, std::memory_order_relaxed);
         return false;
     } else if (self.tag == kTagNone) {
         if ((method != proved.none.load(std::memory_order_relaxed) ||
@@ -114,9 +122,11 @@ inline bool answerEqualityOperator(Machine* machine, unsigned index, Value self,
              method->code != proved.code.load(std::memory_order_relaxed) || native == nullptr ||
              native != proved.native.load(std::memory_order_relaxed) ||
              native->code != proved.nativeCode.load(std::memory_order_relaxed)) &&
-            !proveAnyEquality(method, methodForErased, owner, notEqual))
+            !proveAnyEquality(method, methodForErased, owner, notEqual)) {
+            refuted.store(key, std::memory_order_relaxed);
             return false;
-        proved.proof.store(key, std::memory_order_relaxed);
+        }
+        proof.store(key, std::memory_order_relaxed);
         room += 4;
         equal = sameValue(self, *argument);
     }
