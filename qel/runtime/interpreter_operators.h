@@ -85,16 +85,26 @@ inline bool receiverLoad(const Machine* machine, Value* slots, const uint8_t* pc
 inline const uint8_t* fusedOperatorSend(Machine* machine, Value* slots, const uint8_t* pc,
                                         const uint8_t* end) {
     // Every byte read lies inside the block (a routine ends in OP_RETURN, so pc[0] does).
+    // The caller has seen an INTEGER in the accumulator.
     unsigned index = static_cast<unsigned>(pc[0] - OP_BINARY_PLUS);
+    Value answer;
     if (index < 23) {
         if (end - pc < 4 || (codeWord(pc) & 0x00FFFF00) != codeWord(0, OP_CALL, OP_DROP, 0)) return nullptr;
         int drop = static_cast<int8_t>(pc[3]);
         if (drop < 2 || machine->stackTop - machine->stack < drop - 1) return nullptr;
-        const Value* argument = drop >= 3 ? &machine->stack[1] : nullptr;
-        Value answer;
-        if (!answerIntegerOperator(machine, index, machine->accumulator, machine->stack[0], argument, 2,
-                                   answer))
-            return nullptr;
+        Value count = machine->stack[0];
+        if (drop >= 3 && count.tag == kTagInteger && integerOf(count) >= 1) {
+            // receiver in the accumulator, count and argument on the stack
+            Value argument = machine->stack[1];
+            if (argument.tag != kTagInteger ||
+                !answerIntegerBinary(machine, index, integerOf(machine->accumulator), integerOf(argument), 2,
+                                     answer))
+                return nullptr;
+        } else {
+            const Value* argument = drop >= 3 ? &machine->stack[1] : nullptr;
+            if (!answerIntegerOperator(machine, index, machine->accumulator, count, argument, 2, answer))
+                return nullptr;
+        }
         storeValue(machine->accumulator, answer);
         machine->stack += drop - 1;
         return pc + 4;
@@ -102,7 +112,8 @@ inline const uint8_t* fusedOperatorSend(Machine* machine, Value* slots, const ui
     if (end - pc < 8 || (codeWord(pc) & 0x00FFFFFF) != codeWord(OP_SMALL_INTEGER, 1, OP_PUSH, 0))
         return nullptr;
     // Most sends with one argument are no operator: look at the operator's place first.
-    int length = pc[3] == OP_SELF ? 1 : pc[3] == OP_INTEGER ? 5 : 2;
+    uint8_t load = pc[3];
+    int length = load == OP_SELF ? 1 : load == OP_INTEGER ? 5 : 2;
     const uint8_t* send = pc + 3 + length;
     if (end - send < 5 || (codeWord(send) & 0xFFFF00FF) != codeWord(OP_PUSH, 0, OP_CALL, OP_DROP) ||
         send[4] != 3)
@@ -110,10 +121,16 @@ inline const uint8_t* fusedOperatorSend(Machine* machine, Value* slots, const ui
     index = static_cast<unsigned>(send[1] - OP_BINARY_PLUS);
     if (index >= 23) return nullptr;
     Value receiver;
-    if (!receiverLoad(machine, slots, pc + 3, receiver, length)) return nullptr;
-    Value argument = machine->accumulator;
-    Value answer;
-    if (!answerIntegerOperator(machine, index, receiver, makeInteger(1), &argument, 4, answer))
+    if (load == OP_LOAD_SLOT) {
+        // a slot that is not in the frame's part of the stack would see the skipped pushes
+        const Value* slot = slots + static_cast<int8_t>(pc[4]);
+        if (slot < machine->stack) return nullptr;
+        receiver = *slot;
+    } else if (!receiverLoad(machine, slots, pc + 3, receiver, length)) {
+        return nullptr;
+    }
+    if (receiver.tag != kTagInteger ||
+        !answerIntegerBinary(machine, index, integerOf(receiver), integerOf(machine->accumulator), 4, answer))
         return nullptr;
     storeValue(machine->accumulator, answer);
     return send + 5;

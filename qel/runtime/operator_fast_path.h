@@ -119,6 +119,64 @@ inline const MethodEntry* integerMethod(MessageRecord* message) {
     return method != nullptr && method->message == message ? method : nullptr;
 }
 
+// The answer of binary operator index sent to the INTEGER a with the INTEGER b as its
+// first argument (the count checked by the caller to be at least 1), when the fast path
+// applies; false when the ordinary send must run. room as for answerIntegerOperator.
+// The same answers as answerIntegerOperator, with the checks its callers have made left out.
+inline bool answerIntegerBinary(Machine* machine, unsigned index, int32_t a, int32_t b, int room,
+                                Value& answer) {
+    IntegerOperation operation = integerOperationOf(index);
+    if (operation == IntegerOperation::None || operation >= IntegerOperation::Negate) return false;
+    if (!integerOperatorProved(index)) return false;
+    Value* bound = machine->stack - room;
+    if (bound < machine->stackLimit) return false;
+    if (bound < machine->stackLowest) machine->stackLowest = bound;
+    auto ua = static_cast<uint32_t>(a);
+    auto ub = static_cast<uint32_t>(b);
+    switch (operation) {
+    case IntegerOperation::Add:
+        answer = makeInteger(static_cast<int32_t>(ua + ub));
+        return true;
+    case IntegerOperation::Subtract:
+        answer = makeInteger(static_cast<int32_t>(ua - ub));
+        return true;
+    case IntegerOperation::Multiply:
+        answer = makeInteger(static_cast<int32_t>(ua * ub));
+        return true;
+    case IntegerOperation::Divide:
+        if (b == 0) fqJump(machine, kRuntimeFailure);
+        answer = makeInteger((a == INT_MIN && b == -1) ? INT_MIN : a / b);
+        return true;
+    case IntegerOperation::Modulo:
+        if (b == 0) fqJump(machine, kRuntimeFailure);
+        answer = makeInteger(b == -1 ? 0 : a % b);
+        return true;
+    case IntegerOperation::BitAnd:
+        answer = makeInteger(static_cast<int32_t>(ua & ub));
+        return true;
+    case IntegerOperation::BitOr:
+        answer = makeInteger(static_cast<int32_t>(ua | ub));
+        return true;
+    case IntegerOperation::BitXor:
+        answer = makeInteger(static_cast<int32_t>(ua ^ ub));
+        return true;
+    case IntegerOperation::Less:
+        answer = makeBoolean(a < b);
+        return true;
+    case IntegerOperation::LessEqual:
+        answer = makeBoolean(a <= b);
+        return true;
+    case IntegerOperation::More:
+        answer = makeBoolean(a > b);
+        return true;
+    case IntegerOperation::MoreEqual:
+        answer = makeBoolean(a >= b);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The answer of operator index sent to self with count and argument (null for a unary
 // operator) when the fast path applies; false when the ordinary send must run. room is
 // the number of slots the ordinary send would push from the current stack pointer, its
