@@ -48,17 +48,24 @@ template <typename Entry> bool hasMessage(Entry* list, const MessageRecord* mess
     return false;
 }
 
+// Puts a new entry at the head of one of the class's own lists; the class must be
+// flattened again.
+template <typename Entry>
+Entry* prependEntry(Entry*& list, ClassRecord* owner, MessageRecord* message, int16_t file, int16_t line) {
+    auto* entry = newEntry<Entry>();
+    entry->message = message;
+    entry->owner = owner;
+    entry->file = file;
+    entry->line = line;
+    entry->next = list;
+    list = entry;
+    owner->flattened = 0;
+    return entry;
+}
+
 // Puts a new method entry at the head of the class's own methods.
 void addMethod(ClassRecord* owner, MessageRecord* message, int16_t file, int16_t line, CodeBlock* code) {
-    auto* method = newEntry<MethodEntry>();
-    method->message = message;
-    method->owner = owner;
-    method->file = file;
-    method->line = line;
-    method->code = code;
-    method->next = owner->methodList;
-    owner->methodList = method;
-    owner->flattened = 0;
+    prependEntry(owner->methodList, owner, message, file, line)->code = code;
 }
 
 // Back to the unflattened state; the tables go back to the chunk memory.
@@ -312,14 +319,7 @@ void fqCreateField(ClassRecord* owner, MessageRecord* message, int16_t file, int
         fqReportClassError(owner, "%s is already a field of %s", message->name, owner->name);
         return;
     }
-    auto* field = newEntry<FieldEntry>();
-    field->message = message;
-    field->owner = owner;
-    field->file = file;
-    field->line = line;
-    field->next = owner->fieldList;
-    owner->fieldList = field;
-    owner->flattened = 0;
+    prependEntry(owner->fieldList, owner, message, file, line);
 }
 
 void fqCreateMethod(ClassRecord* owner, MessageRecord* message, int16_t file, int16_t line, CodeBlock* code) {
