@@ -36,6 +36,9 @@ using interpreter::fusedOperatorSend;
 using interpreter::sendOperator;
 using interpreter::storeValue;
 
+// NONE, as an immediate rather than a load of gqVoid through the symbol table.
+constexpr Value kVoid = {kTagNone, 0};
+
 // Activations one fqDecode runs in its own dispatch loop before it nests another.
 constexpr int kInlineDepth = 40;
 
@@ -43,6 +46,7 @@ constexpr int kInlineDepth = 40;
 struct Activation {
     ModuleRecord* module;
     const uint8_t* block;
+    const uint8_t* end;    // the end of block, kept so that a return need not decode it
     const uint8_t* resume; // the pc to continue at when the activation above returns
     const uint8_t* undo;   // undo target of the linked handler
     bool linked;           // the handler is in the machine's chain
@@ -169,7 +173,7 @@ inline uint32_t routineFormOf(const MethodEntry* method) {
 // loop would give them.
 inline void runLeafRoutine(Machine* m, ModuleRecord* module, const uint8_t* start, const uint8_t* leaf) {
     reserveOne(m);
-    *--m->stack = gqVoid;
+    storeValue(*--m->stack, kVoid);
     CallFrame frame{m->stack, m->frame, module};
     m->frame = &frame;
     Value* slots = frame.slots;
@@ -223,6 +227,7 @@ inline void enterActivation(Machine* machine, Activation* entry, ModuleRecord* m
                             const CodeBlock* code) {
     entry->module = module;
     entry->block = reinterpret_cast<const uint8_t*>(code);
+    entry->end = entry->block + readU16(entry->block);
     entry->linked = false;
     entry->frame = CallFrame{machine->stack, machine->frame, module};
     machine->frame = &entry->frame;
@@ -239,7 +244,7 @@ void run(ActivationStack& s, const uint8_t* pc) {
     Machine* const m = s.machine;
     Activation* a = &s.entries[s.top];
     const uint8_t* block = a->block;
-    const uint8_t* end = block + readU16(block);
+    const uint8_t* end = a->end;
     Value* slots = a->frame.slots;
     const MethodEntry* method = nullptr;
 
@@ -339,12 +344,12 @@ enter_method:
         pc = start;
     }
     reserveOne(m);
-    *--m->stack = gqVoid;
+    storeValue(*--m->stack, kVoid);
     enterActivation(m, a + 1, method->owner->module, method->code);
     s.top += 1;
     a += 1;
     block = a->block;
-    end = block + readU16(block);
+    end = a->end;
     slots = a->frame.slots;
     if (*pc == OP_ARGUMENTS) {
         pc += 1;
@@ -534,7 +539,7 @@ op_return:
     s.top -= 1;
     a -= 1;
     block = a->block;
-    end = block + readU16(block);
+    end = a->end;
     slots = a->frame.slots;
     pc = a->resume;
     checkDrop(m, 1);
@@ -558,7 +563,7 @@ native_balance:
     if (m->stack != slots || m->frame != &a->frame) fail(m);
     NEXT;
 op_none:
-    storeValue(m->accumulator, gqVoid);
+    storeValue(m->accumulator, kVoid);
     NEXT;
 op_false:
     storeValue(m->accumulator, gqFalse);

@@ -3,6 +3,7 @@
 // shapes the code generator emits for an operator send.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -37,6 +38,16 @@ constexpr uint32_t codeWord(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
     return b0 | static_cast<uint32_t>(b1) << 8 | static_cast<uint32_t>(b2) << 16 |
            static_cast<uint32_t>(b3) << 24;
 }
+
+// The length of each instruction receiverLoad knows, by opcode; 0 for the others.
+inline constexpr auto kReceiverLoadLength = [] {
+    std::array<uint8_t, 256> lengths{};
+    lengths[OP_LOAD_SLOT] = 2;
+    lengths[OP_SELF] = 1;
+    lengths[OP_SMALL_INTEGER] = 2;
+    lengths[OP_INTEGER] = 5;
+    return lengths;
+}();
 
 // The receiver that a one-byte-or-immediate load at pc would put in the accumulator, and
 // its length; false for any other instruction or a slot that is not in the frame's part
@@ -111,9 +122,11 @@ inline const uint8_t* fusedOperatorSend(Machine* machine, Value* slots, const ui
     }
     if (end - pc < 8 || (codeWord(pc) & 0x00FFFFFF) != codeWord(OP_SMALL_INTEGER, 1, OP_PUSH, 0))
         return nullptr;
-    // Most sends with one argument are no operator: look at the operator's place first.
+    // Most sends with one argument are no operator: their receiver is seldom one of the
+    // four simple loads, and the operator's place is looked at next.
     uint8_t load = pc[3];
-    int length = load == OP_SELF ? 1 : load == OP_INTEGER ? 5 : 2;
+    int length = kReceiverLoadLength[load];
+    if (length == 0) return nullptr;
     const uint8_t* send = pc + 3 + length;
     if (end - send < 5 || (codeWord(send) & 0xFFFF00FF) != codeWord(OP_PUSH, 0, OP_CALL, OP_DROP) ||
         send[4] != 3)
