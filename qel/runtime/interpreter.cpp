@@ -172,6 +172,17 @@ inline uint32_t routineFormOf(const MethodEntry* method) {
 // argument check, the native with its balance check and the result as the dispatch
 // loop would give them.
 inline void runLeafRoutine(Machine* m, ModuleRecord* module, const uint8_t* start, const uint8_t* leaf) {
+    if (*leaf != OP_NATIVE) {
+        // An empty routine: its result slot would be pushed and popped again with nothing
+        // run between, so only the room for it and the argument check remain; it answers NONE.
+        reserveOne(m);
+        const Value* slots = m->stack - 1;
+        if (slots[kSlotCount].tag != kTagInteger ||
+            integerOf(slots[kSlotCount]) < static_cast<int8_t>(start[1]))
+            fail(m);
+        storeValue(m->accumulator, kVoid);
+        return;
+    }
     reserveOne(m);
     storeValue(*--m->stack, kVoid);
     CallFrame frame{m->stack, m->frame, module};
@@ -179,14 +190,21 @@ inline void runLeafRoutine(Machine* m, ModuleRecord* module, const uint8_t* star
     Value* slots = frame.slots;
     if (slots[kSlotCount].tag != kTagInteger || integerOf(slots[kSlotCount]) < static_cast<int8_t>(start[1]))
         fail(m);
-    if (*leaf == OP_NATIVE) {
-        if (module->dispatcher == nullptr) fail(m);
-        module->dispatcher(leaf[1], m);
-        if (m->stack != slots || m->frame != &frame) fail(m);
-    }
+    if (module->dispatcher == nullptr) fail(m);
+    module->dispatcher(leaf[1], m);
+    if (m->stack != slots || m->frame != &frame) fail(m);
     m->frame = frame.previous;
     checkDrop(m, 1);
     storeValue(m->accumulator, *m->stack++);
+}
+
+// True when owner is ancestor or inherits from it, as fqConform decides.
+inline bool conforms(const ClassRecord* owner, const ClassRecord* ancestor) {
+    if (owner == ancestor) return true;
+    int column = ancestor->ownParentColumn;
+    if (column < 0 || column > owner->topParentColumn) return false;
+    const ParentEntry* entry = owner->parentTable[column];
+    return entry != nullptr && entry->parent == ancestor;
 }
 
 inline const Value* fieldOf(Value object, const MessageRecord* message);
@@ -356,9 +374,16 @@ enter_method:
         goto op_arguments;
     }
     NEXT;
-op_conform:
-    fqConform(m, recordOf<ClassRecord>(m, m->accumulator, kTagType));
+op_conform : {
+    // fqConform, inline where the receiver's class is at hand; anything else takes it.
+    auto* ancestor = recordOf<ClassRecord>(m, m->accumulator, kTagType);
+    const ClassRecord* owner = m->stackTop - m->stack > 0 ? receiverClass(m->stack[0]) : nullptr;
+    if (owner != nullptr)
+        storeValue(m->accumulator, conforms(owner, ancestor) ? gqTrue : gqFalse);
+    else
+        fqConform(m, ancestor);
     NEXT;
+}
 op_create:
     fqCreateRecord(m, recordOf<ClassRecord>(m, m->accumulator, kTagType));
     NEXT;
@@ -449,7 +474,9 @@ op_push:
     // The code generator's operator sends start with a push: answer the whole send on two
     // INTEGERs without pushing, calling or dropping (see fusedOperatorSend).
     // Only an INTEGER (the receiver, or the argument of a binary operator) can take it.
-    if (m->accumulator.tag == kTagInteger && (pc[0] >= OP_BINARY_PLUS || pc[0] == OP_SMALL_INTEGER)) {
+    // The next opcode is tested first: most pushes are followed by a plain load.
+    if (pc[0] != OP_SMALL_INTEGER && pc[0] < OP_BINARY_PLUS) goto plain_push;
+    if (m->accumulator.tag == kTagInteger) {
         const uint8_t* next = fusedOperatorSend(m, slots, pc, end);
         if (next != nullptr) {
             pc = next;
@@ -468,6 +495,7 @@ op_push:
         pc += 3;
         NEXT;
     }
+plain_push:
     reserveOne(m);
     *--m->stack = m->accumulator;
     NEXT;
