@@ -58,7 +58,7 @@ struct Activation {
 // Entries are never moved: the machine's frame and handler chains point into them.
 struct ActivationStack {
     Machine* machine;
-    int top; // index of the running activation
+    int top; // index of the activation run() starts or resumes
     Activation entries[kInlineDepth];
 };
 
@@ -194,7 +194,7 @@ inline void runLeafRoutine(Machine* m, ModuleRecord* module, const uint8_t* star
     module->dispatcher(leaf[1], m);
     if (m->stack != slots || m->frame != &frame) fail(m);
     m->frame = frame.previous;
-    checkDrop(m, 1);
+    // The balance check above leaves the stack at the result slot.
     storeValue(m->accumulator, *m->stack++);
 }
 
@@ -251,8 +251,8 @@ inline void enterActivation(Machine* machine, Activation* entry, ModuleRecord* m
     machine->frame = &entry->frame;
 }
 
-// Runs the top activation of s from pc until the bottom one returns; raises leave by
-// exception with s.top at the activation that was running.
+// Runs activation s.top of s from pc until the bottom one returns; raises leave by
+// exception.
 void run(ActivationStack& s, const uint8_t* pc) {
     static void* const dispatch[256] = {
 #define QEL_OPCODE_LABELS
@@ -346,7 +346,7 @@ op_call : {
 enter_method:
     // runMethod and fqDecode, inline: push the result slot and enter the routine.
     if (method->code == nullptr) fail(m);
-    if (s.top + 1 >= kInlineDepth) {
+    if (a == &s.entries[kInlineDepth - 1]) {
         runMethod(m, const_cast<MethodEntry*>(method), nullptr);
         NEXT;
     }
@@ -364,7 +364,6 @@ enter_method:
     reserveOne(m);
     storeValue(*--m->stack, kVoid);
     enterActivation(m, a + 1, method->owner->module, method->code);
-    s.top += 1;
     a += 1;
     block = a->block;
     end = a->end;
@@ -562,15 +561,13 @@ op_return:
     }
     if (m->stack != slots || m->frame != &a->frame) fail(m);
     m->frame = a->frame.previous;
-    if (s.top == 0) return;
-    // Back in the caller: runMethod's end, inline.
-    s.top -= 1;
+    if (a == &s.entries[0]) return;
+    // Back in the caller: runMethod's end, inline (the stack is at the result slot, checked above).
     a -= 1;
     block = a->block;
     end = a->end;
     slots = a->frame.slots;
     pc = a->resume;
-    checkDrop(m, 1);
     storeValue(m->accumulator, *m->stack++);
     // The caller drops the call slots next.
     if (*pc == OP_DROP) {
@@ -680,11 +677,12 @@ void fqDecode(Machine* machine, ModuleRecord* module, ClassRecord*, MessageRecor
             return;
         } catch (const RaiseSignal& signal) {
             // Only an activation whose handler is linked can be the target, and no
-            // activation above it has one linked (its handler would be the innermost).
-            int target = s.top;
+            // activation above it has one linked (its handler would be the innermost); the
+            // dispatch loop does not note which activation runs, so every entry is looked at.
+            int target = kInlineDepth - 1;
             while (target >= 0 && signal.handler != &s.entries[target].handler)
                 target -= 1;
-            if (target < 0) throw;
+            if (target < 0 || !s.entries[target].linked) throw;
             // fqJump already unlinked the handler; drop the activations above and
             // resume at the undo code.
             Activation& a = s.entries[target];
