@@ -398,9 +398,19 @@ op_get : {
         fqGet(m, message);
     NEXT;
 }
-op_put:
-    fqPut(m, recordOf<MessageRecord>(m, m->accumulator, kTagMessage));
+op_put : {
+    // fqPut, inline for a field of an object in a machine heap: nothing but the store.
+    auto* message = recordOf<MessageRecord>(m, m->accumulator, kTagMessage);
+    if (m->stackTop - m->stack > 1) {
+        const Value* field = fieldOnTop(m, message);
+        if (field != nullptr && headerOf(m->stack[0])->permanent == 0) {
+            *const_cast<Value*>(field) = m->stack[1];
+            NEXT;
+        }
+    }
+    fqPut(m, message);
     NEXT;
+}
 op_recall : {
     auto* ancestor = recordOf<ClassRecord>(m, m->scratch, kTagType);
     method = fqLookupInheritedMethod(m, ancestor, recordOf<MessageRecord>(m, m->accumulator, kTagMessage));
