@@ -392,10 +392,16 @@ op_evaluate:
 op_get : {
     auto* message = recordOf<MessageRecord>(m, m->accumulator, kTagMessage);
     const Value* field = fieldOnTop(m, message);
-    if (field != nullptr)
-        storeValue(m->accumulator, *field);
-    else
+    if (field == nullptr) {
         fqGet(m, message);
+        NEXT;
+    }
+    storeValue(m->accumulator, *field);
+    // The object is dropped next; the stack holds it, so the drop cannot fail.
+    if (pc[0] == OP_DROP && pc[1] == 1) {
+        m->stack += 1;
+        pc += 2;
+    }
     NEXT;
 }
 op_put : {
@@ -405,6 +411,11 @@ op_put : {
         const Value* field = fieldOnTop(m, message);
         if (field != nullptr && headerOf(m->stack[0])->permanent == 0) {
             *const_cast<Value*>(field) = m->stack[1];
+            // The object and the value are dropped next; both are on the stack.
+            if (pc[0] == OP_DROP && pc[1] == 2) {
+                m->stack += 2;
+                pc += 2;
+            }
             NEXT;
         }
     }
