@@ -657,8 +657,13 @@ op_operator : {
     MessageRecord* message = gqKernel->kernelMessages[index];
     if (message == nullptr) fail(m);
     storeValue(m->accumulator, makeValue(kTagMessage, kernelOffset(message)));
-    // An operator is almost always sent at once: answer INTEGER operators inline.
-    if (*pc == OP_CALL && sendOperator(m, index)) ++pc;
+    // An operator is almost always sent at once: answer INTEGER operators and = / <>
+    // inline, and send the others without a dispatch of the call.
+    if (*pc == OP_CALL) {
+        ++pc;
+        if (sendOperator(m, index)) NEXT;
+        goto op_call;
+    }
     NEXT;
 }
 
