@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "interpreter_collection.h"
 #include "interpreter_operators.h"
 #include "qel/address_space.h"
 #include "qel/errors.h"
@@ -142,10 +143,14 @@ inline const uint8_t* leafRoutine(const uint8_t* start) {
     return pc;
 }
 
-// A method's routineForm: known, the offset of the OP_NATIVE or OP_RETURN of a leaf
-// routine (0 for any other routine), and the offset of the routine's start.
+// A method's routineForm: known, the KERNEL COLLECTION send it is (answered in place
+// when it can be, see interpreter_collection.h), the offset of the OP_NATIVE or OP_RETURN
+// of a leaf routine (0 for any other routine, or one too far in), and the offset of the
+// routine's start.
 constexpr uint32_t kFormKnown = 0x80000000;
-constexpr uint32_t kFormLeaf = 0x7FFF0000;
+constexpr uint32_t kFormCollection = 0x60000000; // a CollectionSend other than none
+constexpr int kFormCollectionShift = 29;
+constexpr uint32_t kFormLeaf = 0x1FFF0000;
 constexpr uint32_t kFormStart = 0x0000FFFF;
 
 // Works out and notes the form of method's routine; its code never changes, so machines
@@ -157,6 +162,7 @@ constexpr uint32_t kFormStart = 0x0000FFFF;
     auto leafOffset = static_cast<uint32_t>(leaf != nullptr ? leaf - code : 0);
     uint32_t form = kFormKnown | static_cast<uint32_t>(start - code);
     if (leafOffset <= kFormLeaf >> 16) form |= leafOffset << 16;
+    form |= static_cast<uint32_t>(kernelCollectionSend(method)) << kFormCollectionShift;
     std::atomic_ref<uint32_t>(method->routineForm).store(form, std::memory_order_relaxed);
     return form;
 }
@@ -354,6 +360,9 @@ enter_method:
         const auto* code = reinterpret_cast<const uint8_t*>(method->code);
         uint32_t form = routineFormOf(method);
         const uint8_t* start = code + (form & kFormStart);
+        if ((form & kFormCollection) != 0 &&
+            answerCollectionSend(m, method, static_cast<CollectionSend>(form >> kFormCollectionShift & 3)))
+            NEXT;
         if ((form & kFormLeaf) != 0 && method->owner->module != nullptr) {
             runLeafRoutine(m, method->owner->module, start, code + ((form & kFormLeaf) >> 16));
             NEXT;

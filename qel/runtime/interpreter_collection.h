@@ -1,0 +1,164 @@
+// COLLECTION's indexing sends answered in place.
+//
+// The KERNEL's COLLECTION answers `@` by sending GetAt, GetAt by indexing its Items with
+// `@`, and PutAt by testing Items, sending PutAt to it and then ItemsChanged: three qel
+// activations for one element. When the receiver's class still takes every one of those
+// methods from the KERNEL's COLLECTION (none redefined), Items is a plain ARRAY whose `@`
+// and PutAt are the KERNEL's, and the index is in range, the answer is the element (or
+// the store), exactly as the sends would make it. Anything else returns false and the
+// ordinary send runs, raising where it would raise.
+#pragma once
+
+#include <cstring>
+
+#include "interpreter_epoch.h"
+#include "qel/address_space.h"
+#include "qel/heap.h"
+#include "qel/module.h"
+#include "qel/names.h"
+#include "qel/records.h"
+
+extern "C" __attribute__((weak)) void KERNELMain(uint16_t selector, qel::Machine* machine);
+
+namespace qel {
+
+constexpr const char* kAtName = "binary @";
+
+// Which COLLECTION method a method entry is, for the interpreter's note of its routine.
+enum class CollectionSend : uint8_t { none, at, getAt, putAt };
+
+// The KERNEL's COLLECTION method that method is, or none. Only the KERNEL module built
+// with this library (its dispatcher is this library's KERNELMain) qualifies. Names
+// compare without case; an operator's message is named after its declaration.
+inline CollectionSend kernelCollectionSend(const MethodEntry* method) {
+    const ClassRecord* owner = method->owner;
+    if (KERNELMain == nullptr || owner == nullptr || owner->module == nullptr ||
+        owner->module->dispatcher != KERNELMain || fqCompareName(owner->name, "COLLECTION") != 0)
+        return CollectionSend::none;
+    const char* name = method->message->name;
+    if (fqCompareName(name, kAtName) == 0) return CollectionSend::at;
+    if (fqCompareName(name, "GetAt") == 0) return CollectionSend::getAt;
+    if (fqCompareName(name, "PutAt") == 0) return CollectionSend::putAt;
+    return CollectionSend::none;
+}
+
+namespace collection_detail {
+
+// The messages and KERNEL methods the in-place answers rely on, found once per class
+// epoch (per thread, so machines on several threads never share a half-written copy).
+struct Proof {
+    uint64_t epoch = 0;
+    const ClassRecord* collection = nullptr; // the KERNEL's COLLECTION
+    const MessageRecord* items = nullptr;    // its field
+    const MessageRecord* getAt = nullptr;
+    const MessageRecord* putAt = nullptr;
+    const MessageRecord* itemsChanged = nullptr;
+    bool arrayAtIsKernel = false;    // ARRAY's `@` is the KERNEL's
+    bool arrayPutAtIsKernel = false; // ARRAY's PutAt is the KERNEL's
+};
+
+inline thread_local Proof proof;
+
+inline const MethodEntry* lookUp(const ClassRecord* owner, const MessageRecord* message) {
+    if (owner == nullptr || message == nullptr || owner->methodTable == nullptr) return nullptr;
+    int column = message->methodColumn;
+    if (column < 0 || column > owner->topMethodColumn) return nullptr;
+    const MethodEntry* method = owner->methodTable[column];
+    return method != nullptr && method->message == message ? method : nullptr;
+}
+
+// The own method of owner named name, or null.
+inline const MessageRecord* ownMessage(const ClassRecord* owner, const char* name) {
+    for (const MethodEntry* method = owner->methodList; method != nullptr; method = method->next)
+        if (fqCompareName(method->message->name, name) == 0) return method->message;
+    return nullptr;
+}
+
+[[gnu::noinline]] inline const Proof& prove(const MethodEntry* method, uint64_t epoch) {
+    Proof made;
+    made.epoch = epoch;
+    made.collection = method->owner;
+    for (const FieldEntry* field = made.collection->fieldList; field != nullptr; field = field->next)
+        if (fqCompareName(field->message->name, "Items") == 0) made.items = field->message;
+    made.getAt = ownMessage(made.collection, "GetAt");
+    made.putAt = ownMessage(made.collection, "PutAt");
+    made.itemsChanged = ownMessage(made.collection, "ItemsChanged");
+    const MessageRecord* at = ownMessage(made.collection, kAtName);
+    const ClassRecord* array = gqKernel->basicClasses[kClassArray];
+    const MethodEntry* arrayAt = lookUp(array, at);
+    const MethodEntry* arrayPutAt = lookUp(array, made.putAt);
+    made.arrayAtIsKernel =
+        arrayAt != nullptr && arrayAt->owner == array && array->module == made.collection->module;
+    made.arrayPutAtIsKernel =
+        arrayPutAt != nullptr && arrayPutAt->owner == array && array->module == made.collection->module;
+    proof = made;
+    return proof;
+}
+
+// The current proof for the KERNEL COLLECTION that method belongs to.
+inline const Proof& proofFor(const MethodEntry* method) {
+    uint64_t epoch = classEpoch();
+    if (proof.epoch == epoch && proof.collection == method->owner) return proof;
+    return prove(method, epoch);
+}
+
+// True when class owner takes message's method from the KERNEL's COLLECTION.
+inline bool takesKernel(const Proof& p, const ClassRecord* owner, const MessageRecord* message) {
+    const MethodEntry* method = lookUp(owner, message);
+    return method != nullptr && method->owner == p.collection;
+}
+
+// The Items ARRAY of a collection object whose class takes the methods named, or null.
+inline HeapHeader* itemsOf(const Proof& p, Value self) {
+    if (self.tag != kTagObject || self.payload == 0 || p.items == nullptr) return nullptr;
+    HeapHeader* header = headerOf(self);
+    const ClassRecord* owner = header->objectClass;
+    if (owner == nullptr) return nullptr;
+    int column = p.items->fieldColumn;
+    if (column < 0 || column > owner->topFieldColumn) return nullptr;
+    uint16_t slot = owner->fieldMap[column];
+    if (slot == kFreeFieldSlot || slot >= owner->fieldSlots || owner->slotTable[slot]->message != p.items ||
+        slot >= slotCountOf(header))
+        return nullptr;
+    Value items = slotsOf(header)[slot];
+    if (items.tag != kTagObject || items.payload == 0) return nullptr;
+    HeapHeader* row = headerOf(items);
+    return row->objectClass == gqKernel->basicClasses[kClassArray] ? row : nullptr;
+}
+
+} // namespace collection_detail
+
+// Answers the send of method (one of the KERNEL COLLECTION's, as kind says) to the call
+// slots on the stack (receiver, count, arguments) into the accumulator, leaving the stack
+// as the send would; false when the ordinary send must run.
+inline bool answerCollectionSend(Machine* machine, const MethodEntry* method, CollectionSend kind) {
+    using namespace collection_detail;
+    const Value* top = machine->stack;
+    intptr_t depth = machine->stackTop - top;
+    int arguments = kind == CollectionSend::putAt ? 2 : 1;
+    if (depth < 2 + arguments || top[1].tag != kTagInteger || integerOf(top[1]) != arguments) return false;
+    const Proof& p = proofFor(method);
+    Value self = top[0];
+    HeapHeader* row = itemsOf(p, self);
+    if (row == nullptr) return false;
+    const ClassRecord* owner = headerOf(self)->objectClass;
+    if (kind == CollectionSend::putAt) {
+        Value index = top[3];
+        if (!p.arrayPutAtIsKernel || index.tag != kTagInteger || row->permanent != 0 ||
+            static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row) ||
+            !takesKernel(p, owner, p.itemsChanged))
+            return false;
+        slotsOf(row)[integerOf(index) - 1] = top[2];
+        machine->accumulator = gqVoid;
+        return true;
+    }
+    Value index = top[2];
+    if (!p.arrayAtIsKernel || index.tag != kTagInteger ||
+        static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row))
+        return false;
+    if (kind == CollectionSend::at && !takesKernel(p, owner, p.getAt)) return false;
+    machine->accumulator = slotsOf(row)[integerOf(index) - 1];
+    return true;
+}
+
+} // namespace qel

@@ -1,0 +1,83 @@
+-- COLLECTION's @, GetAt and PutAt are answered in place while a class takes them from the
+-- KERNEL unchanged: every redefinition along the way (ItemsChanged, @), Items that is no
+-- ARRAY, a wrong number of arguments and a bad position must still behave as the sends.
+module is collection_in_place
+import KERNEL;
+end;
+
+class cCheck has
+    -- Signals code unless actual = expected.
+    SAME(actual, expected, code) do
+        if actual <> expected then KERNEL.Signal(code); end;
+    end;
+    -- The error code raised by sending message with the extra arguments to receiver;
+    -- NONE when the send returns.
+    RAISED(receiver, message, ...) use failed; code; do
+        if failed = void then
+            receiver.(message)(...);
+        else
+            result := code;
+        end;
+    undo
+        failed := true;
+        code := KERNEL.GetError();
+        redo;
+    end;
+    -- Signals code unless the send raises a runtime failure.
+    FAILS(code, receiver, message, ...) do
+        self.SAME(self.RAISED(receiver, message, ...), 536870913, code);
+    end;
+end;
+
+object expect is cCheck end;
+
+-- Counts the changes it is told about; PutAt stays the KERNEL's.
+class cTold is COLLECTION; has
+    Told;
+    ItemsChanged() do
+        if self.Told = void then self.Told := 0; end;
+        self.Told := self.Told + 1;
+    end;
+end;
+
+-- @ reads one position further on; GetAt stays the KERNEL's.
+class cShifted is COLLECTION; has
+    binary @(index) do result := self.GetAt(index + 1); end;
+end;
+
+program collection_in_place() use c; t; s; i; big; do
+    -- A redefined ItemsChanged hears every write of the KERNEL's PutAt.
+    t := (new cTold).WithSize(3);
+    from i := 1; while i <= 3 loop t.PutAt(i, i); step i := i + 1; end;
+    expect.SAME(t.Told, 4, 1);
+    expect.SAME(t @ 3, 3, 2);
+
+    -- A redefined @ is obeyed; GetAt still reads in place.
+    s := (new cShifted).WithArray([10, 20, 30]);
+    expect.SAME(s @ 1, 20, 10);
+    expect.SAME(s.GetAt(1), 10, 11);
+    expect.FAILS(12, s, GetAt, 4);
+
+    -- Items that is no ARRAY: the sends reach it (here another collection).
+    c := new COLLECTION;
+    c.Items := (new cShifted).WithArray([7, 8, 9]);
+    expect.SAME(c @ 1, 8, 20);
+    expect.SAME(c.GetAt(2), 9, 21);
+
+    -- Too few arguments and bad positions raise as before; an extra one is ignored.
+    c := (new COLLECTION).WithSize(2);
+    expect.FAILS(30, c, PutAt, 1);
+    expect.FAILS(31, c, GetAt);
+    c.PutAt(5, 1, 2);
+    expect.SAME(c.GetAt(1, 2), 5, 32);
+    expect.FAILS(33, c, PutAt, 1, "1");
+    expect.FAILS(34, c, PutAt, 1, -1);
+    expect.FAILS(35, c, GetAt, 3);
+
+    -- Objects written in place survive the collections that come after them.
+    c := (new COLLECTION).WithSize(50);
+    from i := 1; while i <= 50 loop c.PutAt(i.ToString() + "!", i); step i := i + 1; end;
+    from i := 1; while i <= 2000 loop big := [i, i.ToString(), [i]]; step i := i + 1; end;
+    from i := 1; while i <= 50 loop expect.SAME(c @ i, i.ToString() + "!", 40); step i := i + 1; end;
+    expect.SAME(c.ToArray().Count(), 50, 41);
+end;
