@@ -335,7 +335,9 @@ TEST_F(ModuleFormat, MismatchesAreReported) {
         errors.clear();
         std::string name = "BAD" + std::to_string(n++);
         EXPECT_EQ(readInto(name.c_str(), c.bytes), kReportedErrors);
-        if (c.mismatch) EXPECT_TRUE(reported("file mismatch"));
+        if (c.mismatch) {
+            EXPECT_TRUE(reported("file mismatch"));
+        }
         fqResetReportedErrors();
     }
 }
