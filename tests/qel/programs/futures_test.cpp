@@ -41,11 +41,11 @@ TEST_F(Futures, FourWorkersComputeRunsAndTheFuturesCollectTheirResults) {
 // would replace f, and f.EVALUATE() would be a plain use that resolves nothing. The writer
 // hold keeps the workers from running until both runs exist.
 TEST_F(Futures, OneResolutionReplacesTheStackTheRecordFieldAndTheAccumulator) {
-    ModuleRecord* module = loadModule(
-        std::string("module is M end;\n") + kSumProgram +
-        "program M() use f; g; k; box; do k := 0; k.LOCK(); f := SUM(100, 7); box := [f, 0]; "
-        "g := SUM(10, 1); k.UNLOCK(); from until g.READY() loop end; k := f.EVALUATE(); "
-        "result := [k, f, box, g]; end;");
+    ModuleRecord* module =
+        loadModule(std::string("module is M end;\n") + kSumProgram +
+                   "program M() use f; g; k; box; do k := 0; k.LOCK(); f := SUM(100, 7); box := [f, 0]; "
+                   "g := SUM(10, 1); k.UNLOCK(); from until g.READY() loop end; k := f.EVALUATE(); "
+                   "result := [k, f, box, g]; end;");
     ASSERT_NE(module, nullptr);
     Value value{};
     ASSERT_EQ(runRaised(module, "M", value), kNoRaise);
