@@ -34,6 +34,7 @@ namespace {
 
 using interpreter::codeWord;
 using interpreter::fusedOperatorSend;
+using interpreter::mayFuseOperatorSend;
 using interpreter::sendOperator;
 using interpreter::storeValue;
 
@@ -505,7 +506,7 @@ op_push:
     // Only an INTEGER (the receiver, or the argument of a binary operator) can take it.
     // The next opcode is tested first: most pushes are followed by a plain load.
     if (pc[0] != OP_SMALL_INTEGER && pc[0] < OP_BINARY_PLUS) goto plain_push;
-    if (m->accumulator.tag == kTagInteger) {
+    if (m->accumulator.tag == kTagInteger && mayFuseOperatorSend(pc, end)) {
         const uint8_t* next = fusedOperatorSend(m, slots, pc, end);
         if (next != nullptr) {
             pc = next;

@@ -85,6 +85,18 @@ inline bool receiverLoad(const Machine* machine, Value* slots, const uint8_t* pc
     return answerEqualityOperator(machine, index, self, count, argument, room, answer);
 }
 
+// False when the code from a just-read OP_PUSH at pc cannot be an operator send that
+// fusedOperatorSend answers: most pushes of "small.integer 1; push" begin an ordinary
+// send, which is told apart here by the opcode where the operator would stand, without
+// the call. A true answer still leaves every check to fusedOperatorSend.
+inline bool mayFuseOperatorSend(const uint8_t* pc, const uint8_t* end) {
+    if (pc[0] != OP_SMALL_INTEGER) return true;
+    // small.integer 1; push; load (length n); push; operator: the operator is at pc + 4 + n
+    if (end - pc < 10) return true;
+    const uint8_t* send = pc + 3 + kReceiverLoadLength[pc[3]];
+    return static_cast<unsigned>(send[1] - OP_BINARY_PLUS) < 23;
+}
+
 // Answers, on INTEGERs, the operator send that the code from a just-read OP_PUSH at pc
 // begins, and returns the pc after its OP_DROP; null when the code is no such send or
 // the fast path does not apply. Two shapes, both ending in operator, OP_CALL, OP_DROP:

@@ -123,8 +123,9 @@ inline const MethodEntry* integerMethod(MessageRecord* message) {
 // first argument (the count checked by the caller to be at least 1), when the fast path
 // applies; false when the ordinary send must run. room as for answerIntegerOperator.
 // The same answers as answerIntegerOperator, with the checks its callers have made left out.
-inline bool answerIntegerBinary(Machine* machine, unsigned index, int32_t a, int32_t b, int room,
-                                Value& answer) {
+// Always inlined: out of line, its call and saved registers cost as much as the answer.
+[[gnu::always_inline]] inline bool answerIntegerBinary(Machine* machine, unsigned index, int32_t a, int32_t b,
+                                                       int room, Value& answer) {
     IntegerOperation operation = integerOperationOf(index);
     if (operation == IntegerOperation::None || operation >= IntegerOperation::Negate) return false;
     if (!integerOperatorProved(index)) return false;
