@@ -105,8 +105,10 @@ inline bool mayFuseOperatorSend(const uint8_t* pc, const uint8_t* end) {
 // - the argument in the accumulator, then count 1 and a simple receiver:
 //       push; small.integer 1; push; load; push; operator; call; drop 3
 // The stack ends as the send would leave it, and the accumulator holds the answer.
-inline const uint8_t* fusedOperatorSend(Machine* machine, Value* slots, const uint8_t* pc,
-                                        const uint8_t* end) {
+// Always inlined into the push handler: the call and its saved registers cost about as
+// much as the answer itself.
+[[gnu::always_inline]] inline const uint8_t* fusedOperatorSend(Machine* machine, Value* slots,
+                                                               const uint8_t* pc, const uint8_t* end) {
     // Every byte read lies inside the block (a routine ends in OP_RETURN, so pc[0] does).
     // The caller has seen an INTEGER in the accumulator.
     unsigned index = static_cast<unsigned>(pc[0] - OP_BINARY_PLUS);
