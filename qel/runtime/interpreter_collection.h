@@ -9,6 +9,7 @@
 // ordinary send runs, raising where it would raise.
 #pragma once
 
+#include <atomic>
 #include <cstring>
 
 #include "interpreter_epoch.h"
@@ -44,20 +45,31 @@ inline CollectionSend kernelCollectionSend(const MethodEntry* method) {
 
 namespace collection_detail {
 
-// The messages and KERNEL methods the in-place answers rely on, found once per class
-// epoch (per thread, so machines on several threads never share a half-written copy).
+// The messages and KERNEL methods the in-place answers rely on, as found for one class
+// epoch.
 struct Proof {
-    uint64_t epoch = 0;
     const ClassRecord* collection = nullptr; // the KERNEL's COLLECTION
     const MessageRecord* items = nullptr;    // its field
     const MessageRecord* getAt = nullptr;
-    const MessageRecord* putAt = nullptr;
     const MessageRecord* itemsChanged = nullptr;
     bool arrayAtIsKernel = false;    // ARRAY's `@` is the KERNEL's
     bool arrayPutAtIsKernel = false; // ARRAY's PutAt is the KERNEL's
 };
 
-inline thread_local Proof proof;
+// The proof shared by every machine. Machines on several threads may find it at once for
+// the same epoch, and then write the same values; the epoch cannot change while any of
+// them runs qel code, so a reader that sees the current epoch reads that epoch's values.
+struct SharedProof {
+    std::atomic<uint64_t> epoch{0};
+    std::atomic<const ClassRecord*> collection{nullptr};
+    std::atomic<const MessageRecord*> items{nullptr};
+    std::atomic<const MessageRecord*> getAt{nullptr};
+    std::atomic<const MessageRecord*> itemsChanged{nullptr};
+    std::atomic<bool> arrayAtIsKernel{false};
+    std::atomic<bool> arrayPutAtIsKernel{false};
+};
+
+inline SharedProof sharedProof;
 
 inline const MethodEntry* lookUp(const ClassRecord* owner, const MessageRecord* message) {
     if (owner == nullptr || message == nullptr || owner->methodTable == nullptr) return nullptr;
@@ -74,32 +86,47 @@ inline const MessageRecord* ownMessage(const ClassRecord* owner, const char* nam
     return nullptr;
 }
 
-[[gnu::noinline]] inline const Proof& prove(const MethodEntry* method, uint64_t epoch) {
+// Finds the proof for the KERNEL COLLECTION that method belongs to and shares it.
+[[gnu::noinline]] inline Proof prove(const MethodEntry* method, uint64_t epoch) {
     Proof made;
-    made.epoch = epoch;
     made.collection = method->owner;
     for (const FieldEntry* field = made.collection->fieldList; field != nullptr; field = field->next)
         if (fqCompareName(field->message->name, "Items") == 0) made.items = field->message;
     made.getAt = ownMessage(made.collection, "GetAt");
-    made.putAt = ownMessage(made.collection, "PutAt");
     made.itemsChanged = ownMessage(made.collection, "ItemsChanged");
     const MessageRecord* at = ownMessage(made.collection, kAtName);
+    const MessageRecord* putAt = ownMessage(made.collection, "PutAt");
     const ClassRecord* array = gqKernel->basicClasses[kClassArray];
     const MethodEntry* arrayAt = lookUp(array, at);
-    const MethodEntry* arrayPutAt = lookUp(array, made.putAt);
+    const MethodEntry* arrayPutAt = lookUp(array, putAt);
     made.arrayAtIsKernel =
         arrayAt != nullptr && arrayAt->owner == array && array->module == made.collection->module;
     made.arrayPutAtIsKernel =
         arrayPutAt != nullptr && arrayPutAt->owner == array && array->module == made.collection->module;
-    proof = made;
-    return proof;
+    constexpr auto relaxed = std::memory_order_relaxed;
+    sharedProof.collection.store(made.collection, relaxed);
+    sharedProof.items.store(made.items, relaxed);
+    sharedProof.getAt.store(made.getAt, relaxed);
+    sharedProof.itemsChanged.store(made.itemsChanged, relaxed);
+    sharedProof.arrayAtIsKernel.store(made.arrayAtIsKernel, relaxed);
+    sharedProof.arrayPutAtIsKernel.store(made.arrayPutAtIsKernel, relaxed);
+    sharedProof.epoch.store(epoch, std::memory_order_release);
+    return made;
 }
 
 // The current proof for the KERNEL COLLECTION that method belongs to.
-inline const Proof& proofFor(const MethodEntry* method) {
+inline Proof proofFor(const MethodEntry* method) {
     uint64_t epoch = classEpoch();
-    if (proof.epoch == epoch && proof.collection == method->owner) return proof;
-    return prove(method, epoch);
+    constexpr auto relaxed = std::memory_order_relaxed;
+    if (sharedProof.epoch.load(std::memory_order_acquire) != epoch ||
+        sharedProof.collection.load(relaxed) != method->owner)
+        return prove(method, epoch);
+    return Proof{method->owner,
+                 sharedProof.items.load(relaxed),
+                 sharedProof.getAt.load(relaxed),
+                 sharedProof.itemsChanged.load(relaxed),
+                 sharedProof.arrayAtIsKernel.load(relaxed),
+                 sharedProof.arrayPutAtIsKernel.load(relaxed)};
 }
 
 // True when class owner takes message's method from the KERNEL's COLLECTION.
@@ -137,7 +164,7 @@ inline bool answerCollectionSend(Machine* machine, const MethodEntry* method, Co
     intptr_t depth = machine->stackTop - top;
     int arguments = kind == CollectionSend::putAt ? 2 : 1;
     if (depth < 2 + arguments || top[1].tag != kTagInteger || integerOf(top[1]) != arguments) return false;
-    const Proof& p = proofFor(method);
+    const Proof p = proofFor(method);
     Value self = top[0];
     HeapHeader* row = itemsOf(p, self);
     if (row == nullptr) return false;
