@@ -1,5 +1,7 @@
 // Worker pools: sizes, their tests, refused changes, and workers that cannot start.
 
+#include <unistd.h>
+
 #include "programs_fixture.h"
 #include "threads.h"
 
@@ -34,6 +36,18 @@ class Pools : public ProgramsFixture {
         return runRaised(module, ("T" + std::to_string(index)).c_str(), value);
     }
 
+    // Waits (up to ten seconds) until ONE has count idle workers; false when it never does.
+    bool waitUntilIdle(uint32_t count) {
+        for (int turn = 0; turn < 10000; ++turn) {
+            {
+                MutexHold hold(&one->poolMutex);
+                if (one->idle == count) return true;
+            }
+            usleep(1000);
+        }
+        return false;
+    }
+
     ModuleRecord* module = nullptr;
     ProgramRecord* one = nullptr;
 };
@@ -57,8 +71,8 @@ TEST_F(Pools, AFreshProgramHasItsDefaultsAndOneRunCanStart) {
 TEST_F(Pools, SettersChangeTheSizesAndRestartThePool) {
     loadBodies({"ONE.SETHEAPSIZE(8192); ONE.SETSTACKSIZE(16384); ONE.SETPOOLSIZE(3); "
                 "result := [ONE.GETHEAPSIZE(), ONE.GETSTACKSIZE(), ONE.GETPOOLSIZE(), (ONE()).EVALUATE(), "
-                "ONE.TESTSTACKSIZE() < 16384, ONE.TESTPOOLSIZE()];",
-                "ONE.SETPOOLSIZE(2); result := ONE.TESTPOOLSIZE();"});
+                "ONE.TESTSTACKSIZE() < 16384];",
+                "result := ONE.TESTPOOLSIZE();", "ONE.SETPOOLSIZE(2); result := ONE.TESTPOOLSIZE();"});
     Value value{};
     ASSERT_EQ(runBody(0, value), kNoRaise);
     Value* row = slotsOf(headerOf(value));
@@ -67,10 +81,13 @@ TEST_F(Pools, SettersChangeTheSizesAndRestartThePool) {
     EXPECT_EQ(row[2], makeInteger(3));
     EXPECT_EQ(row[3], makeInteger(1));
     EXPECT_EQ(row[4], gqTrue) << "the run used some stack";
-    EXPECT_EQ(row[5], makeInteger(3)) << "pool 3 + idle 1 - workers 1 - queued 0";
+    // The worker wakes its creator before it goes back to idle: wait until it is idle.
+    ASSERT_TRUE(waitUntilIdle(1));
+    ASSERT_EQ(runBody(1, value), kNoRaise);
+    EXPECT_EQ(value, makeInteger(3)) << "pool 3 + idle 1 - workers 1 - queued 0";
     EXPECT_EQ(one->workers, 1u);
     // A change while the worker idles stops it; nothing is queued, so none starts again.
-    ASSERT_EQ(runBody(1, value), kNoRaise);
+    ASSERT_EQ(runBody(2, value), kNoRaise);
     EXPECT_EQ(value, makeInteger(2));
     EXPECT_EQ(one->workers, 0u);
     EXPECT_EQ(one->pool, nullptr);

@@ -14,13 +14,15 @@ class SharedVariables : public ProgramsFixture {
     }
 };
 
+// The writer hold keeps every worker from finishing a run before all four are queued, so
+// each run starts a worker of its own.
 TEST_F(SharedVariables, FourWorkersPassOneVariableTenThousandTimes) {
     ModuleRecord* module = loadModule(
         "module is M use counter; end;\n"
         "program BUMP(n) use i; do from i := 0; while i < n loop counter := counter + 1; share counter; "
         "step i := i + 1; end; result := n; end;\n"
-        "program M() use a; b; c; d; do counter := 0; share counter; BUMP.SETPOOLSIZE(4); "
-        "a := BUMP(2500); b := BUMP(2500); c := BUMP(2500); d := BUMP(2500); "
+        "program M() use a; b; c; d; k; do counter := 0; share counter; BUMP.SETPOOLSIZE(4); "
+        "k := 0; k.LOCK(); a := BUMP(2500); b := BUMP(2500); c := BUMP(2500); d := BUMP(2500); k.UNLOCK(); "
         "result := a.EVALUATE() + b.EVALUATE() + c.EVALUATE() + d.EVALUATE(); "
         "result := counter * 100000 + result; share counter; end;");
     ASSERT_NE(module, nullptr);
