@@ -231,17 +231,7 @@ void markFinished(Machine* worker, FutureRecord* future) {
 void cancelRun(FutureRecord* future) {
     future->failed = 1;
     future->error = kCancel;
-    bool orphan = false;
-    {
-        MutexHold hold(&future->mutex);
-        future->program = nullptr;
-        orphan = future->creator == nullptr;
-        fqBroadcastCondition(&future->condition);
-    }
-    if (orphan) {
-        removeAbandoned(future);
-        freeFuture(nullptr, future);
-    }
+    markFinished(nullptr, future);
 }
 
 void releaseMachineFutures(Machine* machine) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "allocation_inline.h"
+#include "equality_fast_path.h"
 #include "natives_sequence.h"
 
 using namespace qel;
@@ -17,15 +18,7 @@ namespace {
 // Equality of ANY between self and argument 1.
 bool equalValues(Machine* machine) {
     requireArguments(machine, 1);
-    Value self = slot(machine, kSlotSelf);
-    Value other = argument(machine, 1);
-    if (self.tag != other.tag) return false;
-    if (self.payload == other.payload) return true;
-    if (!isHeapObject(self) || self.payload == 0 || other.payload == 0) return false;
-    HeapHeader* left = headerOf(self);
-    HeapHeader* right = headerOf(other);
-    if (left->dataSize != right->dataSize || left->objectClass != right->objectClass) return false;
-    return std::memcmp(dataOf(left), dataOf(right), left->dataSize) == 0;
+    return sameValue(slot(machine, kSlotSelf), argument(machine, 1));
 }
 
 } // namespace
