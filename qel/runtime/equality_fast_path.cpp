@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "operator_fast_path.h"
+#include "routine_quickening.h"
 #include "qel/address_space.h"
 #include "qel/module.h"
 
@@ -33,7 +34,7 @@ class RoutineReader {
     // True when the next instruction is op followed by the given operand bytes.
     bool take(uint8_t op, std::initializer_list<uint8_t> operand = {}) {
         skipMarks();
-        if (pc_ + 1 + operand.size() > end_ || *pc_ != op) return false;
+        if (pc_ + 1 + operand.size() > end_ || plainOpcode(*pc_) != op) return false;
         const uint8_t* at = pc_ + 1;
         for (uint8_t byte : operand)
             if (*at++ != byte) return false;

@@ -23,6 +23,7 @@
 
 #include "interpreter_collection.h"
 #include "interpreter_operators.h"
+#include "routine_quickening.h"
 #include "qel/address_space.h"
 #include "qel/errors.h"
 #include "qel/futures.h"
@@ -676,6 +677,88 @@ op_operator : {
     }
     NEXT;
 }
+
+    // Quick opcodes (routine_quickening.h): a whole INTEGER operator send, its operands
+    // read where the sequence's instructions would put them. Whatever the fast path
+    // does not take runs the sequence's first instruction and goes on with the plain ones.
+    // A comparison also takes the jump.false.long on its result that follows it (the
+    // code generator's forward jumps of if and while are long).
+#define QUICK_ANSWER(INDEX, A, B, ROOM, LENGTH, FALLBACK)                                     \
+    {                                                                                          \
+        Value answer;                                                                          \
+        if (!answerIntegerBinary(m, INDEX, A, B, ROOM, answer)) goto FALLBACK;                 \
+        storeValue(m->accumulator, answer);                                                    \
+        pc += (LENGTH) - 1;                                                                    \
+        if constexpr (isComparison(INDEX)) {                                                   \
+            if (*pc == OP_JUMP_FALSE_LONG)                                                     \
+                pc = answer.payload == 0 ? block + readU16(pc + 1) : pc + 3;                   \
+        }                                                                                      \
+        NEXT;                                                                                  \
+    }
+// The receiver slot R of a sequence, read after the two pushes the sequence skips: a slot
+// those pushes would cover takes the plain instructions.
+#define QUICK_RECEIVER(OFFSET, FALLBACK)                                                       \
+    const Value* receiver = slots + static_cast<int8_t>(pc[OFFSET]);                           \
+    if (receiver < m->stack || receiver->tag != kTagInteger) goto FALLBACK;
+#define QUICK_HANDLERS(INDEX)                                                                  \
+    op_quick_stacked_##INDEX : {                                                               \
+        const Value* top = m->stack;                                                           \
+        if (m->accumulator.tag != kTagInteger || m->stackTop - top < 2 || top[0].tag != kTagInteger || \
+            integerOf(top[0]) < 1 || top[1].tag != kTagInteger)                                \
+            goto quick_push_fallback;                                                          \
+        Value answer;                                                                          \
+        if (!answerIntegerBinary(m, INDEX, integerOf(m->accumulator), integerOf(top[1]), 2, answer)) \
+            goto quick_push_fallback;                                                          \
+        storeValue(m->accumulator, answer);                                                    \
+        m->stack += 2;                                                                         \
+        pc += kQuickLength[0] - 1;                                                             \
+        NEXT;                                                                                  \
+    }                                                                                          \
+    op_quick_pushed_##INDEX : {                                                                \
+        if (m->accumulator.tag != kTagInteger) goto quick_push_fallback;                       \
+        QUICK_RECEIVER(4, quick_push_fallback)                                                 \
+        QUICK_ANSWER(INDEX, integerOf(*receiver), integerOf(m->accumulator), 4, kQuickLength[1], \
+                     quick_push_fallback)                                                      \
+    }                                                                                          \
+    op_quick_slots_##INDEX : {                                                                 \
+        Value argument = slots[S8];                                                            \
+        if (argument.tag != kTagInteger) goto quick_load_fallback;                             \
+        QUICK_RECEIVER(6, quick_load_fallback)                                                 \
+        QUICK_ANSWER(INDEX, integerOf(*receiver), integerOf(argument), 4, kQuickLength[2],     \
+                     quick_load_fallback)                                                      \
+    }                                                                                          \
+    op_quick_constant_##INDEX : {                                                              \
+        QUICK_RECEIVER(9, quick_integer_fallback)                                              \
+        QUICK_ANSWER(INDEX, integerOf(*receiver), static_cast<int32_t>(readU32(pc)), 4,        \
+                     kQuickLength[3], quick_integer_fallback)                                  \
+    }
+    QUICK_HANDLERS(0)
+    QUICK_HANDLERS(3)
+    QUICK_HANDLERS(4)
+    QUICK_HANDLERS(5)
+    QUICK_HANDLERS(6)
+    QUICK_HANDLERS(8)
+    QUICK_HANDLERS(9)
+    QUICK_HANDLERS(10)
+    QUICK_HANDLERS(11)
+    QUICK_HANDLERS(12)
+    QUICK_HANDLERS(13)
+    QUICK_HANDLERS(16)
+#undef QUICK_HANDLERS
+#undef QUICK_RECEIVER
+#undef QUICK_ANSWER
+quick_push_fallback:
+    reserveOne(m);
+    *--m->stack = m->accumulator;
+    NEXT;
+quick_load_fallback:
+    storeValue(m->accumulator, slots[S8]);
+    pc += 1;
+    NEXT;
+quick_integer_fallback:
+    storeValue(m->accumulator, makeValue(kTagInteger, readU32(pc)));
+    pc += 4;
+    NEXT;
 
 #undef NEXT
 #undef U8

@@ -9,6 +9,7 @@
 #include "bytecode_verifier.h"
 #include "model_reports.h"
 #include "module_format.h"
+#include "routine_quickening.h"
 #include "qel/address_space.h"
 #include "qel/errors.h"
 #include "qel/modules.h"
@@ -152,6 +153,8 @@ static CodeBlock* readCode(ModuleReader& reader, ModuleRecord* module, const cha
     if (!fault.empty()) {
         reportModelError(nullptr, -1, "invalid code in '%s': %s", owner, fault.c_str());
         testErrors(reader);
+    } else {
+        quickenRoutine(block);
     }
     return reinterpret_cast<CodeBlock*>(block);
 }

@@ -23,6 +23,7 @@
 #include "kernel_record_internal.h"
 #include "model_reports.h"
 #include "module_format.h"
+#include "routine_quickening.h"
 #include "qel/address_space.h"
 #include "qel/errors.h"
 #include "qel/heap.h"
@@ -242,7 +243,10 @@ void ModuleWriter::code(const CodeBlock* block) {
         u2(2);
         return;
     }
+    // A loaded routine runs quickened: the module stores its plain opcodes.
+    size_t start = out_.size();
     bytes(p, static_cast<size_t>(p[0] << 8 | p[1]));
+    plainRoutine(out_.data() + start);
 }
 
 void ModuleWriter::classDefinition(ClassRecord* owner) {

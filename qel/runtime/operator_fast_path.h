@@ -75,6 +75,13 @@ inline constexpr std::array<IntegerNative, 23> kIntegerNatives = {{
     {IntegerOperation::Identity, 100},  // unary +    Integer_PLUS
 }};
 
+// True for the operators that answer a BOOLEAN comparing two INTEGERs.
+constexpr bool isComparison(unsigned index) {
+    IntegerOperation operation = index < kIntegerNatives.size() ? kIntegerNatives[index].operation
+                                                                : IntegerOperation::None;
+    return operation >= IntegerOperation::Less && operation <= IntegerOperation::MoreEqual;
+}
+
 // The operation of operator message index (opcode - OP_BINARY_PLUS).
 inline IntegerOperation integerOperationOf(unsigned index) {
     return index < kIntegerNatives.size() ? kIntegerNatives[index].operation : IntegerOperation::None;

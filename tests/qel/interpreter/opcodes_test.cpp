@@ -4,6 +4,7 @@
 #include <string>
 
 #include "interpreter_fixture.h"
+#include "routine_quickening.h"
 
 using namespace qel;
 using namespace qel::testing;
@@ -298,16 +299,19 @@ TEST_F(Opcodes, OperatorOpcodesLoadTheKernelMessages) {
 }
 
 TEST_F(Opcodes, EveryInvalidOpcodeRaises) {
+    // Quick opcodes are the interpreter's own, set only in verified code by quickening
+    // (the verifier refuses them): they are no opcodes of a block, but are not run here.
     int invalid = 0;
     for (int op = 0; op < 256; ++op) {
         if (op < kOpcodeCount && opcodeTable()[op].kind != OperandKind::Invalid) continue;
+        if (isQuickOpcode(static_cast<uint8_t>(op))) continue;
         ++invalid;
         CodeBuilder code;
         code.prologue(0, 0).bytes({static_cast<uint8_t>(op)}).op(OP_RETURN);
         CodeBlock* block = rawCodeOf(code.finish());
         EXPECT_EQ(raised([&] { run(block, gqVoid, {}); }), kRuntimeFailure) << op;
     }
-    EXPECT_EQ(invalid, 38 + (256 - kOpcodeCount));
+    EXPECT_EQ(invalid, 38 + (256 - kOpcodeCount) - kQuickShapeCount * kQuickOperatorCount);
 }
 
 TEST_F(Opcodes, ArgumentsChecksTheCount) {

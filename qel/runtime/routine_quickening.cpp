@@ -1,0 +1,117 @@
+// Marking and unmarking the operator sends of code blocks (see routine_quickening.h).
+
+#include "routine_quickening.h"
+
+#include "operator_fast_path.h"
+
+namespace qel {
+namespace {
+
+// The length of the instruction at pc of a block of length bytes (its plain opcode's), or
+// 0 where it would run past the block.
+uint32_t instructionLength(const uint8_t* block, uint32_t pc, uint32_t length) {
+    uint8_t op = plainOpcode(block[pc]);
+    if (op >= kOpcodeCount) return 0;
+    uint32_t size = 1;
+    switch (opcodeTable()[op].kind) {
+    case OperandKind::Unsigned8:
+    case OperandKind::Signed8:
+        size = 2;
+        break;
+    case OperandKind::Unsigned16:
+        size = 3;
+        break;
+    case OperandKind::Word:
+        size = 5;
+        break;
+    case OperandKind::Data8:
+        if (pc + 2 > length) return 0;
+        size = 2 + block[pc + 1];
+        break;
+    case OperandKind::Data16:
+        if (pc + 3 > length) return 0;
+        size = 3 + readU16(block + pc + 1);
+        break;
+    default:
+        break;
+    }
+    return pc + size <= length ? size : 0;
+}
+
+// The binary operator index of "push; OPERATOR; call; drop 3" at p, when the interpreter
+// answers OPERATOR on INTEGERs; -1 otherwise. p has at least 5 bytes.
+int operatorSendAt(const uint8_t* p) {
+    if (p[0] != OP_PUSH || p[2] != OP_CALL || p[3] != OP_DROP || p[4] != 3) return -1;
+    unsigned index = static_cast<unsigned>(p[1] - OP_BINARY_PLUS);
+    if (index >= static_cast<unsigned>(kQuickOperatorCount)) return -1;
+    IntegerOperation operation = integerOperationOf(index);
+    if (operation == IntegerOperation::None || operation >= IntegerOperation::Negate) return -1;
+    return static_cast<int>(index);
+}
+
+// The operator index of "push; small.integer 1; push; load.slot R; push; OPERATOR; call;
+// drop 3" at p, or -1. p has at least 11 bytes.
+int pushedSendAt(const uint8_t* p) {
+    if (p[0] != OP_PUSH || p[1] != OP_SMALL_INTEGER || p[2] != 1 || p[3] != OP_PUSH || p[4] != OP_LOAD_SLOT)
+        return -1;
+    return operatorSendAt(p + 6);
+}
+
+// The quick opcode for the sequence at pc, or 0.
+uint8_t quickFormAt(const uint8_t* block, uint32_t pc, uint32_t length) {
+    const uint8_t* p = block + pc;
+    uint32_t room = length - pc;
+    int index = -1;
+    switch (p[0]) {
+    case OP_PUSH:
+        if (room >= 11 && (index = pushedSendAt(p)) >= 0) return quickOpcode(QuickShape::pushed, index);
+        if (room >= 5 && (index = operatorSendAt(p)) >= 0) return quickOpcode(QuickShape::stacked, index);
+        return 0;
+    case OP_LOAD_SLOT:
+        if (room >= 13 && (index = pushedSendAt(p + 2)) >= 0) return quickOpcode(QuickShape::slots, index);
+        return 0;
+    case OP_INTEGER:
+        if (room >= 16 && (index = pushedSendAt(p + 5)) >= 0) return quickOpcode(QuickShape::constant, index);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// Walks the instructions of block, calling visit(pc) at each; follows the skip over
+// the name table. Stops at anything it cannot decode (a verified block has none).
+template <typename Visit> void eachInstruction(const uint8_t* block, Visit visit) {
+    uint32_t length = readU16(block);
+    uint32_t pc = 2;
+    while (pc < length) {
+        uint8_t op = block[pc];
+        if (op == OP_SKIP_LONG || op == OP_SKIP) {
+            uint32_t target = op == OP_SKIP ? (pc + 2 <= length ? block[pc + 1] : 0)
+                                            : (pc + 3 <= length ? readU16(block + pc + 1) : 0);
+            if (target <= pc) return;
+            pc = target;
+            continue;
+        }
+        uint32_t size = instructionLength(block, pc, length);
+        if (size == 0) return;
+        visit(pc, length);
+        pc += size;
+    }
+}
+
+} // namespace
+
+void quickenRoutine(uint8_t* block) {
+    // A sequence is recognised from plain bytes only; every byte after pc is still plain
+    // when pc is looked at, since marks are made in order.
+    eachInstruction(block, [block](uint32_t pc, uint32_t length) {
+        uint8_t quick = quickFormAt(block, pc, length);
+        if (quick != 0) block[pc] = quick;
+    });
+}
+
+void plainRoutine(uint8_t* copy) {
+    eachInstruction(copy, [copy](uint32_t pc, uint32_t) { copy[pc] = plainOpcode(copy[pc]); });
+}
+
+} // namespace qel

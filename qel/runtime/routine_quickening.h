@@ -1,0 +1,70 @@
+// Quickened routines: the instruction sequences of the code generator's operator sends,
+// marked once when a routine is loaded so that the interpreter runs each as one
+// instruction.
+//
+// Only the first byte of a sequence changes: it becomes a quick opcode that names the
+// sequence's shape and operator, and every other byte stays as it was. A jump into the
+// middle of a sequence therefore runs the plain instructions from there, and the routine
+// keeps its length and its jump targets. Quick opcodes live in numbers the byte code
+// leaves unused; they never leave memory (plainRoutine gives the stored form back).
+//
+// The four shapes, each ending in "push; OPERATOR; call; drop 3" (a binary operator):
+//   Stacked   push; OPERATOR; call; drop 3
+//             the receiver in the accumulator, the count and the argument pushed before
+//   Pushed    push; small.integer 1; push; load.slot R; push; OPERATOR; call; drop 3
+//             the argument in the accumulator, the receiver in a slot
+//   Slots     load.slot A; push; small.integer 1; push; load.slot R; push; OPERATOR; ...
+//             the argument and the receiver in slots
+//   Constant  integer K; push; small.integer 1; push; load.slot R; push; OPERATOR; ...
+//             an INTEGER constant argument, the receiver in a slot
+#pragma once
+
+#include <cstdint>
+
+#include "opcodes.h"
+
+namespace qel {
+
+enum class QuickShape : uint8_t { stacked, pushed, slots, constant };
+
+constexpr int kQuickShapeCount = 4;
+// Binary operators, numbered from OP_BINARY_PLUS.
+constexpr int kQuickOperatorCount = OP_BINARY_XOR - OP_BINARY_PLUS + 1;
+constexpr uint8_t kQuickFirst = 160;
+static_assert(kQuickFirst >= kOpcodeCount && kQuickFirst + kQuickShapeCount * kQuickOperatorCount <= 256,
+              "quick opcodes use numbers no opcode has");
+
+// The quick opcode of shape for the binary operator index (opcode - OP_BINARY_PLUS).
+constexpr uint8_t quickOpcode(QuickShape shape, unsigned index) {
+    return static_cast<uint8_t>(kQuickFirst + static_cast<unsigned>(shape) * kQuickOperatorCount + index);
+}
+
+// The length of each shape's sequence, its first byte included.
+constexpr int kQuickLength[kQuickShapeCount] = {5, 11, 13, 16};
+
+// True for quick opcodes.
+constexpr bool isQuickOpcode(uint8_t op) {
+    return op >= kQuickFirst && op < kQuickFirst + kQuickShapeCount * kQuickOperatorCount;
+}
+
+// The opcode a quick opcode stands in for; op itself for every other byte.
+constexpr uint8_t plainOpcode(uint8_t op) {
+    if (!isQuickOpcode(op)) return op;
+    switch (static_cast<QuickShape>((op - kQuickFirst) / kQuickOperatorCount)) {
+    case QuickShape::slots:
+        return OP_LOAD_SLOT;
+    case QuickShape::constant:
+        return OP_INTEGER;
+    default:
+        return OP_PUSH;
+    }
+}
+
+// Marks the operator sends of a verified code block whose binary operator is one the
+// interpreter answers on INTEGERs. Running it again changes nothing.
+void quickenRoutine(uint8_t* block);
+
+// Gives a copy of a (possibly quickened) code block its plain opcodes back.
+void plainRoutine(uint8_t* copy);
+
+} // namespace qel
