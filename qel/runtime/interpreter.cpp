@@ -34,6 +34,7 @@ namespace qel {
 namespace {
 
 using interpreter::codeWord;
+using interpreter::answerEquality;
 using interpreter::fusedOperatorSend;
 using interpreter::mayFuseOperatorSend;
 using interpreter::sendOperator;
@@ -744,6 +745,50 @@ op_operator : {
     QUICK_HANDLERS(12)
     QUICK_HANDLERS(13)
     QUICK_HANDLERS(16)
+    // `=` and `<>` take any operands: answerEquality decides whether the fast path applies.
+#define QUICK_EQUALITY_ANSWER(INDEX, RECEIVER, ARGUMENT, LENGTH, FALLBACK)                     \
+    {                                                                                          \
+        Value answer;                                                                          \
+        if (!answerEquality(m, INDEX, RECEIVER, makeInteger(1), &(ARGUMENT), 4, answer)) goto FALLBACK; \
+        storeValue(m->accumulator, answer);                                                    \
+        pc += (LENGTH) - 1;                                                                    \
+        if (*pc == OP_JUMP_FALSE_LONG) pc = answer.payload == 0 ? block + readU16(pc + 1) : pc + 3; \
+        NEXT;                                                                                  \
+    }
+#define QUICK_EQUALITY_RECEIVER(OFFSET, FALLBACK)                                              \
+    const Value* receiver = slots + static_cast<int8_t>(pc[OFFSET]);                           \
+    if (receiver < m->stack) goto FALLBACK;
+#define QUICK_EQUALITY_HANDLERS(INDEX)                                                         \
+    op_quick_stacked_##INDEX : {                                                               \
+        const Value* top = m->stack;                                                           \
+        Value answer;                                                                          \
+        if (m->stackTop - top < 2 || !answerEquality(m, INDEX, m->accumulator, top[0], &top[1], 2, answer)) \
+            goto quick_push_fallback;                                                          \
+        storeValue(m->accumulator, answer);                                                    \
+        m->stack += 2;                                                                         \
+        pc += kQuickLength[0] - 1;                                                             \
+        NEXT;                                                                                  \
+    }                                                                                          \
+    op_quick_pushed_##INDEX : {                                                                \
+        QUICK_EQUALITY_RECEIVER(4, quick_push_fallback)                                        \
+        Value argument = m->accumulator;                                                       \
+        QUICK_EQUALITY_ANSWER(INDEX, *receiver, argument, kQuickLength[1], quick_push_fallback) \
+    }                                                                                          \
+    op_quick_slots_##INDEX : {                                                                 \
+        QUICK_EQUALITY_RECEIVER(6, quick_load_fallback)                                        \
+        Value argument = slots[S8];                                                            \
+        QUICK_EQUALITY_ANSWER(INDEX, *receiver, argument, kQuickLength[2], quick_load_fallback) \
+    }                                                                                          \
+    op_quick_constant_##INDEX : {                                                              \
+        QUICK_EQUALITY_RECEIVER(9, quick_integer_fallback)                                     \
+        Value argument = makeValue(kTagInteger, readU32(pc));                                  \
+        QUICK_EQUALITY_ANSWER(INDEX, *receiver, argument, kQuickLength[3], quick_integer_fallback) \
+    }
+    QUICK_EQUALITY_HANDLERS(7)
+    QUICK_EQUALITY_HANDLERS(14)
+#undef QUICK_EQUALITY_HANDLERS
+#undef QUICK_EQUALITY_RECEIVER
+#undef QUICK_EQUALITY_ANSWER
 #undef QUICK_HANDLERS
 #undef QUICK_RECEIVER
 #undef QUICK_ANSWER

@@ -61,7 +61,7 @@ constexpr uint8_t plainOpcode(uint8_t op) {
 }
 
 // Marks the operator sends of a verified code block whose binary operator is one the
-// interpreter answers on INTEGERs. Running it again changes nothing.
+// interpreter answers on INTEGERs, or `=` or `<>`. Running it again changes nothing.
 void quickenRoutine(uint8_t* block);
 
 // Gives a copy of a (possibly quickened) code block its plain opcodes back.

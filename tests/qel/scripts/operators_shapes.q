@@ -90,6 +90,21 @@ class cShapes has
         if cmp = 3 then if a > 7 then result := 1; end; end;
         if cmp = 4 then if a >= (b + 0) then result := 1; end; end;
     end;
+    -- `=` and `<>` in every form, and deciding an if: pair k signals code + k.
+    EQUALS(a, b, alike, code) use held; do
+        self.SAME(a = b, alike, code + 1);
+        self.SAME(a = (b.Clone()), alike, code + 2);
+        self.SAME((a.Clone()) = b, alike, code + 3);
+        self.SAME(a <> b, not alike, code + 4);
+        self.SAME(a <> (b.Clone()), not alike, code + 5);
+        self.SAME((a.Clone()) <> b, not alike, code + 6);
+        if a = b then held := alike; else held := not alike; end;
+        if not held then KERNEL.Signal(code + 7); end;
+        if a <> b then held := not alike; else held := alike; end;
+        if not held then KERNEL.Signal(code + 8); end;
+        self.SAME(a = 5, a.Equal(5), code + 9);
+        self.SAME(a <> 5, a.NotEqual(5), code + 10);
+    end;
     -- How many turns loops of each comparison make from 0 to n.
     TURNS(n) use i; count; do
         count := 0;
@@ -132,6 +147,14 @@ program operators_shapes() use low; high; x; y; t; do
     expect.SAME(expect.DECIDES(4, 2, 3), 0, 8008);
     expect.SAME(expect.TURNS(10), 10 + 11 + 10 + 11, 8009);
     expect.SAME(expect.TURNS(0), 0 + 1 + 0 + 1, 8010);
+
+    expect.EQUALS(5, 5, true, 8020);
+    expect.EQUALS(5, 6, false, 8030);
+    expect.EQUALS("ab", "ab", true, 8040);
+    expect.EQUALS("ab", "b", false, 8050);
+    expect.EQUALS(void, void, true, 8060);
+    expect.EQUALS(1.5, 5, false, 8070);
+    expect.EQUALS([1, 2], [1, 2], true, 8080);
 
     -- A zero divisor raises in every form.
     from x := 1; while x <= 8 loop
