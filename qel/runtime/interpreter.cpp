@@ -35,8 +35,6 @@ namespace {
 
 using interpreter::codeWord;
 using interpreter::answerEquality;
-using interpreter::fusedOperatorSend;
-using interpreter::mayFuseOperatorSend;
 using interpreter::sendOperator;
 using interpreter::storeValue;
 
@@ -503,18 +501,7 @@ op_drop_count : {
     NEXT;
 }
 op_push:
-    // The code generator's operator sends start with a push: answer the whole send on two
-    // INTEGERs without pushing, calling or dropping (see fusedOperatorSend).
-    // Only an INTEGER (the receiver, or the argument of a binary operator) can take it.
-    // The next opcode is tested first: most pushes are followed by a plain load.
-    if (pc[0] != OP_SMALL_INTEGER && pc[0] < OP_BINARY_PLUS) goto plain_push;
-    if (m->accumulator.tag == kTagInteger && mayFuseOperatorSend(pc, end)) {
-        const uint8_t* next = fusedOperatorSend(m, slots, pc, end);
-        if (next != nullptr) {
-            pc = next;
-            NEXT;
-        }
-    }
+    // Operator sends that start with a push were quickened when the routine was installed.
     if (pc[0] == OP_SMALL_INTEGER && pc[2] == OP_PUSH && m->stack - 1 > m->stackLimit) {
         // A send's start: the last argument (or the receiver of an operator) and the
         // count, both pushed at once.
@@ -527,7 +514,6 @@ op_push:
         pc += 3;
         NEXT;
     }
-plain_push:
     reserveOne(m);
     *--m->stack = m->accumulator;
     NEXT;

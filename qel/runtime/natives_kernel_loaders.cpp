@@ -24,6 +24,7 @@
 #include "qel/names.h"
 #include "qel/parser.h"
 #include "qel/text.h"
+#include "routine_quickening.h"
 
 using namespace qel;
 using namespace qel::natives;
@@ -92,6 +93,23 @@ void discardLoad(ParserRecord*& parser, ModuleRecord*& module) {
     fqCollectBlocks();
 }
 
+// Quickens every program and method routine the parse compiled: code read from a
+// compiled module is quickened as it is read, code compiled here once it is linked.
+void quickenCompiledRoutines(const ParserRecord* parser) {
+    auto quicken = [](const ParseNode* routine) {
+        if (routine != nullptr && routine->kind == NodeKind::CompiledRoutine)
+            quickenRoutine(kernelPointer<uint8_t>(routine->payload));
+    };
+    for (ParseNode* entry = firstChild(parser->programs); entry != nullptr; entry = nextSibling(entry))
+        quicken(childAt(entry, 2));
+    for (ParseNode* entry = firstChild(parser->classes); entry != nullptr; entry = nextSibling(entry)) {
+        ParseNode* methods = childAt(entry, 4);
+        for (ParseNode* method = methods != nullptr ? firstChild(methods) : nullptr; method != nullptr;
+             method = nextSibling(method))
+            quicken(childAt(method, 2));
+    }
+}
+
 // Compiles a document from the file at path (buffer null) or from buffer, linked into the
 // machine's heap; answers its main value.
 void loadDocument(Machine* machine, const char* path, AntlrBuffer* buffer) {
@@ -107,6 +125,7 @@ void loadDocument(Machine* machine, const char* path, AntlrBuffer* buffer) {
             fqParseModule(module, parser, path, buffer);
             fqCompileModule(module, parser);
             fqLinkModule(module, parser, machine);
+            quickenCompiledRoutines(parser);
             fqDeleteParser(parser);
             parser = nullptr;
             // The main value lives in the machine heap; its slot keeps it for the collector.
@@ -160,6 +179,7 @@ void loadLibrary(Machine* machine, bool plugin) {
                 fqParseModule(module, parser, path, nullptr);
                 fqCompileModule(module, parser);
                 fqLinkModule(module, parser, nullptr);
+                quickenCompiledRoutines(parser);
                 fqDeleteParser(parser);
                 parser = nullptr;
             }

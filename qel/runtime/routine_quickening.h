@@ -1,6 +1,7 @@
 // Quickened routines: the instruction sequences of the code generator's operator sends,
-// marked once when a routine is loaded so that the interpreter runs each as one
-// instruction.
+// marked once when a routine is loaded or compiled into a running kernel (under the
+// kernel writer lock, before any machine can run it) so that the interpreter runs each as
+// one instruction. Code that was not quickened runs the same, through the plain sends.
 //
 // Only the first byte of a sequence changes: it becomes a quick opcode that names the
 // sequence's shape and operator, and every other byte stays as it was. A jump into the
