@@ -113,6 +113,14 @@ inline void fetch(Machine* machine, const ModuleRecord* module, uint16_t id) {
     fqFetch(machine, id);
 }
 
+// Reference id of module, when fetching it is plain and it holds a message with a record;
+// NONE otherwise (fetch decides what those references give).
+inline Value quickMessage(const ModuleRecord* module, uint8_t id) {
+    if (module == nullptr || id >= module->slotCount || module->references == nullptr) return kVoid;
+    Value value = module->references[id];
+    return value.tag == kTagMessage && value.payload != 0 ? value : kVoid;
+}
+
 // True for the opcodes of source file and line marks.
 inline bool isDebugMark(uint8_t opcode) {
     return opcode >= OP_FILE_LONG && opcode <= OP_LINE;
@@ -272,6 +280,7 @@ void run(ActivationStack& s, const uint8_t* pc) {
     const uint8_t* end = a->end;
     Value* slots = a->frame.slots;
     const MethodEntry* method = nullptr;
+    MessageRecord* message = nullptr;
 
 #define NEXT goto* dispatch[*pc++]
 #define U8 (pc[0])
@@ -342,9 +351,10 @@ op_array:
     if (m->accumulator.tag != kTagInteger) fail(m);
     fqCreateArray(m, integerOf(m->accumulator), m->stack);
     NEXT;
-op_call : {
+op_call:
+    message = recordOf<MessageRecord>(m, m->accumulator, kTagMessage);
+call_message : {
     // The look-up of fqCall, inline; anything it would refuse takes fqLookupMethod, which raises.
-    auto* message = recordOf<MessageRecord>(m, m->accumulator, kTagMessage);
     const ClassRecord* owner = m->stackTop - m->stack > 0 ? receiverClass(m->stack[0]) : nullptr;
     method = owner != nullptr ? methodFor(owner, message) : nullptr;
     if (method == nullptr) method = fqLookupMethod(m, message);
@@ -778,6 +788,41 @@ op_operator : {
 #undef QUICK_HANDLERS
 #undef QUICK_RECEIVER
 #undef QUICK_ANSWER
+    // The quick sends: the receiver pushed, the message fetched, both as the plain
+    // instructions would; a reference that holds no message takes the plain ones.
+op_quick_self_send : {
+    Value reference = quickMessage(a->module, pc[2]);
+    if (reference.tag != kTagMessage) goto quick_self_fallback;
+    reserveOne(m);
+    *--m->stack = slots[kSlotSelf];
+    storeValue(m->accumulator, reference);
+    message = kernelPointer<MessageRecord>(reference.payload);
+    pc += 4;
+    goto call_message;
+}
+op_quick_slot_send : {
+    Value reference = quickMessage(a->module, pc[3]);
+    if (reference.tag != kTagMessage) goto quick_load_fallback;
+    reserveOne(m);
+    *--m->stack = slots[S8];
+    storeValue(m->accumulator, reference);
+    message = kernelPointer<MessageRecord>(reference.payload);
+    pc += 5;
+    goto call_message;
+}
+op_quick_send : {
+    Value reference = quickMessage(a->module, pc[1]);
+    if (reference.tag != kTagMessage) goto quick_push_fallback;
+    reserveOne(m);
+    *--m->stack = m->accumulator;
+    storeValue(m->accumulator, reference);
+    message = kernelPointer<MessageRecord>(reference.payload);
+    pc += 3;
+    goto call_message;
+}
+quick_self_fallback:
+    storeValue(m->accumulator, slots[kSlotSelf]);
+    NEXT;
 quick_push_fallback:
     reserveOne(m);
     *--m->stack = m->accumulator;

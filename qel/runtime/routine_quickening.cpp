@@ -59,6 +59,11 @@ int pushedSendAt(const uint8_t* p) {
     return operatorSendAt(p + 6);
 }
 
+// True for "fetch M; call" at p (3 bytes).
+bool fetchAndCallAt(const uint8_t* p) {
+    return p[0] == OP_FETCH && p[2] == OP_CALL;
+}
+
 // The quick opcode for the sequence at pc, or 0.
 uint8_t quickFormAt(const uint8_t* block, uint32_t pc, uint32_t length) {
     const uint8_t* p = block + pc;
@@ -68,9 +73,14 @@ uint8_t quickFormAt(const uint8_t* block, uint32_t pc, uint32_t length) {
     case OP_PUSH:
         if (room >= 11 && (index = pushedSendAt(p)) >= 0) return quickOpcode(QuickShape::pushed, index);
         if (room >= 5 && (index = operatorSendAt(p)) >= 0) return quickOpcode(QuickShape::stacked, index);
+        if (room >= 4 && fetchAndCallAt(p + 1)) return kQuickSend;
         return 0;
     case OP_LOAD_SLOT:
         if (room >= 13 && (index = pushedSendAt(p + 2)) >= 0) return quickOpcode(QuickShape::slots, index);
+        if (room >= 6 && p[2] == OP_PUSH && fetchAndCallAt(p + 3)) return kQuickSlotSend;
+        return 0;
+    case OP_SELF:
+        if (room >= 5 && p[1] == OP_PUSH && fetchAndCallAt(p + 2)) return kQuickSelfSend;
         return 0;
     case OP_INTEGER:
         if (room >= 16 && (index = pushedSendAt(p + 5)) >= 0) return quickOpcode(QuickShape::constant, index);

@@ -18,6 +18,9 @@
 //             the argument and the receiver in slots
 //   Constant  integer K; push; small.integer 1; push; load.slot R; push; OPERATOR; ...
 //             an INTEGER constant argument, the receiver in a slot
+// and three of a send's last steps, the receiver pushed and the message fetched and called:
+//   self; push; fetch M; call          load.slot R; push; fetch M; call
+//   push; fetch M; call                (the receiver in the accumulator)
 #pragma once
 
 #include <cstdint>
@@ -32,8 +35,7 @@ constexpr int kQuickShapeCount = 4;
 // Binary operators, numbered from OP_BINARY_PLUS.
 constexpr int kQuickOperatorCount = OP_BINARY_XOR - OP_BINARY_PLUS + 1;
 constexpr uint8_t kQuickFirst = 160;
-static_assert(kQuickFirst >= kOpcodeCount && kQuickFirst + kQuickShapeCount * kQuickOperatorCount <= 256,
-              "quick opcodes use numbers no opcode has");
+static_assert(kQuickFirst >= kOpcodeCount, "quick opcodes use numbers no opcode has");
 
 // The quick opcode of shape for the binary operator index (opcode - OP_BINARY_PLUS).
 constexpr uint8_t quickOpcode(QuickShape shape, unsigned index) {
@@ -43,14 +45,24 @@ constexpr uint8_t quickOpcode(QuickShape shape, unsigned index) {
 // The length of each shape's sequence, its first byte included.
 constexpr int kQuickLength[kQuickShapeCount] = {5, 11, 13, 16};
 
+// The quick sends, after the operator shapes.
+constexpr uint8_t kQuickSelfSend = kQuickFirst + kQuickShapeCount * kQuickOperatorCount;
+constexpr uint8_t kQuickSlotSend = kQuickSelfSend + 1;
+constexpr uint8_t kQuickSend = kQuickSelfSend + 2;
+constexpr uint8_t kQuickLast = kQuickSend;
+static_assert(kQuickLast <= 255, "quick opcodes fit in a byte");
+
 // True for quick opcodes.
 constexpr bool isQuickOpcode(uint8_t op) {
-    return op >= kQuickFirst && op < kQuickFirst + kQuickShapeCount * kQuickOperatorCount;
+    return op >= kQuickFirst && op <= kQuickLast;
 }
 
 // The opcode a quick opcode stands in for; op itself for every other byte.
 constexpr uint8_t plainOpcode(uint8_t op) {
     if (!isQuickOpcode(op)) return op;
+    if (op == kQuickSelfSend) return OP_SELF;
+    if (op == kQuickSlotSend) return OP_LOAD_SLOT;
+    if (op == kQuickSend) return OP_PUSH;
     switch (static_cast<QuickShape>((op - kQuickFirst) / kQuickOperatorCount)) {
     case QuickShape::slots:
         return OP_LOAD_SLOT;
@@ -61,8 +73,9 @@ constexpr uint8_t plainOpcode(uint8_t op) {
     }
 }
 
-// Marks the operator sends of a verified code block whose binary operator is one the
-// interpreter answers on INTEGERs, or `=` or `<>`. Running it again changes nothing.
+// Marks the sequences above in a verified code block (operator sends only for the
+// operators the interpreter answers on INTEGERs, and `=` and `<>`). Running it again
+// changes nothing.
 void quickenRoutine(uint8_t* block);
 
 // Gives a copy of a (possibly quickened) code block its plain opcodes back.

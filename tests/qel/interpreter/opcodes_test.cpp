@@ -311,7 +311,7 @@ TEST_F(Opcodes, EveryInvalidOpcodeRaises) {
         CodeBlock* block = rawCodeOf(code.finish());
         EXPECT_EQ(raised([&] { run(block, gqVoid, {}); }), kRuntimeFailure) << op;
     }
-    EXPECT_EQ(invalid, 38 + (256 - kOpcodeCount) - kQuickShapeCount * kQuickOperatorCount);
+    EXPECT_EQ(invalid, 38 + (256 - kOpcodeCount) - (kQuickLast - kQuickFirst + 1));
 }
 
 TEST_F(Opcodes, ArgumentsChecksTheCount) {

@@ -15,25 +15,46 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr int kMinus = OP_BINARY_MINUS - OP_BINARY_PLUS;
+constexpr int kEqual = OP_BINARY_EQUAL - OP_BINARY_PLUS;
+constexpr uint8_t kMinusMessage = 5; // the test module's reference slot the sends fetch
 
 struct Mark {
     int offset; // from the sequence's first byte
-    QuickShape shape;
+    uint8_t opcode;
 };
 
 struct Case {
     const char* name;
     Bytes sequence; // leaves its answer in the accumulator
     std::vector<Mark> marks;
-    bool runs; // this fixture has natives for the operator
+    bool runs; // this fixture has what the sequence sends
 };
+
+constexpr uint8_t stacked(int index) {
+    return quickOpcode(QuickShape::stacked, index);
+}
+constexpr uint8_t pushed(int index) {
+    return quickOpcode(QuickShape::pushed, index);
+}
+constexpr uint8_t slotted(int index) {
+    return quickOpcode(QuickShape::slots, index);
+}
 
 // "push; small.integer 1; push; load.slot 3; push; OPERATOR; call; drop 3" after an
 // argument load of the given bytes.
-Bytes sendTo3(Bytes argumentLoad, uint8_t operatorOpcode, uint8_t count = 1) {
+Bytes sendTo3(Bytes argumentLoad, uint8_t operatorOpcode) {
     Bytes code = std::move(argumentLoad);
-    code.insert(code.end(), {OP_PUSH, OP_SMALL_INTEGER, count, OP_PUSH, OP_LOAD_SLOT, 3, OP_PUSH,
-                             operatorOpcode, OP_CALL, OP_DROP, 3});
+    code.insert(code.end(), {OP_PUSH, OP_SMALL_INTEGER, 1, OP_PUSH, OP_LOAD_SLOT, 3, OP_PUSH, operatorOpcode,
+                             OP_CALL, OP_DROP, 3});
+    return code;
+}
+
+// Argument 2 pushed with its count, then the receiver load and "push; fetch M; call;
+// drop 3" sending the message of reference kMinusMessage.
+Bytes messageSend(Bytes receiverLoad) {
+    Bytes code = {OP_LOAD_SLOT, 4, OP_PUSH, OP_SMALL_INTEGER, 1, OP_PUSH};
+    code.insert(code.end(), receiverLoad.begin(), receiverLoad.end());
+    code.insert(code.end(), {OP_PUSH, OP_FETCH, kMinusMessage, OP_CALL, OP_DROP, 3});
     return code;
 }
 
@@ -41,40 +62,44 @@ const std::vector<Case>& cases() {
     static const std::vector<Case> table = {
         {"two slots",
          sendTo3({OP_LOAD_SLOT, 4}, OP_BINARY_MINUS),
-         {{0, QuickShape::slots}, {2, QuickShape::pushed}, {8, QuickShape::stacked}},
+         {{0, slotted(kMinus)}, {2, pushed(kMinus)}, {8, stacked(kMinus)}},
          true},
         {"constant argument",
          sendTo3({OP_INTEGER, 0, 0, 0, 5}, OP_BINARY_MINUS),
-         {{0, QuickShape::constant}, {5, QuickShape::pushed}, {11, QuickShape::stacked}},
+         {{0, quickOpcode(QuickShape::constant, kMinus)}, {5, pushed(kMinus)}, {11, stacked(kMinus)}},
          true},
         {"argument in the accumulator",
          sendTo3({OP_COUNT}, OP_BINARY_MINUS),
-         {{1, QuickShape::pushed}, {7, QuickShape::stacked}},
+         {{1, pushed(kMinus)}, {7, stacked(kMinus)}},
          true},
         {"receiver in the accumulator",
          {OP_LOAD_SLOT, 4, OP_PUSH, OP_SMALL_INTEGER, 1, OP_PUSH, OP_COUNT, OP_PUSH, OP_BINARY_MINUS, OP_CALL,
           OP_DROP, 3},
-         {{7, QuickShape::stacked}},
+         {{7, stacked(kMinus)}},
          true},
         {"source mark inside",
          {OP_LOAD_SLOT, 4, OP_PUSH, OP_SMALL_INTEGER, 1, OP_PUSH, OP_LINE, 5, OP_LOAD_SLOT, 3, OP_PUSH,
           OP_BINARY_MINUS, OP_CALL, OP_DROP, 3},
-         {{10, QuickShape::stacked}},
+         {{10, stacked(kMinus)}},
          true},
+        {"binary = of any operands",
+         sendTo3({OP_LOAD_SLOT, 4}, OP_BINARY_EQUAL),
+         {{0, slotted(kEqual)}, {2, pushed(kEqual)}, {8, stacked(kEqual)}},
+         true},
+        {"a send to self", messageSend({OP_SELF}), {{6, kQuickSelfSend}, {7, kQuickSend}}, true},
+        {"a send to a slot", messageSend({OP_LOAD_SLOT, 3}), {{6, kQuickSlotSend}, {8, kQuickSend}}, true},
+        {"a send to the accumulator", messageSend({OP_COUNT}), {{7, kQuickSend}}, true},
         {"the shape inside a string constant",
-         {OP_STRING, 6, OP_PUSH, OP_BINARY_MINUS, OP_CALL, OP_DROP, 3, 0},
+         {OP_STRING, 7, OP_SELF, OP_PUSH, OP_BINARY_MINUS, OP_CALL, OP_DROP, 3, 0},
          {},
          false},
         {"binary @ is no INTEGER operator", sendTo3({OP_LOAD_SLOT, 4}, OP_BINARY_AT), {}, false},
-        {"binary = of any operands",
-         sendTo3({OP_LOAD_SLOT, 4}, OP_BINARY_EQUAL),
-         {{0, QuickShape::slots}, {2, QuickShape::pushed}, {8, QuickShape::stacked}},
-         true},
         {"binary or is not answered inline", sendTo3({OP_LOAD_SLOT, 4}, OP_BINARY_OR), {}, false},
         {"a unary send",
          {OP_SMALL_INTEGER, 0, OP_PUSH, OP_LOAD_SLOT, 3, OP_PUSH, OP_UNARY_MINUS, OP_CALL, OP_DROP, 2},
          {},
          false},
+        {"a fetch that is not called", {OP_SELF, OP_PUSH, OP_FETCH, kMinusMessage, OP_DROP, 1}, {}, false},
     };
     return table;
 }
@@ -100,9 +125,9 @@ TEST_F(Quickening, MarksTheFirstByteOfEachOperatorSendAndNothingElse) {
         quickenRoutine(quick.data());
         Bytes expected = plain;
         for (const Mark& mark : c.marks) {
-            uint8_t index = static_cast<uint8_t>(
-                plain[start + mark.offset + kQuickLength[static_cast<int>(mark.shape)] - 4] - OP_BINARY_PLUS);
-            expected[start + mark.offset] = quickOpcode(mark.shape, index);
+            EXPECT_EQ(plainOpcode(mark.opcode), plain[start + mark.offset])
+                << c.name << " at " << mark.offset;
+            expected[start + mark.offset] = mark.opcode;
         }
         EXPECT_EQ(quick, expected) << c.name;
 
@@ -114,14 +139,6 @@ TEST_F(Quickening, MarksTheFirstByteOfEachOperatorSendAndNothingElse) {
     }
 }
 
-TEST_F(Quickening, QuickOpcodesStandInForTheirFirstInstruction) {
-    EXPECT_EQ(plainOpcode(quickOpcode(QuickShape::stacked, kMinus)), OP_PUSH);
-    EXPECT_EQ(plainOpcode(quickOpcode(QuickShape::pushed, kMinus)), OP_PUSH);
-    EXPECT_EQ(plainOpcode(quickOpcode(QuickShape::slots, kMinus)), OP_LOAD_SLOT);
-    EXPECT_EQ(plainOpcode(quickOpcode(QuickShape::constant, kMinus)), OP_INTEGER);
-    EXPECT_EQ(plainOpcode(OP_BINARY_MINUS), OP_BINARY_MINUS);
-}
-
 TEST_F(Quickening, QuickenedCodeAnswersAsThePlainCodeWhenTheFullSendRuns) {
     for (const Case& c : cases()) {
         if (!c.runs) continue;
@@ -129,13 +146,19 @@ TEST_F(Quickening, QuickenedCodeAnswersAsThePlainCodeWhenTheFullSendRuns) {
         Bytes plain = routineOf(c.sequence, start);
         Bytes quick = plain;
         quickenRoutine(quick.data());
+        setReference(kMinusMessage, messageValue(fqGetMessage("binary -", nullptr)));
         std::vector<Value> arguments = {makeInteger(7), makeInteger(3)};
-        Value expected = run(rawCodeOf(plain), gqVoid, arguments);
-        EXPECT_EQ(run(rawCodeOf(quick), gqVoid, arguments), expected) << c.name;
+        Value self = makeInteger(10);
+        Value expected = run(rawCodeOf(plain), self, arguments);
+        EXPECT_EQ(run(rawCodeOf(quick), self, arguments), expected) << c.name;
         // an operand of another class: the send raises in both
         std::vector<Value> others = {gqTrue, makeInteger(3)};
         int32_t plainRaise = raised([&] { run(rawCodeOf(plain), gqVoid, others); });
         EXPECT_EQ(raised([&] { run(rawCodeOf(quick), gqVoid, others); }), plainRaise) << c.name;
+        // a reference that holds no message: the plain fetch and call decide
+        setReference(kMinusMessage, makeInteger(1));
+        plainRaise = raised([&] { run(rawCodeOf(plain), self, arguments); });
+        EXPECT_EQ(raised([&] { run(rawCodeOf(quick), self, arguments); }), plainRaise) << c.name;
     }
 }
 
