@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "address_space_internal.h"
@@ -38,6 +39,11 @@ std::mutex gqChunkMutex;           // lock of the allocator
 Machine* gqChunkMachine = nullptr; // holder of gqChunkMutex; failures are raised on it
 
 namespace {
+
+// End of the highest chunk ever handed out since the space was committed. Above it the
+// committed space has only been written by the allocator itself (free chunk headers and
+// tags, fences), so a chunk starting there is still zero past its free-list links.
+char* gqWrittenTo = nullptr;
 
 constexpr uint32_t kInUse = 0x80000000u;
 constexpr uint32_t kFenceSize = 16;
@@ -171,6 +177,7 @@ int32_t fqCreateBlock(uint64_t n) {
 void fqDeleteBlocks() {
     forgetKernelRoots();
     releaseKernelSpace();
+    gqWrittenTo = nullptr;
     gqFirstBlock = 0;
     gqAvailableChunk = nullptr;
     gqChunkMark = 0;
@@ -233,10 +240,33 @@ void* fqCreateChunk(uint64_t n) {
 
     gqChunkMark += size;
     if (gqChunkMark > gqChunkLimit) gqChunkLimit = gqChunkMark;
+    if (chunk + size > gqWrittenTo) gqWrittenTo = chunk + size;
     sizeWord(chunk) = size | kInUse;
     writeTag(chunk, size);
     return chunk + 4;
 }
+
+} // extern "C"
+
+namespace qel {
+
+// Clears only the bytes that may hold something: a chunk in fresh space needs just its
+// first 8 bytes cleared.
+void* createClearedChunk(uint64_t n) {
+    char* writtenTo = gqWrittenTo;
+    auto* user = static_cast<char*>(fqCreateChunk(n));
+    // Fresh space reads as zero but for the free-list links the chunk held in its first
+    // 8 bytes; clearing only those spares the faults of touching pages nobody uses yet.
+    if (user - 4 >= writtenTo)
+        std::memset(user, 0, n < 8 ? n : 8);
+    else
+        std::memset(user, 0, n);
+    return user;
+}
+
+} // namespace qel
+
+extern "C" {
 
 void fqDeleteChunk(void* address) {
     if (address == nullptr) return;

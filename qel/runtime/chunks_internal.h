@@ -28,6 +28,10 @@ char* blockMainArea(char* block);
 char* blockTrailingFence(char* block);
 char* firstBlock();
 
+// fqCreateChunk with the n bytes cleared; fresh kernel space is zero already and is
+// not touched. Raises like fqCreateChunk.
+void* createClearedChunk(uint64_t n);
+
 // Drops every root's pointers before the blocks are returned.
 void forgetKernelRoots();
 

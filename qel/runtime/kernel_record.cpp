@@ -1,11 +1,10 @@
 // The kernel record: its creation, binding to the KERNEL module, the error test of loads,
 // and the kernel collector's roots for every record it holds.
 
-#include <cstring>
-
-#include "kernel_record_internal.h"
+#include "chunks_internal.h"
 #include "futures_internal.h"
 #include "interpreter_epoch.h"
+#include "kernel_record_internal.h"
 #include "kernel_roots.h"
 #include "model_reports.h"
 #include "qel/errors.h"
@@ -144,14 +143,11 @@ const KernelRoot kernelRoot{markKernel, forgetKernel};
 
 template <typename Record> void makeDictionary(Dictionary<Record>& dictionary) {
     dictionary.bucketCount = kBucketCount;
-    dictionary.buckets = static_cast<Record**>(fqCreateChunk(sizeof(Record*) * kBucketCount));
-    std::memset(dictionary.buckets, 0, sizeof(Record*) * kBucketCount);
+    dictionary.buckets = static_cast<Record**>(createClearedChunk(sizeof(Record*) * kBucketCount));
 }
 
 template <typename T> T* clearedChunk(size_t count) {
-    auto* table = static_cast<T*>(fqCreateChunk(sizeof(T) * count));
-    std::memset(table, 0, sizeof(T) * count);
-    return table;
+    return static_cast<T*>(createClearedChunk(sizeof(T) * count));
 }
 
 // The machine a load's errors are raised on: the writer, else the main machine.
@@ -180,8 +176,7 @@ extern "C" {
 
 void fqInitializeKernel(uint32_t kernelHeapSize, uint32_t machineHeapSize, uint32_t stackSize) {
     bumpClassEpoch();
-    auto* kernel = static_cast<KernelRecord*>(fqCreateChunk(sizeof(KernelRecord)));
-    std::memset(kernel, 0, sizeof(KernelRecord));
+    auto* kernel = static_cast<KernelRecord*>(createClearedChunk(sizeof(KernelRecord)));
     makeDictionary(kernel->modules);
     makeDictionary(kernel->classes);
     makeDictionary(kernel->messages);

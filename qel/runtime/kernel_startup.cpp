@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "bundles.h"
+#include "chunks_internal.h"
 #include "machines_internal.h"
 #include "module_loader_internal.h"
 #include "natives_generator.h"
@@ -63,9 +64,13 @@ void runMainProgram(Machine* machine, ModuleRecord* module, int32_t argc, const 
 extern "C" {
 
 Machine* fqCreateMainMachine() {
+    // The stack is cleared through the allocator, which leaves fresh pages untouched: a
+    // small program never faults in most of it.
+    uint64_t blockBytes = sizeof(Machine) + gqKernel->stackSize / sizeof(Value) * sizeof(Value);
     fqLockChunk(nullptr);
-    Machine* machine = createMachineRecord(gqKernel->stackSize);
+    auto* machine = static_cast<Machine*>(createClearedChunk(blockBytes));
     fqUnlockChunk(nullptr);
+    formatMachine(machine, blockBytes);
     HeapSegment* heap = fqCreateMachineHeap(machine, gqKernel->machineHeapSize);
     machine->firstHeap = heap;
     machine->lastHeap = heap;
