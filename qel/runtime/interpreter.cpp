@@ -255,6 +255,41 @@ inline const Value* selfField(const ModuleRecord* module, uint16_t id, Value sel
     return fieldOf(self, kernelPointer<MessageRecord>(message.payload));
 }
 
+// The element of an ARRAY (the KERNEL's own class, whose `@` is method) at index, as the
+// KERNEL's native answers it; false where it would raise or method is another one.
+inline bool arrayElement(const MethodEntry* method, Value array, Value index, Value& answer) {
+    const ClassRecord* owner = method->owner;
+    if (owner != gqKernel->basicClasses[kClassArray] || owner->module == nullptr || KERNELMain == nullptr ||
+        owner->module->dispatcher != KERNELMain || (routineFormOf(method) & kFormLeaf) == 0 ||
+        index.tag != kTagInteger || !isHeapObject(array) || array.payload == 0)
+        return false;
+    HeapHeader* row = headerOf(array);
+    if (static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row)) return false;
+    answer = slotsOf(row)[integerOf(index) - 1];
+    return true;
+}
+
+// The answer of `@` sent to receiver with index when it is an ARRAY's element or the
+// receiver's class takes `@` from the KERNEL's COLLECTION, answered in place; room is the
+// number of slots the send would push from the current stack pointer, its result slot
+// included (checked and noted as that send would). False when the ordinary send must run.
+inline bool answerAt(Machine* m, Value receiver, Value index, Value& answer, int room = 4) {
+    const ClassRecord* owner = receiverClass(receiver);
+    MessageRecord* at = gqKernel->kernelMessages[OP_BINARY_AT - OP_BINARY_PLUS];
+    const MethodEntry* method = owner != nullptr && at != nullptr ? methodFor(owner, at) : nullptr;
+    if (method == nullptr || method->code == nullptr) return false;
+    Value* bound = m->stack - room;
+    if (bound < m->stackLimit) return false;
+    if (owner == gqKernel->basicClasses[kClassArray]) {
+        if (!arrayElement(method, receiver, index, answer)) return false;
+    } else if (static_cast<CollectionSend>(routineFormOf(method) >> kFormCollectionShift & 3) != CollectionSend::at ||
+               !answerCollectionAt(method, receiver, index, answer)) {
+        return false;
+    }
+    if (bound < m->stackLowest) m->stackLowest = bound;
+    return true;
+}
+
 // Fills entry for a routine of module entered with the call slots on the stack top.
 inline void enterActivation(Machine* machine, Activation* entry, ModuleRecord* module,
                             const CodeBlock* code) {
@@ -782,6 +817,40 @@ op_operator : {
     }
     QUICK_EQUALITY_HANDLERS(7)
     QUICK_EQUALITY_HANDLERS(14)
+    // `@`: COLLECTION's element in place (see interpreter_collection.h); anything else
+    // takes the send.
+#define QUICK_AT_ANSWER(RECEIVER, INDEX, LENGTH, FALLBACK)                                     \
+    {                                                                                          \
+        Value answer;                                                                          \
+        if (!answerAt(m, RECEIVER, INDEX, answer)) goto FALLBACK;                              \
+        storeValue(m->accumulator, answer);                                                    \
+        pc += (LENGTH) - 1;                                                                    \
+        NEXT;                                                                                  \
+    }
+    op_quick_stacked_2 : {
+        const Value* top = m->stack;
+        if (m->stackTop - top < 2 || top[0].tag != kTagInteger || integerOf(top[0]) != 1)
+            goto quick_push_fallback;
+        Value answer;
+        if (!answerAt(m, m->accumulator, top[1], answer, 2)) goto quick_push_fallback;
+        storeValue(m->accumulator, answer);
+        m->stack += 2;
+        pc += kQuickLength[0] - 1;
+        NEXT;
+    }
+    op_quick_pushed_2 : {
+        QUICK_EQUALITY_RECEIVER(4, quick_push_fallback)
+        QUICK_AT_ANSWER(*receiver, m->accumulator, kQuickLength[1], quick_push_fallback)
+    }
+    op_quick_slots_2 : {
+        QUICK_EQUALITY_RECEIVER(6, quick_load_fallback)
+        QUICK_AT_ANSWER(*receiver, slots[S8], kQuickLength[2], quick_load_fallback)
+    }
+    op_quick_constant_2 : {
+        QUICK_EQUALITY_RECEIVER(9, quick_integer_fallback)
+        QUICK_AT_ANSWER(*receiver, makeValue(kTagInteger, readU32(pc)), kQuickLength[3], quick_integer_fallback)
+    }
+#undef QUICK_AT_ANSWER
 #undef QUICK_EQUALITY_HANDLERS
 #undef QUICK_EQUALITY_RECEIVER
 #undef QUICK_EQUALITY_ANSWER

@@ -153,6 +153,18 @@ inline HeapHeader* itemsOf(const Proof& p, Value self) {
     return row->objectClass == gqKernel->basicClasses[kClassArray] ? row : nullptr;
 }
 
+// Element index of row, the Items of an object of class owner, as `@` or GetAt (kind)
+// answers it; false when the ordinary send must run.
+inline bool elementAt(const Proof& p, HeapHeader* row, const ClassRecord* owner, CollectionSend kind,
+                      Value index, Value& answer) {
+    if (!p.arrayAtIsKernel || index.tag != kTagInteger ||
+        static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row))
+        return false;
+    if (kind == CollectionSend::at && !takesKernel(p, owner, p.getAt)) return false;
+    answer = slotsOf(row)[integerOf(index) - 1];
+    return true;
+}
+
 } // namespace collection_detail
 
 // Answers the send of method (one of the KERNEL COLLECTION's, as kind says) to the call
@@ -179,13 +191,17 @@ inline bool answerCollectionSend(Machine* machine, const MethodEntry* method, Co
         machine->accumulator = gqVoid;
         return true;
     }
-    Value index = top[2];
-    if (!p.arrayAtIsKernel || index.tag != kTagInteger ||
-        static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row))
-        return false;
-    if (kind == CollectionSend::at && !takesKernel(p, owner, p.getAt)) return false;
-    machine->accumulator = slotsOf(row)[integerOf(index) - 1];
-    return true;
+    return elementAt(p, row, owner, kind, top[2], machine->accumulator);
+}
+
+// The answer of `@` (method, the KERNEL COLLECTION's) sent to self with index, without the
+// send's pushes; false when the ordinary send must run.
+inline bool answerCollectionAt(const MethodEntry* method, Value self, Value index, Value& answer) {
+    using namespace collection_detail;
+    const Proof p = proofFor(method);
+    HeapHeader* row = itemsOf(p, self);
+    return row != nullptr &&
+           elementAt(p, row, headerOf(self)->objectClass, CollectionSend::at, index, answer);
 }
 
 } // namespace qel

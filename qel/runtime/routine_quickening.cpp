@@ -39,15 +39,14 @@ uint32_t instructionLength(const uint8_t* block, uint32_t pc, uint32_t length) {
 }
 
 // The binary operator index of "push; OPERATOR; call; drop 3" at p, when the interpreter
-// answers OPERATOR on INTEGERs or is `=` or `<>`; -1 otherwise. p has at least 5 bytes.
+// answers OPERATOR on INTEGERs or is `=`, `<>` or `@`; -1 otherwise. p has at least 5 bytes.
 int operatorSendAt(const uint8_t* p) {
     if (p[0] != OP_PUSH || p[2] != OP_CALL || p[3] != OP_DROP || p[4] != 3) return -1;
     unsigned index = static_cast<unsigned>(p[1] - OP_BINARY_PLUS);
     if (index >= static_cast<unsigned>(kQuickOperatorCount)) return -1;
     IntegerOperation operation = integerOperationOf(index);
-    bool equality = p[1] == OP_BINARY_EQUAL || p[1] == OP_BINARY_NOT_EQUAL;
-    if (!equality && (operation == IntegerOperation::None || operation >= IntegerOperation::Negate))
-        return -1;
+    bool inPlace = p[1] == OP_BINARY_EQUAL || p[1] == OP_BINARY_NOT_EQUAL || p[1] == OP_BINARY_AT;
+    if (!inPlace && (operation == IntegerOperation::None || operation >= IntegerOperation::Negate)) return -1;
     return static_cast<int>(index);
 }
 

@@ -74,8 +74,8 @@ constexpr uint8_t plainOpcode(uint8_t op) {
 }
 
 // Marks the sequences above in a verified code block (operator sends only for the
-// operators the interpreter answers on INTEGERs, and `=` and `<>`). Running it again
-// changes nothing.
+// operators the interpreter answers on INTEGERs, and `=`, `<>` and `@`). Running it
+// again changes nothing.
 void quickenRoutine(uint8_t* block);
 
 // Gives a copy of a (possibly quickened) code block its plain opcodes back.

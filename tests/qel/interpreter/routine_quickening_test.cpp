@@ -16,6 +16,7 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr int kMinus = OP_BINARY_MINUS - OP_BINARY_PLUS;
 constexpr int kEqual = OP_BINARY_EQUAL - OP_BINARY_PLUS;
+constexpr int kAt = OP_BINARY_AT - OP_BINARY_PLUS;
 constexpr uint8_t kMinusMessage = 5; // the test module's reference slot the sends fetch
 
 struct Mark {
@@ -93,7 +94,10 @@ const std::vector<Case>& cases() {
          {OP_STRING, 7, OP_SELF, OP_PUSH, OP_BINARY_MINUS, OP_CALL, OP_DROP, 3, 0},
          {},
          false},
-        {"binary @ is no INTEGER operator", sendTo3({OP_LOAD_SLOT, 4}, OP_BINARY_AT), {}, false},
+        {"binary @ of any operands",
+         sendTo3({OP_LOAD_SLOT, 4}, OP_BINARY_AT),
+         {{0, slotted(kAt)}, {2, pushed(kAt)}, {8, stacked(kAt)}},
+         false},
         {"binary or is not answered inline", sendTo3({OP_LOAD_SLOT, 4}, OP_BINARY_OR), {}, false},
         {"a unary send",
          {OP_SMALL_INTEGER, 0, OP_PUSH, OP_LOAD_SLOT, 3, OP_PUSH, OP_UNARY_MINUS, OP_CALL, OP_DROP, 2},

@@ -1,6 +1,7 @@
--- COLLECTION's @, GetAt and PutAt are answered in place while a class takes them from the
--- KERNEL unchanged: every redefinition along the way (ItemsChanged, @), Items that is no
--- ARRAY, a wrong number of arguments and a bad position must still behave as the sends.
+-- COLLECTION's @, GetAt and PutAt (and ARRAY's @) are answered in place while a class
+-- takes them from the KERNEL unchanged: every redefinition along the way (ItemsChanged, @),
+-- Items that is no ARRAY, a wrong number of arguments and a bad position must still behave
+-- as the sends.
 module is collection_in_place
 import KERNEL;
 end;
@@ -22,6 +23,12 @@ class cCheck has
         failed := true;
         code := KERNEL.GetError();
         redo;
+    end;
+    -- The error code raised by receiver @ index; NONE when it answers.
+    AT_RAISES(receiver, index) use failed; code; do
+        if failed = void then receiver @ index; else result := code; end;
+    undo
+        failed := true; code := KERNEL.GetError(); redo;
     end;
     -- Signals code unless the send raises a runtime failure.
     FAILS(code, receiver, message, ...) do
@@ -73,6 +80,28 @@ program collection_in_place() use c; t; s; i; big; do
     expect.FAILS(33, c, PutAt, 1, "1");
     expect.FAILS(34, c, PutAt, 1, -1);
     expect.FAILS(35, c, GetAt, 3);
+
+    -- Each form of @: a constant, a local or an expression as position or receiver; bad
+    -- positions raise.
+    c := (new COLLECTION).WithArray([4, 5, 6]);
+    i := 2;
+    expect.SAME(c @ 2, 5, 36);
+    expect.SAME(c @ i, 5, 37);
+    expect.SAME(c @ (i + 1), 6, 38);
+    expect.SAME((c.Clone()) @ i, 5, 39);
+    expect.SAME(expect.AT_RAISES(c, 4), 536870913, 60);
+    expect.SAME(expect.AT_RAISES(c, 0), 536870913, 61);
+    expect.SAME(expect.AT_RAISES(c, "1"), 536870913, 62);
+    expect.SAME(expect.AT_RAISES(c, 3), void, 63);
+    -- and ARRAY's own @, answered in place the same way
+    big := [4, 5, 6];
+    expect.SAME(big @ 2, 5, 64);
+    expect.SAME(big @ i, 5, 65);
+    expect.SAME(big @ (i + 1), 6, 66);
+    expect.SAME((big.Clone()) @ i, 5, 67);
+    expect.SAME(expect.AT_RAISES(big, 4), 536870913, 68);
+    expect.SAME(expect.AT_RAISES(big, 0), 536870913, 69);
+    expect.SAME(expect.AT_RAISES(big, "1"), 536870913, 70);
 
     -- Objects written in place survive the collections that come after them.
     c := (new COLLECTION).WithSize(50);
