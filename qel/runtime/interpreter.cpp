@@ -255,18 +255,38 @@ inline const Value* selfField(const ModuleRecord* module, uint16_t id, Value sel
     return fieldOf(self, kernelPointer<MessageRecord>(message.payload));
 }
 
-// The element of an ARRAY (the KERNEL's own class, whose `@` is method) at index, as the
-// KERNEL's native answers it; false where it would raise or method is another one.
-inline bool arrayElement(const MethodEntry* method, Value array, Value index, Value& answer) {
-    const ClassRecord* owner = method->owner;
-    if (owner != gqKernel->basicClasses[kClassArray] || owner->module == nullptr || KERNELMain == nullptr ||
-        owner->module->dispatcher != KERNELMain || (routineFormOf(method) & kFormLeaf) == 0 ||
-        index.tag != kTagInteger || !isHeapObject(array) || array.payload == 0)
-        return false;
-    HeapHeader* row = headerOf(array);
-    if (static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row)) return false;
-    answer = slotsOf(row)[integerOf(index) - 1];
-    return true;
+// A class's indexingNote: the class epoch it was made in (above the low 16 bits) and how
+// its objects answer `@` in place: not at all, as ARRAY's native answers, or from the
+// ARRAY in the given slot (Items) as the KERNEL's COLLECTION answers.
+constexpr uint64_t kIndexingNone = 0;
+constexpr uint64_t kIndexingArray = 0xFFFF;
+constexpr uint64_t kIndexingMask = 0xFFFF;
+
+// Works out and notes how objects of class owner answer `@` for the current epoch; machines
+// that race here note the same word.
+[[gnu::noinline]] uint64_t noteIndexing(ClassRecord* owner, uint64_t epoch) {
+    using namespace collection_detail;
+    uint64_t how = kIndexingNone;
+    MessageRecord* at = gqKernel->kernelMessages[OP_BINARY_AT - OP_BINARY_PLUS];
+    const MethodEntry* method = at != nullptr ? methodFor(owner, at) : nullptr;
+    const ClassRecord* array = gqKernel->basicClasses[kClassArray];
+    if (method == nullptr || method->code == nullptr) {
+        how = kIndexingNone;
+    } else if (owner == array) {
+        // ARRAY's own `@`, the KERNEL's native (only this library's KERNEL runs KERNELMain)
+        if (method->owner == array && array->module != nullptr && KERNELMain != nullptr &&
+            array->module->dispatcher == KERNELMain && (routineFormOf(method) & kFormLeaf) != 0)
+            how = kIndexingArray;
+    } else if (static_cast<CollectionSend>(routineFormOf(method) >> kFormCollectionShift & 3) == CollectionSend::at) {
+        const Proof p = proofFor(method);
+        int32_t slot = owner == p.collection ? p.itemsSlot : fieldSlot(owner, p.items);
+        if (p.arrayAtIsKernel && takesKernel(p, owner, p.getAt) && slot >= 0 &&
+            static_cast<uint64_t>(slot) + 1 < kIndexingArray)
+            how = static_cast<uint64_t>(slot) + 1;
+    }
+    uint64_t note = epoch << 16 | how;
+    std::atomic_ref<uint64_t>(owner->indexingNote).store(note, std::memory_order_relaxed);
+    return note;
 }
 
 // The answer of `@` sent to receiver with index when it is an ARRAY's element or the
@@ -274,19 +294,28 @@ inline bool arrayElement(const MethodEntry* method, Value array, Value index, Va
 // number of slots the send would push from the current stack pointer, its result slot
 // included (checked and noted as that send would). False when the ordinary send must run.
 inline bool answerAt(Machine* m, Value receiver, Value index, Value& answer, int room = 4) {
-    const ClassRecord* owner = receiverClass(receiver);
-    MessageRecord* at = gqKernel->kernelMessages[OP_BINARY_AT - OP_BINARY_PLUS];
-    const MethodEntry* method = owner != nullptr && at != nullptr ? methodFor(owner, at) : nullptr;
-    if (method == nullptr || method->code == nullptr) return false;
+    if (!isHeapObject(receiver) || receiver.payload == 0 || index.tag != kTagInteger) return false;
+    HeapHeader* header = headerOf(receiver);
+    ClassRecord* owner = header->objectClass;
+    if (owner == nullptr) return false;
+    uint64_t epoch = classEpoch();
+    uint64_t note = std::atomic_ref<uint64_t>(owner->indexingNote).load(std::memory_order_relaxed);
+    if (note >> 16 != epoch) note = noteIndexing(owner, epoch);
+    uint64_t how = note & kIndexingMask;
+    if (how == kIndexingNone) return false;
+    HeapHeader* row = header;
+    if (how != kIndexingArray) {
+        if (how - 1 >= slotCountOf(header)) return false;
+        Value items = slotsOf(header)[how - 1];
+        if (items.tag != kTagObject || items.payload == 0) return false;
+        row = headerOf(items);
+        if (row->objectClass != gqKernel->basicClasses[kClassArray]) return false;
+    }
+    if (static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row)) return false;
     Value* bound = m->stack - room;
     if (bound < m->stackLimit) return false;
-    if (owner == gqKernel->basicClasses[kClassArray]) {
-        if (!arrayElement(method, receiver, index, answer)) return false;
-    } else if (static_cast<CollectionSend>(routineFormOf(method) >> kFormCollectionShift & 3) != CollectionSend::at ||
-               !answerCollectionAt(method, receiver, index, answer)) {
-        return false;
-    }
     if (bound < m->stackLowest) m->stackLowest = bound;
+    answer = slotsOf(row)[integerOf(index) - 1];
     return true;
 }
 

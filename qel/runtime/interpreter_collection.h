@@ -54,6 +54,7 @@ struct Proof {
     const MessageRecord* itemsChanged = nullptr;
     bool arrayAtIsKernel = false;    // ARRAY's `@` is the KERNEL's
     bool arrayPutAtIsKernel = false; // ARRAY's PutAt is the KERNEL's
+    int32_t itemsSlot = -1;          // the slot of Items in COLLECTION's own objects, or -1
 };
 
 // The proof shared by every machine. Machines on several threads may find it at once for
@@ -67,6 +68,7 @@ struct SharedProof {
     std::atomic<const MessageRecord*> itemsChanged{nullptr};
     std::atomic<bool> arrayAtIsKernel{false};
     std::atomic<bool> arrayPutAtIsKernel{false};
+    std::atomic<int32_t> itemsSlot{-1};
 };
 
 inline SharedProof sharedProof;
@@ -86,6 +88,17 @@ inline const MessageRecord* ownMessage(const ClassRecord* owner, const char* nam
     return nullptr;
 }
 
+// The slot that field takes in the objects of owner, or -1.
+inline int32_t fieldSlot(const ClassRecord* owner, const MessageRecord* field) {
+    if (field == nullptr) return -1;
+    int column = field->fieldColumn;
+    if (column < 0 || column > owner->topFieldColumn) return -1;
+    uint16_t slot = owner->fieldMap[column];
+    if (slot == kFreeFieldSlot || slot >= owner->fieldSlots || owner->slotTable[slot]->message != field)
+        return -1;
+    return slot;
+}
+
 // Finds the proof for the KERNEL COLLECTION that method belongs to and shares it.
 [[gnu::noinline]] inline Proof prove(const MethodEntry* method, uint64_t epoch) {
     Proof made;
@@ -103,7 +116,9 @@ inline const MessageRecord* ownMessage(const ClassRecord* owner, const char* nam
         arrayAt != nullptr && arrayAt->owner == array && array->module == made.collection->module;
     made.arrayPutAtIsKernel =
         arrayPutAt != nullptr && arrayPutAt->owner == array && array->module == made.collection->module;
+    made.itemsSlot = fieldSlot(made.collection, made.items);
     constexpr auto relaxed = std::memory_order_relaxed;
+    sharedProof.itemsSlot.store(made.itemsSlot, relaxed);
     sharedProof.collection.store(made.collection, relaxed);
     sharedProof.items.store(made.items, relaxed);
     sharedProof.getAt.store(made.getAt, relaxed);
@@ -126,11 +141,14 @@ inline Proof proofFor(const MethodEntry* method) {
                  sharedProof.getAt.load(relaxed),
                  sharedProof.itemsChanged.load(relaxed),
                  sharedProof.arrayAtIsKernel.load(relaxed),
-                 sharedProof.arrayPutAtIsKernel.load(relaxed)};
+                 sharedProof.arrayPutAtIsKernel.load(relaxed),
+                 sharedProof.itemsSlot.load(relaxed)};
 }
 
 // True when class owner takes message's method from the KERNEL's COLLECTION.
 inline bool takesKernel(const Proof& p, const ClassRecord* owner, const MessageRecord* message) {
+    // COLLECTION itself takes its own methods.
+    if (owner == p.collection) return message != nullptr;
     const MethodEntry* method = lookUp(owner, message);
     return method != nullptr && method->owner == p.collection;
 }
@@ -141,12 +159,9 @@ inline HeapHeader* itemsOf(const Proof& p, Value self) {
     HeapHeader* header = headerOf(self);
     const ClassRecord* owner = header->objectClass;
     if (owner == nullptr) return nullptr;
-    int column = p.items->fieldColumn;
-    if (column < 0 || column > owner->topFieldColumn) return nullptr;
-    uint16_t slot = owner->fieldMap[column];
-    if (slot == kFreeFieldSlot || slot >= owner->fieldSlots || owner->slotTable[slot]->message != p.items ||
-        slot >= slotCountOf(header))
-        return nullptr;
+    // COLLECTION's own objects keep Items where the proof found it.
+    int32_t slot = owner == p.collection ? p.itemsSlot : fieldSlot(owner, p.items);
+    if (slot < 0 || static_cast<uint32_t>(slot) >= slotCountOf(header)) return nullptr;
     Value items = slotsOf(header)[slot];
     if (items.tag != kTagObject || items.payload == 0) return nullptr;
     HeapHeader* row = headerOf(items);
@@ -192,16 +207,6 @@ inline bool answerCollectionSend(Machine* machine, const MethodEntry* method, Co
         return true;
     }
     return elementAt(p, row, owner, kind, top[2], machine->accumulator);
-}
-
-// The answer of `@` (method, the KERNEL COLLECTION's) sent to self with index, without the
-// send's pushes; false when the ordinary send must run.
-inline bool answerCollectionAt(const MethodEntry* method, Value self, Value index, Value& answer) {
-    using namespace collection_detail;
-    const Proof p = proofFor(method);
-    HeapHeader* row = itemsOf(p, self);
-    return row != nullptr &&
-           elementAt(p, row, headerOf(self)->objectClass, CollectionSend::at, index, answer);
 }
 
 } // namespace qel

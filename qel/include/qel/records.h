@@ -91,6 +91,7 @@ struct ClassRecord {
     ParentEntry* temporaryParent;    // flattening: the entry that reached this ancestor
     ClassRecord* temporaryLink;      // flattening: link of the kernel's parent list
     ClassRecord* temporaryClassLink; // column moves: link of the classes to update
+    uint64_t indexingNote;           // the interpreter's note of how its objects answer `@`
 };
 
 // A message; module null means global, shared by all modules.

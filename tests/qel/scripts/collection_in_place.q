@@ -52,6 +52,11 @@ class cShifted is COLLECTION; has
     binary @(index) do result := self.GetAt(index + 1); end;
 end;
 
+-- GetAt reads one position further on; @ stays the KERNEL's and must ask it.
+class cOffset is COLLECTION; has
+    GetAt(index) do result := self.Items @ (index + 1); end;
+end;
+
 program collection_in_place() use c; t; s; i; big; do
     -- A redefined ItemsChanged hears every write of the KERNEL's PutAt.
     t := (new cTold).WithSize(3);
@@ -64,6 +69,12 @@ program collection_in_place() use c; t; s; i; big; do
     expect.SAME(s @ 1, 20, 10);
     expect.SAME(s.GetAt(1), 10, 11);
     expect.FAILS(12, s, GetAt, 4);
+
+    -- A redefined GetAt is asked by the KERNEL's @.
+    s := (new cOffset).WithArray([10, 20, 30]);
+    i := 1;
+    expect.SAME(s @ 1, 20, 13);
+    expect.SAME(s @ i, 20, 14);
 
     -- Items that is no ARRAY: the sends reach it (here another collection).
     c := new COLLECTION;
