@@ -40,10 +40,9 @@ constexpr uint32_t codeWord(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
 }
 
 // The answer of `=` or `<>` (see answerEqualityOperator), kept out of line so that the
-// dispatch loop stays as small as it was for the INTEGER operators inlined into it.
-[[gnu::noinline, gnu::cold]] inline bool answerEquality(Machine* machine, unsigned index, Value self,
-                                                        Value count, const Value* argument, int room,
-                                                        Value& answer) {
+// dispatch loop stays small; not cold, since quickened `=` and `<>` call it on their main path.
+[[gnu::noinline]] inline bool answerEquality(Machine* machine, unsigned index, Value self, Value count,
+                                             const Value* argument, int room, Value& answer) {
     return answerEqualityOperator(machine, index, self, count, argument, room, answer);
 }
 
