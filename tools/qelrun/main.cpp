@@ -2,11 +2,12 @@
 //
 //   qelrun [-L FOLDER]... PROGRAM.q [ARG...]
 //
-// PROGRAM.q is compiled by qelc (against the KERNEL.qel beside libqel) into a temporary
-// bundle, whose module is then run through fqRunMain with ARG... as the program's
-// arguments. Libraries (compiled modules, plug-in bundles) are looked up in the -L
-// folders, both when compiling and when running. The status is 0 when the run ends with error 0 (a cancel
-// included); any other error is printed as "error <decimal> (0x<hex>)" and the status is 1.
+// PROGRAM.q is compiled as qelc compiles it (against the KERNEL.qel beside libqel), in
+// this process or by the compiler $QELC names, into a temporary bundle, whose module is
+// then run through fqRunMain with ARG... as the program's arguments. Libraries (compiled
+// modules, plug-in bundles) are looked up in the -L folders, both when compiling and when
+// running. The status is 0 when the run ends with error 0 (a cancel included); any other
+// error is printed as "error <decimal> (0x<hex>)" and the status is 1.
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "module_loader_compile.h"
 #include "qel/kernel.h"
 #include "qel/modules.h"
 
@@ -52,16 +54,9 @@ class TemporaryFolder {
     std::string path_;
 };
 
-// qelc: $QELC, else the build's own.
-std::string compilerPath() {
-    if (const char* path = std::getenv("QELC"); path != nullptr && *path != '\0') return path;
-    return QELC_PATH;
-}
-
-// Runs qelc; answers true when it compiled the source into output.
-bool compile(const std::string& source, const std::string& output,
-             const std::vector<std::string>& libraries) {
-    std::string compiler = compilerPath();
+// Runs $QELC; answers true when it compiled the source into output.
+bool compileWith(const char* compiler, const std::string& source, const std::string& output,
+                 const std::vector<std::string>& libraries) {
     std::vector<std::string> words = {compiler, "--main", "--kernel", fqKernelFolder(), "-o", output};
     for (const std::string& folder : libraries) {
         words.push_back("-L");
@@ -73,13 +68,22 @@ bool compile(const std::string& source, const std::string& output,
         arguments.push_back(word.data());
     arguments.push_back(nullptr);
     pid_t child = 0;
-    if (posix_spawn(&child, compiler.c_str(), nullptr, nullptr, arguments.data(), environ) != 0) {
-        std::fprintf(stderr, "qelrun: cannot start '%s'\n", compiler.c_str());
+    if (posix_spawn(&child, compiler, nullptr, nullptr, arguments.data(), environ) != 0) {
+        std::fprintf(stderr, "qelrun: cannot start '%s'\n", compiler);
         return false;
     }
     int status = 0;
     if (waitpid(child, &status, 0) != child) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Compiles the source into output: with $QELC when it names a compiler, else in this
+// process, in a compiler kernel of its own (what qelc does, without starting it).
+bool compile(const std::string& source, const std::string& output,
+             const std::vector<std::string>& libraries) {
+    if (const char* compiler = std::getenv("QELC"); compiler != nullptr && *compiler != '\0')
+        return compileWith(compiler, source, output, libraries);
+    return qel::compileSourceFileAlone(qel::SourceCompilation{source, output, "", libraries, nullptr}) == 0;
 }
 
 // Makes the libraries of the given folders visible to the run: the kernel looks for

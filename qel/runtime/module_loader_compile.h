@@ -1,0 +1,37 @@
+// Compiling a qel source file into a compiled module in a kernel of its own: the whole
+// work of qelc, also run inside qelrun's own process.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "qel/export.h"
+#include "qel/machine.h"
+#include "qel/parser.h"
+
+namespace qel {
+
+struct SourceCompilation {
+    std::string source;                      // the module's source file; it names the module
+    std::string output;                      // the compiled module to write; empty writes none
+    std::string kernelFolder;                // KERNEL.qel's folder; empty for libqel's own
+    std::vector<std::string> libraryFolders; // where imports are looked for first
+    // Runs once the module is linked and its blocks checked, with the parse still alive
+    // (stub headers are written from it); a status other than 0 fails the compilation.
+    std::function<int(const ParserRecord*, ModuleRecord*)> afterLink;
+};
+
+// Makes a compiler kernel (memory, KERNEL's records, a main machine, report printing on
+// stderr), runs body in it under the kernel writer lock and shuts the kernel down again.
+// Answers body's status, or 1 (after a message naming `source`) when body raised.
+QEL_API int runInCompilerKernel(const std::string& source, const std::vector<std::string>& libraryFolders,
+                                const std::function<int(Machine*)>& body);
+// Compiles the source in the compiler kernel of machine and writes the compiled module;
+// answers the process status (0 when written).
+QEL_API int compileSourceFile(Machine* machine, const SourceCompilation& compilation);
+// Compiles a source file in a compiler kernel made for it alone; a failed compilation
+// leaves no output file. Answers the process status.
+QEL_API int compileSourceFileAlone(const SourceCompilation& compilation);
+
+} // namespace qel
