@@ -7,15 +7,13 @@
 #include <initializer_list>
 
 #include "operator_fast_path.h"
-#include "routine_quickening.h"
 #include "qel/address_space.h"
 #include "qel/module.h"
+#include "routine_quickening.h"
 
 extern "C" __attribute__((weak)) void KERNELMain(uint16_t selector, qel::Machine* machine);
 
 namespace qel {
-
-ProvedEquality gqProvedEquality[2];
 
 namespace {
 
@@ -99,26 +97,35 @@ bool proveAnyEquality(const MethodEntry* method, const MethodEntry* (*lookUp)(Me
     MessageRecord* inner = forwardedMessage(method);
     if (inner == nullptr) return false;
     const MethodEntry* native = lookUp(inner, owner);
-    if (native == nullptr || !isKernelMethod(native) ||
-        nativeSelectorOf(native->code) != (notEqual ? kAnyNotEqualSelector : kAnyEqualSelector))
-        return false;
-    ProvedEquality& proved = gqProvedEquality[notEqual ? 1 : 0];
-    proved.method.store(method, std::memory_order_relaxed);
-    proved.code.store(method->code, std::memory_order_relaxed);
-    proved.inner.store(inner, std::memory_order_relaxed);
-    proved.native.store(native, std::memory_order_relaxed);
-    proved.nativeCode.store(native->code, std::memory_order_relaxed);
-    return true;
+    return native != nullptr && isKernelMethod(native) &&
+           nativeSelectorOf(native->code) == (notEqual ? kAnyNotEqualSelector : kAnyEqualSelector);
 }
 
 bool proveNoneEquality(const MethodEntry* method, bool notEqual) {
-    if (!isKernelMethod(method) || method->owner != gqKernel->basicClasses[kTagNone] ||
-        nativeSelectorOf(method->code) != (notEqual ? kNoneNotEqualSelector : kNoneEqualSelector))
-        return false;
-    ProvedEquality& proved = gqProvedEquality[notEqual ? 1 : 0];
-    proved.none.store(method, std::memory_order_relaxed);
-    proved.noneCode.store(method->code, std::memory_order_relaxed);
-    return true;
+    return isKernelMethod(method) && method->owner == gqKernel->basicClasses[kTagNone] &&
+           nativeSelectorOf(method->code) == (notEqual ? kNoneNotEqualSelector : kNoneEqualSelector);
+}
+
+namespace {
+
+// How owner's objects answer `=` (or `<>`) now.
+EqualityWay wayOf(const ClassRecord* owner, bool notEqual) {
+    MessageRecord* message = gqKernel->kernelMessages[notEqual ? kNotEqualIndex : kEqualIndex];
+    const MethodEntry* method = message != nullptr ? methodFor(owner, message) : nullptr;
+    if (method == nullptr) return EqualityWay::send;
+    if (owner == gqKernel->basicClasses[kTagNone])
+        return proveNoneEquality(method, notEqual) ? EqualityWay::noneNative : EqualityWay::send;
+    return proveAnyEquality(method, methodForErased, owner, notEqual) ? EqualityWay::anyRoutine
+                                                                      : EqualityWay::send;
+}
+
+} // namespace
+
+uint64_t noteEquality(ClassRecord* owner, uint64_t epoch) {
+    uint64_t note = epoch << 4 | static_cast<uint64_t>(wayOf(owner, false)) |
+                    static_cast<uint64_t>(wayOf(owner, true)) << 2;
+    std::atomic_ref<uint64_t>(owner->equalityNote).store(note, std::memory_order_relaxed);
+    return note;
 }
 
 } // namespace qel

@@ -23,26 +23,11 @@ namespace qel {
 constexpr unsigned kEqualIndex = OP_BINARY_EQUAL - OP_BINARY_PLUS;
 constexpr unsigned kNotEqualIndex = OP_BINARY_NOT_EQUAL - OP_BINARY_PLUS;
 
-// Proved routines of one of the two operators (null until proved); machines on several
-// threads read and prove at once, and each word is only written with a proved value.
-struct ProvedEquality {
-    std::atomic<const MethodEntry*> method;   // ANY's `=` or `<>`
-    std::atomic<const CodeBlock*> code;       // its routine
-    std::atomic<MessageRecord*> inner;        // the message it sends to self
-    std::atomic<const MethodEntry*> native;   // AnyEqual's or AnyNotEqual's entry
-    std::atomic<const CodeBlock*> nativeCode; // its routine
-    std::atomic<const MethodEntry*> none;     // NONE's native entry
-    std::atomic<const CodeBlock*> noneCode;   // its routine
-    std::atomic<uint64_t> proofs[8];          // proofKeys of classes proved (not NONE), by class
-    std::atomic<uint64_t> refuted[8];         // proofKeys of classes that cannot be, by class
-};
-extern ProvedEquality gqProvedEquality[2];
-
-// Proves method (found for `=` or `<>`) to be ANY's KERNEL routine and inner (found for
-// the message it sends in the same class) to be the KERNEL native; remembers both.
+// True when method (found for `=` or `<>`) is ANY's KERNEL routine and the method found for
+// the message it sends, in the same class, is the KERNEL native.
 bool proveAnyEquality(const MethodEntry* method, const MethodEntry* (*lookUp)(MessageRecord*, const void*),
                       const void* owner, bool notEqual);
-// Proves method, found for NONE, to be NONE's KERNEL native for the operator.
+// True when method, found for NONE, is NONE's KERNEL native for the operator.
 bool proveNoneEquality(const MethodEntry* method, bool notEqual);
 
 // The method of owner for message, or null; the same test as every send's look-up.
@@ -79,6 +64,23 @@ inline bool sameValue(Value self, Value other) {
     return std::memcmp(dataOf(left), dataOf(right), left->dataSize) == 0;
 }
 
+// How the objects of a class answer one of the two operators: by the ordinary send, by
+// ANY's KERNEL routine (and the Equal or NotEqual native it sends to), or by NONE's native.
+enum class EqualityWay : uint64_t { send = 0, anyRoutine = 1, noneNative = 2 };
+
+// Works out how owner's objects answer `=` and `<>` in the class epoch given and notes it
+// in the class as equalityNote: the epoch above the low 4 bits, the way of `=` in bits 0-1,
+// that of `<>` in bits 2-3. Machines that race here note the same word.
+uint64_t noteEquality(ClassRecord* owner, uint64_t epoch);
+
+// How owner's objects answer `=` (or `<>`), as noted for the current class epoch.
+inline EqualityWay equalityWay(ClassRecord* owner, bool notEqual) {
+    uint64_t epoch = classEpoch();
+    uint64_t note = std::atomic_ref<uint64_t>(owner->equalityNote).load(std::memory_order_relaxed);
+    if (note >> 4 != epoch) note = noteEquality(owner, epoch);
+    return static_cast<EqualityWay>(note >> (notEqual ? 2 : 0) & 3);
+}
+
 // The answer of `=` or `<>` (index) sent to self with count and argument when the fast
 // path applies; false when the ordinary send must run. room is as for the INTEGER
 // operators: the slots the ordinary send pushes from the current stack pointer, its
@@ -87,48 +89,21 @@ inline bool answerEqualityOperator(Machine* machine, unsigned index, Value self,
                                    const Value* argument, int room, Value& answer) {
     if (index != kEqualIndex && index != kNotEqualIndex) return false;
     if (argument == nullptr || count.tag != kTagInteger || integerOf(count) < 1) return false;
-    const ClassRecord* owner = receiverClass(self);
+    auto* owner = const_cast<ClassRecord*>(receiverClass(self));
     if (owner == nullptr) return false;
     bool notEqual = index == kNotEqualIndex;
-    ProvedEquality& proved = gqProvedEquality[notEqual ? 1 : 0];
     bool equal;
-    uint32_t offset = kernelOffset(owner);
-    uint64_t key = proofKey(offset, classEpoch());
-    std::atomic<uint64_t>& proof = proved.proofs[(offset >> 6) & 7];
-    std::atomic<uint64_t>& refuted = proved.refuted[(offset >> 6) & 7];
-    if (self.tag != kTagNone && refuted.load(std::memory_order_relaxed) == key) {
-        // A class with its own `=` or Equal: the look-ups below would fail again.
-        return false;
-    } else if (self.tag != kTagNone && proof.load(std::memory_order_relaxed) == key) {
-        // The look-ups below found the KERNEL's routines for this class, and no class
-        // has changed since.
+    switch (equalityWay(owner, notEqual)) {
+    case EqualityWay::anyRoutine:
         room += 4;
         equal = sameValue(self, *argument);
-    } else if (MessageRecord* message = gqKernel->kernelMessages[index]; message == nullptr) {
-        return false;
-    } else if (const MethodEntry* method = methodFor(owner, message); method == nullptr) {
-        if (self.tag != kTagNone) refuted.store(key, std::memory_order_relaxed);
-        return false;
-    } else if (self.tag == kTagNone) {
-        if ((method != proved.none.load(std::memory_order_relaxed) ||
-             method->code != proved.noneCode.load(std::memory_order_relaxed)) &&
-            !proveNoneEquality(method, notEqual))
-            return false;
+        break;
+    case EqualityWay::noneNative:
+        if (self.tag != kTagNone) return false;
         equal = argument->tag == kTagNone;
-    } else {
-        MessageRecord* inner = proved.inner.load(std::memory_order_relaxed);
-        const MethodEntry* native = inner != nullptr ? methodFor(owner, inner) : nullptr;
-        if ((method != proved.method.load(std::memory_order_relaxed) ||
-             method->code != proved.code.load(std::memory_order_relaxed) || native == nullptr ||
-             native != proved.native.load(std::memory_order_relaxed) ||
-             native->code != proved.nativeCode.load(std::memory_order_relaxed)) &&
-            !proveAnyEquality(method, methodForErased, owner, notEqual)) {
-            refuted.store(key, std::memory_order_relaxed);
-            return false;
-        }
-        proof.store(key, std::memory_order_relaxed);
-        room += 4;
-        equal = sameValue(self, *argument);
+        break;
+    default:
+        return false;
     }
     if (machine->stack - room < machine->stackLimit) return false;
     if (machine->stack - room < machine->stackLowest) machine->stackLowest = machine->stack - room;

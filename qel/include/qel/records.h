@@ -92,6 +92,7 @@ struct ClassRecord {
     ClassRecord* temporaryLink;      // flattening: link of the kernel's parent list
     ClassRecord* temporaryClassLink; // column moves: link of the classes to update
     uint64_t indexingNote;           // the interpreter's note of how its objects answer `@`
+    uint64_t equalityNote;           // and `=` and `<>`
 };
 
 // A message; module null means global, shared by all modules.
