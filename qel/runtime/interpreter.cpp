@@ -23,18 +23,19 @@
 
 #include "interpreter_collection.h"
 #include "interpreter_operators.h"
-#include "routine_quickening.h"
+#include "interpreter_routine_form.h"
 #include "qel/address_space.h"
 #include "qel/errors.h"
 #include "qel/futures.h"
 #include "qel/heap.h"
 #include "qel/objects.h"
+#include "routine_quickening.h"
 
 namespace qel {
 namespace {
 
-using interpreter::codeWord;
 using interpreter::answerEquality;
+using interpreter::codeWord;
 using interpreter::sendOperator;
 using interpreter::storeValue;
 
@@ -121,68 +122,6 @@ inline Value quickMessage(const ModuleRecord* module, uint8_t id) {
     return value.tag == kTagMessage && value.payload != 0 ? value : kVoid;
 }
 
-// True for the opcodes of source file and line marks.
-inline bool isDebugMark(uint8_t opcode) {
-    return opcode >= OP_FILE_LONG && opcode <= OP_LINE;
-}
-
-// The first instruction after the marks at pc (a routine ends in OP_RETURN, so they end).
-inline const uint8_t* skipDebugMarks(const uint8_t* pc) {
-    while (isDebugMark(*pc))
-        pc += *pc == OP_FILE || *pc == OP_LINE ? 2 : 3;
-    return pc;
-}
-
-// Where the routine's work begins: behind the skip over its data and the source marks,
-// whose running changes nothing else.
-inline const uint8_t* routineStart(const uint8_t* block) {
-    const uint8_t* pc = block + 2;
-    if (*pc == OP_SKIP_LONG) pc = block + readU16(pc + 1);
-    return skipDebugMarks(pc);
-}
-
-// The OP_NATIVE (or, with no native, the OP_RETURN) of a routine that from start is
-// nothing but "arguments n; native k; return", the routine of every method that is a
-// native, or "arguments n; return", the routine of an empty method; null for others.
-inline const uint8_t* leafRoutine(const uint8_t* start) {
-    if (*start != OP_ARGUMENTS) return nullptr;
-    const uint8_t* pc = skipDebugMarks(start + 2);
-    if (*pc == OP_RETURN) return pc;
-    if (*pc != OP_NATIVE || *skipDebugMarks(pc + 2) != OP_RETURN) return nullptr;
-    return pc;
-}
-
-// A method's routineForm: known, the KERNEL COLLECTION send it is (answered in place
-// when it can be, see interpreter_collection.h), the offset of the OP_NATIVE or OP_RETURN
-// of a leaf routine (0 for any other routine, or one too far in), and the offset of the
-// routine's start.
-constexpr uint32_t kFormKnown = 0x80000000;
-constexpr uint32_t kFormCollection = 0x60000000; // a CollectionSend other than none
-constexpr int kFormCollectionShift = 29;
-constexpr uint32_t kFormLeaf = 0x1FFF0000;
-constexpr uint32_t kFormStart = 0x0000FFFF;
-
-// Works out and notes the form of method's routine; its code never changes, so machines
-// that race here note the same word.
-[[gnu::noinline]] uint32_t noteRoutineForm(MethodEntry* method) {
-    const auto* code = reinterpret_cast<const uint8_t*>(method->code);
-    const uint8_t* start = routineStart(code);
-    const uint8_t* leaf = leafRoutine(start);
-    auto leafOffset = static_cast<uint32_t>(leaf != nullptr ? leaf - code : 0);
-    uint32_t form = kFormKnown | static_cast<uint32_t>(start - code);
-    if (leafOffset <= kFormLeaf >> 16) form |= leafOffset << 16;
-    form |= static_cast<uint32_t>(kernelCollectionSend(method)) << kFormCollectionShift;
-    std::atomic_ref<uint32_t>(method->routineForm).store(form, std::memory_order_relaxed);
-    return form;
-}
-
-// The noted form of method's routine.
-inline uint32_t routineFormOf(const MethodEntry* method) {
-    uint32_t form = std::atomic_ref<uint32_t>(const_cast<MethodEntry*>(method)->routineForm)
-                        .load(std::memory_order_relaxed);
-    return form != 0 ? form : noteRoutineForm(const_cast<MethodEntry*>(method));
-}
-
 // Runs such a routine of module without an activation: the result slot, the frame, the
 // argument check, the native with its balance check and the result as the dispatch
 // loop would give them.
@@ -253,70 +192,6 @@ inline const Value* selfField(const ModuleRecord* module, uint16_t id, Value sel
     Value message = module->references[id];
     if (message.tag != kTagMessage || message.payload == 0) return nullptr;
     return fieldOf(self, kernelPointer<MessageRecord>(message.payload));
-}
-
-// A class's indexingNote: the class epoch it was made in (above the low 16 bits) and how
-// its objects answer `@` in place: not at all, as ARRAY's native answers, or from the
-// ARRAY in the given slot (Items) as the KERNEL's COLLECTION answers.
-constexpr uint64_t kIndexingNone = 0;
-constexpr uint64_t kIndexingArray = 0xFFFF;
-constexpr uint64_t kIndexingMask = 0xFFFF;
-
-// Works out and notes how objects of class owner answer `@` for the current epoch; machines
-// that race here note the same word.
-[[gnu::noinline]] uint64_t noteIndexing(ClassRecord* owner, uint64_t epoch) {
-    using namespace collection_detail;
-    uint64_t how = kIndexingNone;
-    MessageRecord* at = gqKernel->kernelMessages[OP_BINARY_AT - OP_BINARY_PLUS];
-    const MethodEntry* method = at != nullptr ? methodFor(owner, at) : nullptr;
-    const ClassRecord* array = gqKernel->basicClasses[kClassArray];
-    if (method == nullptr || method->code == nullptr) {
-        how = kIndexingNone;
-    } else if (owner == array) {
-        // ARRAY's own `@`, the KERNEL's native (only this library's KERNEL runs KERNELMain)
-        if (method->owner == array && array->module != nullptr && KERNELMain != nullptr &&
-            array->module->dispatcher == KERNELMain && (routineFormOf(method) & kFormLeaf) != 0)
-            how = kIndexingArray;
-    } else if (static_cast<CollectionSend>(routineFormOf(method) >> kFormCollectionShift & 3) == CollectionSend::at) {
-        const Proof p = proofFor(method);
-        int32_t slot = owner == p.collection ? p.itemsSlot : fieldSlot(owner, p.items);
-        if (p.arrayAtIsKernel && takesKernel(p, owner, p.getAt) && slot >= 0 &&
-            static_cast<uint64_t>(slot) + 1 < kIndexingArray)
-            how = static_cast<uint64_t>(slot) + 1;
-    }
-    uint64_t note = epoch << 16 | how;
-    std::atomic_ref<uint64_t>(owner->indexingNote).store(note, std::memory_order_relaxed);
-    return note;
-}
-
-// The answer of `@` sent to receiver with index when it is an ARRAY's element or the
-// receiver's class takes `@` from the KERNEL's COLLECTION, answered in place; room is the
-// number of slots the send would push from the current stack pointer, its result slot
-// included (checked and noted as that send would). False when the ordinary send must run.
-inline bool answerAt(Machine* m, Value receiver, Value index, Value& answer, int room = 4) {
-    if (!isHeapObject(receiver) || receiver.payload == 0 || index.tag != kTagInteger) return false;
-    HeapHeader* header = headerOf(receiver);
-    ClassRecord* owner = header->objectClass;
-    if (owner == nullptr) return false;
-    uint64_t epoch = classEpoch();
-    uint64_t note = std::atomic_ref<uint64_t>(owner->indexingNote).load(std::memory_order_relaxed);
-    if (note >> 16 != epoch) note = noteIndexing(owner, epoch);
-    uint64_t how = note & kIndexingMask;
-    if (how == kIndexingNone) return false;
-    HeapHeader* row = header;
-    if (how != kIndexingArray) {
-        if (how - 1 >= slotCountOf(header)) return false;
-        Value items = slotsOf(header)[how - 1];
-        if (items.tag != kTagObject || items.payload == 0) return false;
-        row = headerOf(items);
-        if (row->objectClass != gqKernel->basicClasses[kClassArray]) return false;
-    }
-    if (static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row)) return false;
-    Value* bound = m->stack - room;
-    if (bound < m->stackLimit) return false;
-    if (bound < m->stackLowest) m->stackLowest = bound;
-    answer = slotsOf(row)[integerOf(index) - 1];
-    return true;
 }
 
 // Fills entry for a routine of module entered with the call slots on the stack top.
@@ -739,185 +614,7 @@ op_operator : {
     NEXT;
 }
 
-    // Quick opcodes (routine_quickening.h): a whole INTEGER operator send, its operands
-    // read where the sequence's instructions would put them. Whatever the fast path
-    // does not take runs the sequence's first instruction and goes on with the plain ones.
-    // A comparison also takes the jump.false.long on its result that follows it (the
-    // code generator's forward jumps of if and while are long).
-#define QUICK_ANSWER(INDEX, A, B, ROOM, LENGTH, FALLBACK)                                     \
-    {                                                                                          \
-        Value answer;                                                                          \
-        if (!answerIntegerBinary(m, INDEX, A, B, ROOM, answer)) goto FALLBACK;                 \
-        storeValue(m->accumulator, answer);                                                    \
-        pc += (LENGTH) - 1;                                                                    \
-        if constexpr (isComparison(INDEX)) {                                                   \
-            if (*pc == OP_JUMP_FALSE_LONG)                                                     \
-                pc = answer.payload == 0 ? block + readU16(pc + 1) : pc + 3;                   \
-        }                                                                                      \
-        NEXT;                                                                                  \
-    }
-// The receiver slot R of a sequence, read after the two pushes the sequence skips: a slot
-// those pushes would cover takes the plain instructions.
-#define QUICK_RECEIVER(OFFSET, FALLBACK)                                                       \
-    const Value* receiver = slots + static_cast<int8_t>(pc[OFFSET]);                           \
-    if (receiver < m->stack || receiver->tag != kTagInteger) goto FALLBACK;
-#define QUICK_HANDLERS(INDEX)                                                                  \
-    op_quick_stacked_##INDEX : {                                                               \
-        const Value* top = m->stack;                                                           \
-        if (m->accumulator.tag != kTagInteger || m->stackTop - top < 2 || top[0].tag != kTagInteger || \
-            integerOf(top[0]) < 1 || top[1].tag != kTagInteger)                                \
-            goto quick_push_fallback;                                                          \
-        Value answer;                                                                          \
-        if (!answerIntegerBinary(m, INDEX, integerOf(m->accumulator), integerOf(top[1]), 2, answer)) \
-            goto quick_push_fallback;                                                          \
-        storeValue(m->accumulator, answer);                                                    \
-        m->stack += 2;                                                                         \
-        pc += kQuickLength[0] - 1;                                                             \
-        NEXT;                                                                                  \
-    }                                                                                          \
-    op_quick_pushed_##INDEX : {                                                                \
-        if (m->accumulator.tag != kTagInteger) goto quick_push_fallback;                       \
-        QUICK_RECEIVER(4, quick_push_fallback)                                                 \
-        QUICK_ANSWER(INDEX, integerOf(*receiver), integerOf(m->accumulator), 4, kQuickLength[1], \
-                     quick_push_fallback)                                                      \
-    }                                                                                          \
-    op_quick_slots_##INDEX : {                                                                 \
-        Value argument = slots[S8];                                                            \
-        if (argument.tag != kTagInteger) goto quick_load_fallback;                             \
-        QUICK_RECEIVER(6, quick_load_fallback)                                                 \
-        QUICK_ANSWER(INDEX, integerOf(*receiver), integerOf(argument), 4, kQuickLength[2],     \
-                     quick_load_fallback)                                                      \
-    }                                                                                          \
-    op_quick_constant_##INDEX : {                                                              \
-        QUICK_RECEIVER(9, quick_integer_fallback)                                              \
-        QUICK_ANSWER(INDEX, integerOf(*receiver), static_cast<int32_t>(readU32(pc)), 4,        \
-                     kQuickLength[3], quick_integer_fallback)                                  \
-    }
-    QUICK_HANDLERS(0)
-    QUICK_HANDLERS(3)
-    QUICK_HANDLERS(4)
-    QUICK_HANDLERS(5)
-    QUICK_HANDLERS(6)
-    QUICK_HANDLERS(8)
-    QUICK_HANDLERS(9)
-    QUICK_HANDLERS(10)
-    QUICK_HANDLERS(11)
-    QUICK_HANDLERS(12)
-    QUICK_HANDLERS(13)
-    QUICK_HANDLERS(16)
-    // `=` and `<>` take any operands: answerEquality decides whether the fast path applies.
-#define QUICK_EQUALITY_ANSWER(INDEX, RECEIVER, ARGUMENT, LENGTH, FALLBACK)                     \
-    {                                                                                          \
-        Value answer;                                                                          \
-        if (!answerEquality(m, INDEX, RECEIVER, makeInteger(1), &(ARGUMENT), 4, answer)) goto FALLBACK; \
-        storeValue(m->accumulator, answer);                                                    \
-        pc += (LENGTH) - 1;                                                                    \
-        if (*pc == OP_JUMP_FALSE_LONG) pc = answer.payload == 0 ? block + readU16(pc + 1) : pc + 3; \
-        NEXT;                                                                                  \
-    }
-#define QUICK_EQUALITY_RECEIVER(OFFSET, FALLBACK)                                              \
-    const Value* receiver = slots + static_cast<int8_t>(pc[OFFSET]);                           \
-    if (receiver < m->stack) goto FALLBACK;
-#define QUICK_EQUALITY_HANDLERS(INDEX)                                                         \
-    op_quick_stacked_##INDEX : {                                                               \
-        const Value* top = m->stack;                                                           \
-        Value answer;                                                                          \
-        if (m->stackTop - top < 2 || !answerEquality(m, INDEX, m->accumulator, top[0], &top[1], 2, answer)) \
-            goto quick_push_fallback;                                                          \
-        storeValue(m->accumulator, answer);                                                    \
-        m->stack += 2;                                                                         \
-        pc += kQuickLength[0] - 1;                                                             \
-        NEXT;                                                                                  \
-    }                                                                                          \
-    op_quick_pushed_##INDEX : {                                                                \
-        QUICK_EQUALITY_RECEIVER(4, quick_push_fallback)                                        \
-        Value argument = m->accumulator;                                                       \
-        QUICK_EQUALITY_ANSWER(INDEX, *receiver, argument, kQuickLength[1], quick_push_fallback) \
-    }                                                                                          \
-    op_quick_slots_##INDEX : {                                                                 \
-        QUICK_EQUALITY_RECEIVER(6, quick_load_fallback)                                        \
-        Value argument = slots[S8];                                                            \
-        QUICK_EQUALITY_ANSWER(INDEX, *receiver, argument, kQuickLength[2], quick_load_fallback) \
-    }                                                                                          \
-    op_quick_constant_##INDEX : {                                                              \
-        QUICK_EQUALITY_RECEIVER(9, quick_integer_fallback)                                     \
-        Value argument = makeValue(kTagInteger, readU32(pc));                                  \
-        QUICK_EQUALITY_ANSWER(INDEX, *receiver, argument, kQuickLength[3], quick_integer_fallback) \
-    }
-    QUICK_EQUALITY_HANDLERS(7)
-    QUICK_EQUALITY_HANDLERS(14)
-    // `@`: COLLECTION's element in place (see interpreter_collection.h); anything else
-    // takes the send.
-#define QUICK_AT_ANSWER(RECEIVER, INDEX, LENGTH, FALLBACK)                                     \
-    {                                                                                          \
-        Value answer;                                                                          \
-        if (!answerAt(m, RECEIVER, INDEX, answer)) goto FALLBACK;                              \
-        storeValue(m->accumulator, answer);                                                    \
-        pc += (LENGTH) - 1;                                                                    \
-        NEXT;                                                                                  \
-    }
-    op_quick_stacked_2 : {
-        const Value* top = m->stack;
-        if (m->stackTop - top < 2 || top[0].tag != kTagInteger || integerOf(top[0]) != 1)
-            goto quick_push_fallback;
-        Value answer;
-        if (!answerAt(m, m->accumulator, top[1], answer, 2)) goto quick_push_fallback;
-        storeValue(m->accumulator, answer);
-        m->stack += 2;
-        pc += kQuickLength[0] - 1;
-        NEXT;
-    }
-    op_quick_pushed_2 : {
-        QUICK_EQUALITY_RECEIVER(4, quick_push_fallback)
-        QUICK_AT_ANSWER(*receiver, m->accumulator, kQuickLength[1], quick_push_fallback)
-    }
-    op_quick_slots_2 : {
-        QUICK_EQUALITY_RECEIVER(6, quick_load_fallback)
-        QUICK_AT_ANSWER(*receiver, slots[S8], kQuickLength[2], quick_load_fallback)
-    }
-    op_quick_constant_2 : {
-        QUICK_EQUALITY_RECEIVER(9, quick_integer_fallback)
-        QUICK_AT_ANSWER(*receiver, makeValue(kTagInteger, readU32(pc)), kQuickLength[3], quick_integer_fallback)
-    }
-#undef QUICK_AT_ANSWER
-#undef QUICK_EQUALITY_HANDLERS
-#undef QUICK_EQUALITY_RECEIVER
-#undef QUICK_EQUALITY_ANSWER
-#undef QUICK_HANDLERS
-#undef QUICK_RECEIVER
-#undef QUICK_ANSWER
-    // The quick sends: the receiver pushed, the message fetched, both as the plain
-    // instructions would; a reference that holds no message takes the plain ones.
-op_quick_self_send : {
-    Value reference = quickMessage(a->module, pc[2]);
-    if (reference.tag != kTagMessage) goto quick_self_fallback;
-    reserveOne(m);
-    *--m->stack = slots[kSlotSelf];
-    storeValue(m->accumulator, reference);
-    message = kernelPointer<MessageRecord>(reference.payload);
-    pc += 4;
-    goto call_message;
-}
-op_quick_slot_send : {
-    Value reference = quickMessage(a->module, pc[3]);
-    if (reference.tag != kTagMessage) goto quick_load_fallback;
-    reserveOne(m);
-    *--m->stack = slots[S8];
-    storeValue(m->accumulator, reference);
-    message = kernelPointer<MessageRecord>(reference.payload);
-    pc += 5;
-    goto call_message;
-}
-op_quick_send : {
-    Value reference = quickMessage(a->module, pc[1]);
-    if (reference.tag != kTagMessage) goto quick_push_fallback;
-    reserveOne(m);
-    *--m->stack = m->accumulator;
-    storeValue(m->accumulator, reference);
-    message = kernelPointer<MessageRecord>(reference.payload);
-    pc += 3;
-    goto call_message;
-}
+#include "interpreter_quick_handlers.inc"
 quick_self_fallback:
     storeValue(m->accumulator, slots[kSlotSelf]);
     NEXT;

@@ -12,36 +12,17 @@
 #include <atomic>
 #include <cstring>
 
+#include "equality_fast_path.h"
 #include "interpreter_epoch.h"
+#include "interpreter_routine_form.h"
+#include "opcodes.h"
 #include "qel/address_space.h"
 #include "qel/heap.h"
 #include "qel/module.h"
 #include "qel/names.h"
 #include "qel/records.h"
 
-extern "C" __attribute__((weak)) void KERNELMain(uint16_t selector, qel::Machine* machine);
-
 namespace qel {
-
-constexpr const char* kAtName = "binary @";
-
-// Which COLLECTION method a method entry is, for the interpreter's note of its routine.
-enum class CollectionSend : uint8_t { none, at, getAt, putAt };
-
-// The KERNEL's COLLECTION method that method is, or none. Only the KERNEL module built
-// with this library (its dispatcher is this library's KERNELMain) qualifies. Names
-// compare without case; an operator's message is named after its declaration.
-inline CollectionSend kernelCollectionSend(const MethodEntry* method) {
-    const ClassRecord* owner = method->owner;
-    if (KERNELMain == nullptr || owner == nullptr || owner->module == nullptr ||
-        owner->module->dispatcher != KERNELMain || fqCompareName(owner->name, "COLLECTION") != 0)
-        return CollectionSend::none;
-    const char* name = method->message->name;
-    if (fqCompareName(name, kAtName) == 0) return CollectionSend::at;
-    if (fqCompareName(name, "GetAt") == 0) return CollectionSend::getAt;
-    if (fqCompareName(name, "PutAt") == 0) return CollectionSend::putAt;
-    return CollectionSend::none;
-}
 
 namespace collection_detail {
 
@@ -153,60 +134,126 @@ inline bool takesKernel(const Proof& p, const ClassRecord* owner, const MessageR
     return method != nullptr && method->owner == p.collection;
 }
 
-// The Items ARRAY of a collection object whose class takes the methods named, or null.
-inline HeapHeader* itemsOf(const Proof& p, Value self) {
-    if (self.tag != kTagObject || self.payload == 0 || p.items == nullptr) return nullptr;
-    HeapHeader* header = headerOf(self);
-    const ClassRecord* owner = header->objectClass;
-    if (owner == nullptr) return nullptr;
-    // COLLECTION's own objects keep Items where the proof found it.
-    int32_t slot = owner == p.collection ? p.itemsSlot : fieldSlot(owner, p.items);
-    if (slot < 0 || static_cast<uint32_t>(slot) >= slotCountOf(header)) return nullptr;
-    Value items = slotsOf(header)[slot];
-    if (items.tag != kTagObject || items.payload == 0) return nullptr;
-    HeapHeader* row = headerOf(items);
-    return row->objectClass == gqKernel->basicClasses[kClassArray] ? row : nullptr;
+} // namespace collection_detail
+
+// A class's indexingNote, made for one class epoch: the epoch (from bit 20), whether the
+// note was made with the proof at hand (bit 19: a note made without it knows only about
+// `@`), which sends its objects answer in place (bits 16-18), and where the element row
+// is: the object itself for an ARRAY, else the ARRAY in the given slot (Items) plus one.
+constexpr uint64_t kIndexingRow = 0xFFFF;              // the row's slot + 1; 0: none
+constexpr uint64_t kIndexingArray = 0xFFFF;            // the object is the row
+constexpr uint64_t kIndexingAt = uint64_t{1} << 16;    // `@`
+constexpr uint64_t kIndexingGetAt = uint64_t{1} << 17; // the KERNEL's GetAt, where the class has it
+constexpr uint64_t kIndexingPutAt = uint64_t{1} << 18; // the KERNEL's PutAt, where the class has it
+constexpr uint64_t kIndexingProved = uint64_t{1} << 19;
+constexpr int kIndexingEpochShift = 20;
+
+// Works out and notes how objects of class owner answer the indexing sends in place for
+// the class epoch given; kernelMethod, when not null, is one of the KERNEL COLLECTION's
+// methods (which the proof starts from). Machines that race here note the same word.
+[[gnu::noinline]] inline uint64_t noteIndexing(ClassRecord* owner, uint64_t epoch,
+                                               const MethodEntry* kernelMethod) {
+    using namespace collection_detail;
+    uint64_t how = 0;
+    MessageRecord* at = gqKernel->kernelMessages[OP_BINARY_AT - OP_BINARY_PLUS];
+    const MethodEntry* method = at != nullptr ? methodFor(owner, at) : nullptr;
+    bool kernelAt =
+        method != nullptr && method->code != nullptr &&
+        static_cast<CollectionSend>(routineFormOf(method) >> kFormCollectionShift & 3) == CollectionSend::at;
+    if (kernelAt) kernelMethod = method;
+    const ClassRecord* array = gqKernel->basicClasses[kClassArray];
+    if (owner == array) {
+        // ARRAY's own `@`, the KERNEL's native (only this library's KERNEL runs KERNELMain)
+        if (method != nullptr && method->code != nullptr && method->owner == array &&
+            array->module != nullptr && KERNELMain != nullptr && array->module->dispatcher == KERNELMain &&
+            (routineFormOf(method) & kFormLeaf) != 0)
+            how = kIndexingArray | kIndexingAt;
+    } else if (kernelMethod != nullptr) {
+        const Proof p = proofFor(kernelMethod);
+        int32_t slot = owner == p.collection ? p.itemsSlot : fieldSlot(owner, p.items);
+        if (slot >= 0 && static_cast<uint64_t>(slot) + 1 < kIndexingArray) {
+            how = static_cast<uint64_t>(slot) + 1;
+            if (p.arrayAtIsKernel) how |= kIndexingGetAt;
+            if (kernelAt && p.arrayAtIsKernel && takesKernel(p, owner, p.getAt)) how |= kIndexingAt;
+            if (p.arrayPutAtIsKernel && takesKernel(p, owner, p.itemsChanged)) how |= kIndexingPutAt;
+        }
+    }
+    if (kernelMethod != nullptr || owner == array) how |= kIndexingProved;
+    uint64_t note = epoch << kIndexingEpochShift | how;
+    std::atomic_ref<uint64_t>(owner->indexingNote).store(note, std::memory_order_relaxed);
+    return note;
 }
 
-// Element index of row, the Items of an object of class owner, as `@` or GetAt (kind)
-// answers it; false when the ordinary send must run.
-inline bool elementAt(const Proof& p, HeapHeader* row, const ClassRecord* owner, CollectionSend kind,
-                      Value index, Value& answer) {
-    if (!p.arrayAtIsKernel || index.tag != kTagInteger ||
-        static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row))
-        return false;
-    if (kind == CollectionSend::at && !takesKernel(p, owner, p.getAt)) return false;
+// The note of owner for the current class epoch, made with kernelMethod when it is needed.
+inline uint64_t indexingNoteOf(ClassRecord* owner, const MethodEntry* kernelMethod) {
+    uint64_t epoch = classEpoch();
+    uint64_t note = std::atomic_ref<uint64_t>(owner->indexingNote).load(std::memory_order_relaxed);
+    if (note >> kIndexingEpochShift != epoch || (kernelMethod != nullptr && (note & kIndexingProved) == 0))
+        note = noteIndexing(owner, epoch, kernelMethod);
+    return note;
+}
+
+// The element row of an object whose class's note is note, or null.
+inline HeapHeader* indexedRow(HeapHeader* header, uint64_t note) {
+    uint64_t row = note & kIndexingRow;
+    if (row == kIndexingArray) return header;
+    if (row == 0 || row - 1 >= slotCountOf(header)) return nullptr;
+    Value items = slotsOf(header)[row - 1];
+    if (items.tag != kTagObject || items.payload == 0) return nullptr;
+    HeapHeader* array = headerOf(items);
+    return array->objectClass == gqKernel->basicClasses[kClassArray] ? array : nullptr;
+}
+
+// The answer of `@` sent to receiver with index when it is an ARRAY's element or the
+// receiver's class takes `@` from the KERNEL's COLLECTION, answered in place; room is the
+// number of slots the send would push from the current stack pointer, its result slot
+// included (checked and noted as that send would). False when the ordinary send must run.
+inline bool answerAt(Machine* m, Value receiver, Value index, Value& answer, int room = 4) {
+    if (!isHeapObject(receiver) || receiver.payload == 0 || index.tag != kTagInteger) return false;
+    HeapHeader* header = headerOf(receiver);
+    ClassRecord* owner = header->objectClass;
+    if (owner == nullptr) return false;
+    uint64_t note = indexingNoteOf(owner, nullptr);
+    if ((note & kIndexingAt) == 0) return false;
+    HeapHeader* row = indexedRow(header, note);
+    if (row == nullptr || static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row)) return false;
+    Value* bound = m->stack - room;
+    if (bound < m->stackLimit) return false;
+    if (bound < m->stackLowest) m->stackLowest = bound;
     answer = slotsOf(row)[integerOf(index) - 1];
     return true;
 }
-
-} // namespace collection_detail
 
 // Answers the send of method (one of the KERNEL COLLECTION's, as kind says) to the call
 // slots on the stack (receiver, count, arguments) into the accumulator, leaving the stack
 // as the send would; false when the ordinary send must run.
 inline bool answerCollectionSend(Machine* machine, const MethodEntry* method, CollectionSend kind) {
-    using namespace collection_detail;
     const Value* top = machine->stack;
     intptr_t depth = machine->stackTop - top;
     int arguments = kind == CollectionSend::putAt ? 2 : 1;
     if (depth < 2 + arguments || top[1].tag != kTagInteger || integerOf(top[1]) != arguments) return false;
-    const Proof p = proofFor(method);
     Value self = top[0];
-    HeapHeader* row = itemsOf(p, self);
-    if (row == nullptr) return false;
-    const ClassRecord* owner = headerOf(self)->objectClass;
+    if (self.tag != kTagObject || self.payload == 0) return false;
+    HeapHeader* header = headerOf(self);
+    if (header->objectClass == nullptr) return false;
+    uint64_t note = indexingNoteOf(header->objectClass, method);
+    uint64_t needed = kind == CollectionSend::putAt   ? kIndexingPutAt
+                      : kind == CollectionSend::getAt ? kIndexingGetAt
+                                                      : kIndexingAt;
+    if ((note & needed) == 0) return false;
+    HeapHeader* row = indexedRow(header, note);
+    Value index = top[arguments + 1];
+    if (row == nullptr || index.tag != kTagInteger ||
+        static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row))
+        return false;
     if (kind == CollectionSend::putAt) {
-        Value index = top[3];
-        if (!p.arrayPutAtIsKernel || index.tag != kTagInteger || row->permanent != 0 ||
-            static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row) ||
-            !takesKernel(p, owner, p.itemsChanged))
-            return false;
+        if (row->permanent != 0) return false;
         slotsOf(row)[integerOf(index) - 1] = top[2];
         machine->accumulator = gqVoid;
-        return true;
+    } else {
+        machine->accumulator = slotsOf(row)[integerOf(index) - 1];
     }
-    return elementAt(p, row, owner, kind, top[2], machine->accumulator);
+    return true;
 }
 
 } // namespace qel
