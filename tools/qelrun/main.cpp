@@ -9,6 +9,7 @@
 // running. The status is 0 when the run ends with error 0 (a cancel included); any other
 // error is printed as "error <decimal> (0x<hex>)" and the status is 1.
 
+#include <ftw.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,16 +36,32 @@ constexpr uint32_t kKernelHeap = 1u << 20;
 constexpr uint32_t kMachineHeap = 1u << 20;
 constexpr uint32_t kStack = 256u << 10;
 
-// A temporary folder removed with everything in it when the run ends.
+// The folder for temporary files: $TMPDIR (or $TMP, $TEMP, $TEMPDIR), else /tmp.
+std::string temporaryDirectory() {
+    for (const char* variable : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"})
+        if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') return value;
+    return "/tmp";
+}
+
+// nftw visitor removing each entry (symbolic links themselves, folders after their contents).
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
+    std::remove(path);
+    return 0;
+}
+
+// A temporary folder removed with everything in it when the run ends. Plain system calls:
+// a run that takes milliseconds notices the start-up of the file system library.
 class TemporaryFolder {
   public:
     TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qelrun-XXXXXX").string();
+        std::string pattern = temporaryDirectory();
+        if (pattern.back() != '/') pattern += '/';
+        pattern += "qelrun-XXXXXX";
         if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
     }
     ~TemporaryFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+        // Links to library folders are removed, never followed.
+        if (!path_.empty()) nftw(path_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
     }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
@@ -90,9 +107,8 @@ bool compile(const std::string& source, const std::string& output,
 // libraries in the "modules" folder beside the main bundle, so each bundle, compiled
 // module and natives library found there gets a link in it.
 bool linkLibraries(const std::string& modules, const std::vector<std::string>& libraries) {
+    if (mkdir(modules.c_str(), 0777) != 0) return false;
     std::error_code failed;
-    std::filesystem::create_directories(modules, failed);
-    if (failed) return false;
     for (const std::string& folder : libraries) {
         for (const auto& entry : std::filesystem::directory_iterator(folder, failed)) {
             std::string extension = entry.path().extension().string();
@@ -137,9 +153,8 @@ int main(int argc, char** argv) {
     }
     std::string bundle = folder.path() + "/" + name + ".bundle";
     std::string resources = bundle + "/Contents/Resources";
-    std::error_code made;
-    std::filesystem::create_directories(resources, made);
-    if (made) {
+    if (mkdir(bundle.c_str(), 0777) != 0 || mkdir((bundle + "/Contents").c_str(), 0777) != 0 ||
+        mkdir(resources.c_str(), 0777) != 0) {
         std::fprintf(stderr, "qelrun: cannot make '%s'\n", resources.c_str());
         return 1;
     }
