@@ -63,6 +63,13 @@ bool fetchAndCallAt(const uint8_t* p) {
     return p[0] == OP_FETCH && p[2] == OP_CALL;
 }
 
+// True when the instruction at target is a single line mark ("line n", two bytes), with no
+// other mark after it.
+bool isMark(const uint8_t* block, uint32_t length, uint32_t target) {
+    return target + 2 < length && block[target] == OP_LINE &&
+           !(block[target + 2] >= OP_FILE_LONG && block[target + 2] <= OP_LINE);
+}
+
 // The quick opcode for the sequence at pc, or 0.
 uint8_t quickFormAt(const uint8_t* block, uint32_t pc, uint32_t length) {
     const uint8_t* p = block + pc;
@@ -82,8 +89,20 @@ uint8_t quickFormAt(const uint8_t* block, uint32_t pc, uint32_t length) {
         if (room >= 5 && p[1] == OP_PUSH && fetchAndCallAt(p + 2)) return kQuickSelfSend;
         return 0;
     case OP_INTEGER:
-        if (room >= 16 && (index = pushedSendAt(p + 5)) >= 0) return quickOpcode(QuickShape::constant, index);
+        if (room >= 16 && (index = pushedSendAt(p + 5)) >= 0) {
+            if (room >= 18 && p[16] == OP_SAVE_SLOT && index == OP_BINARY_PLUS - OP_BINARY_PLUS)
+                return kQuickStepUp;
+            if (room >= 18 && p[16] == OP_SAVE_SLOT && index == OP_BINARY_MINUS - OP_BINARY_PLUS)
+                return kQuickStepDown;
+            return quickOpcode(QuickShape::constant, index);
+        }
         return 0;
+    case OP_JUMP:
+        return room >= 2 && isMark(block, length, p[1]) ? kQuickJumpMarks : 0;
+    case OP_JUMP_LONG:
+        return room >= 3 && isMark(block, length, readU16(p + 1)) ? kQuickJumpLongMarks : 0;
+    case OP_SAVE_SLOT:
+        return room >= 3 && isMark(block, length, pc + 2) ? kQuickSaveSlotMarks : 0;
     default:
         return 0;
     }

@@ -21,6 +21,9 @@
 // and three of a send's last steps, the receiver pushed and the message fetched and called:
 //   self; push; fetch M; call          load.slot R; push; fetch M; call
 //   push; fetch M; call                (the receiver in the accumulator)
+// and a few instructions that step over a line mark ("line n" with no other mark after
+// it): a jump whose target is one, a save.slot followed by one; and a counter's step (a
+// Constant shape of + or - followed by a save.slot).
 #pragma once
 
 #include <cstdint>
@@ -49,7 +52,14 @@ constexpr int kQuickLength[kQuickShapeCount] = {5, 11, 13, 16};
 constexpr uint8_t kQuickSelfSend = kQuickFirst + kQuickShapeCount * kQuickOperatorCount;
 constexpr uint8_t kQuickSlotSend = kQuickSelfSend + 1;
 constexpr uint8_t kQuickSend = kQuickSelfSend + 2;
-constexpr uint8_t kQuickLast = kQuickSend;
+// Jumps to a line mark, and slot stores followed by one, that step over the mark.
+constexpr uint8_t kQuickJumpMarks = kQuickSelfSend + 3;
+constexpr uint8_t kQuickJumpLongMarks = kQuickSelfSend + 4;
+constexpr uint8_t kQuickSaveSlotMarks = kQuickSelfSend + 5;
+// "integer K; ... load.slot R; push; + (or -); call; drop 3; save.slot S", a counter's step.
+constexpr uint8_t kQuickStepUp = kQuickSelfSend + 6;
+constexpr uint8_t kQuickStepDown = kQuickSelfSend + 7;
+constexpr uint8_t kQuickLast = kQuickStepDown;
 static_assert(kQuickLast <= 255, "quick opcodes fit in a byte");
 
 // True for quick opcodes.
@@ -63,6 +73,10 @@ constexpr uint8_t plainOpcode(uint8_t op) {
     if (op == kQuickSelfSend) return OP_SELF;
     if (op == kQuickSlotSend) return OP_LOAD_SLOT;
     if (op == kQuickSend) return OP_PUSH;
+    if (op == kQuickJumpMarks) return OP_JUMP;
+    if (op == kQuickJumpLongMarks) return OP_JUMP_LONG;
+    if (op == kQuickSaveSlotMarks) return OP_SAVE_SLOT;
+    if (op == kQuickStepUp || op == kQuickStepDown) return OP_INTEGER;
     switch (static_cast<QuickShape>((op - kQuickFirst) / kQuickOperatorCount)) {
     case QuickShape::slots:
         return OP_LOAD_SLOT;

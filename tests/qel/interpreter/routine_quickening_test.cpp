@@ -14,6 +14,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+constexpr int kPlus = 0;
 constexpr int kMinus = OP_BINARY_MINUS - OP_BINARY_PLUS;
 constexpr int kEqual = OP_BINARY_EQUAL - OP_BINARY_PLUS;
 constexpr int kAt = OP_BINARY_AT - OP_BINARY_PLUS;
@@ -59,6 +60,12 @@ Bytes messageSend(Bytes receiverLoad) {
     return code;
 }
 
+// The sequence followed by "save.slot 0".
+Bytes withStore(Bytes sequence) {
+    sequence.insert(sequence.end(), {OP_SAVE_SLOT, 0});
+    return sequence;
+}
+
 const std::vector<Case>& cases() {
     static const std::vector<Case> table = {
         {"two slots",
@@ -90,6 +97,20 @@ const std::vector<Case>& cases() {
         {"a send to self", messageSend({OP_SELF}), {{6, kQuickSelfSend}, {7, kQuickSend}}, true},
         {"a send to a slot", messageSend({OP_LOAD_SLOT, 3}), {{6, kQuickSlotSend}, {8, kQuickSend}}, true},
         {"a send to the accumulator", messageSend({OP_COUNT}), {{7, kQuickSend}}, true},
+        {"a counter's step up",
+         withStore(sendTo3({OP_INTEGER, 0, 0, 0, 5}, OP_BINARY_PLUS)),
+         {{0, kQuickStepUp}, {5, pushed(kPlus)}, {11, stacked(kPlus)}},
+         true},
+        {"a counter's step down",
+         withStore(sendTo3({OP_INTEGER, 0, 0, 0, 5}, OP_BINARY_MINUS)),
+         {{0, kQuickStepDown}, {5, pushed(kMinus)}, {11, stacked(kMinus)}},
+         true},
+        {"a store before a line mark",
+         {OP_LOAD_SLOT, 3, OP_SAVE_SLOT, 0, OP_LINE, 7},
+         {{2, kQuickSaveSlotMarks}},
+         true},
+        {"a store before two marks", {OP_LOAD_SLOT, 3, OP_SAVE_SLOT, 0, OP_LINE, 7, OP_LINE, 8}, {}, true},
+        {"a store before a file mark", {OP_LOAD_SLOT, 3, OP_SAVE_SLOT, 0, OP_FILE, 0}, {}, true},
         {"the shape inside a string constant",
          {OP_STRING, 7, OP_SELF, OP_PUSH, OP_BINARY_MINUS, OP_CALL, OP_DROP, 3, 0},
          {},
@@ -108,13 +129,14 @@ const std::vector<Case>& cases() {
     return table;
 }
 
-// A routine of two parameters answering what sequence leaves in the accumulator; the
-// sequence starts at the returned offset.
+// A routine of two parameters answering what sequence leaves in the accumulator (a nop
+// keeps the sequence apart from the store of the answer); the sequence starts at the
+// returned offset.
 Bytes routineOf(const Bytes& sequence, size_t& start) {
     CodeBuilder code;
     code.prologue(2, 0);
     start = code.finish().size();
-    code.bytes(sequence).opByte(OP_SAVE_SLOT, 0).op(OP_RETURN);
+    code.bytes(sequence).op(OP_NOP).opByte(OP_SAVE_SLOT, 0).op(OP_RETURN);
     return code.finish();
 }
 
@@ -164,6 +186,52 @@ TEST_F(Quickening, QuickenedCodeAnswersAsThePlainCodeWhenTheFullSendRuns) {
         plainRaise = raised([&] { run(rawCodeOf(plain), self, arguments); });
         EXPECT_EQ(raised([&] { run(rawCodeOf(quick), self, arguments); }), plainRaise) << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Jumps whose target is one line mark step over it; a target of two marks, or of a file
+// mark, is left to the plain jump.
+TEST_F(Quickening, JumpsToALineMarkStepOverIt) {
+    struct Target {
+        const char* name;
+        Bytes marks;
+        bool quick;
+    };
+    const Target targets[] = {
+        {"one line mark", {OP_LINE, 4}, true},
+        {"two line marks", {OP_LINE, 4, OP_LINE, 5}, false},
+        {"a file mark", {OP_FILE, 0}, false},
+    };
+    for (const Target& target : targets) {
+        CodeBuilder code;
+        code.prologue(2, 0);
+        CodeBuilder::Label landing = code.newLabel();
+        size_t longJump = code.finish().size();
+        code.jumpTo(OP_JUMP_LONG, landing).op(OP_NONE).opByte(OP_SAVE_SLOT, 0).op(OP_RETURN);
+        code.place(landing).bytes(target.marks).opByte(OP_LOAD_SLOT, 4).opByte(OP_SAVE_SLOT, 0).op(OP_RETURN);
+        Bytes plain = code.finish();
+        Bytes quick = plain;
+        quickenRoutine(quick.data());
+        EXPECT_EQ(quick[longJump], target.quick ? kQuickJumpLongMarks : OP_JUMP_LONG) << target.name;
+        Bytes restored = quick;
+        plainRoutine(restored.data());
+        EXPECT_EQ(restored, plain) << target.name;
+        std::vector<Value> arguments = {makeInteger(7), makeInteger(3)};
+        EXPECT_EQ(run(rawCodeOf(quick), gqVoid, arguments), makeInteger(3)) << target.name;
+    }
+    // the short form
+    Bytes plain = {0,  0,        OP_SKIP_LONG, 0, 7,         0,       0, OP_ARGUMENTS, 2, OP_JUMP,
+                   15, OP_NONE,  OP_SAVE_SLOT, 0, OP_RETURN, OP_LINE, 4, OP_LOAD_SLOT, 3, OP_SAVE_SLOT,
+                   0,  OP_RETURN};
+    plain[1] = static_cast<uint8_t>(plain.size());
+    ASSERT_EQ(verifyCode(plain, CodeLimits{kReferenceSlots, 8}), "");
+    Bytes quick = plain;
+    quickenRoutine(quick.data());
+    EXPECT_EQ(quick[9], kQuickJumpMarks);
+    EXPECT_EQ(run(rawCodeOf(quick), gqVoid, {makeInteger(7), makeInteger(3)}), makeInteger(7));
 }
 
 } // namespace
