@@ -105,8 +105,11 @@ inline bool answerEqualityOperator(Machine* machine, unsigned index, Value self,
     default:
         return false;
     }
-    if (machine->stack - room < machine->stackLimit) return false;
-    if (machine->stack - room < machine->stackLowest) machine->stackLowest = machine->stack - room;
+    Value* bound = machine->stack - room;
+    if (bound < machine->stackLowest) {
+        if (bound < machine->stackLimit) return false;
+        machine->stackLowest = bound;
+    }
     answer = makeBoolean(equal != notEqual);
     return true;
 }

@@ -218,8 +218,10 @@ inline bool answerAt(Machine* m, Value receiver, Value index, Value& answer, int
     HeapHeader* row = indexedRow(header, note);
     if (row == nullptr || static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row)) return false;
     Value* bound = m->stack - room;
-    if (bound < m->stackLimit) return false;
-    if (bound < m->stackLowest) m->stackLowest = bound;
+    if (bound < m->stackLowest) {
+        if (bound < m->stackLimit) return false;
+        m->stackLowest = bound;
+    }
     answer = slotsOf(row)[integerOf(index) - 1];
     return true;
 }

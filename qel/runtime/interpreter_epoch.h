@@ -12,10 +12,14 @@ namespace qel {
 // A look-up result proved while it holds one value stays true until it changes (the
 // model changes only under the kernel writer lock, while no qel code runs).
 extern std::atomic<uint64_t> gqClassEpoch;
+// The INTEGER operators proved to be the KERNEL's natives in this epoch, one bit per
+// operator message index.
+extern std::atomic<uint32_t> gqProvedIntegerMask;
 
 // Called by the class model before it changes what a method or field look-up finds.
 inline void bumpClassEpoch() {
     gqClassEpoch.fetch_add(1, std::memory_order_relaxed);
+    gqProvedIntegerMask.store(0, std::memory_order_relaxed);
 }
 
 // The current count.

@@ -15,6 +15,7 @@ namespace qel {
 
 ProvedOperator gqProvedIntegerOperators[kKernelMessageCount];
 std::atomic<uint64_t> gqClassEpoch{1};
+std::atomic<uint32_t> gqProvedIntegerMask{0};
 
 namespace {
 
@@ -66,7 +67,6 @@ bool isKernelIntegerOperator(const MethodEntry* method, unsigned index) {
 }
 
 bool proveIntegerOperator(unsigned index) {
-    uint64_t epoch = classEpoch();
     MessageRecord* message = index < kKernelMessageCount ? gqKernel->kernelMessages[index] : nullptr;
     const MethodEntry* method = message != nullptr ? integerMethod(message) : nullptr;
     if (method == nullptr) return false;
@@ -75,7 +75,7 @@ bool proveIntegerOperator(unsigned index) {
          method->code != proved.code.load(std::memory_order_relaxed)) &&
         !isKernelIntegerOperator(method, index))
         return false;
-    proved.epoch.store(epoch, std::memory_order_relaxed);
+    gqProvedIntegerMask.fetch_or(1u << index, std::memory_order_relaxed);
     return true;
 }
 

@@ -77,8 +77,8 @@ inline constexpr std::array<IntegerNative, 23> kIntegerNatives = {{
 
 // True for the operators that answer a BOOLEAN comparing two INTEGERs.
 constexpr bool isComparison(unsigned index) {
-    IntegerOperation operation = index < kIntegerNatives.size() ? kIntegerNatives[index].operation
-                                                                : IntegerOperation::None;
+    IntegerOperation operation =
+        index < kIntegerNatives.size() ? kIntegerNatives[index].operation : IntegerOperation::None;
     return operation >= IntegerOperation::Less && operation <= IntegerOperation::MoreEqual;
 }
 
@@ -94,14 +94,11 @@ int nativeSelectorOf(const CodeBlock* code);
 // True when method, found for INTEGER and the operator message index, is the KERNEL's
 // own native for it; remembers the answer so later sends compare one pointer pair.
 bool isKernelIntegerOperator(const MethodEntry* method, unsigned index);
-// The proved method entry and code of each operator (null until proved), and the class
-// epoch of the last look-up that found them: while it is current, the look-up would find
-// them again. Machines on several threads read and prove at once;
-// each word is written only with a proved value.
+// The proved method entry and code of each operator (null until proved). Machines on
+// several threads read and prove at once; each word is written only with a proved value.
 struct ProvedOperator {
     std::atomic<const MethodEntry*> method;
     std::atomic<const CodeBlock*> code;
-    std::atomic<uint64_t> epoch;
 };
 extern ProvedOperator gqProvedIntegerOperators[kKernelMessageCount];
 
@@ -110,9 +107,10 @@ extern ProvedOperator gqProvedIntegerOperators[kKernelMessageCount];
 bool proveIntegerOperator(unsigned index);
 
 // True when INTEGER's method for operator index is the KERNEL's own native. The INTEGER
-// class changes only with the epoch (a new kernel or a binding of its basic classes).
+// class changes only with the epoch (a new kernel or a binding of its basic classes),
+// which clears the mask of the operators proved.
 inline bool integerOperatorProved(unsigned index) {
-    return gqProvedIntegerOperators[index].epoch.load(std::memory_order_relaxed) == classEpoch() ||
+    return (gqProvedIntegerMask.load(std::memory_order_relaxed) >> index & 1u) != 0 ||
            proveIntegerOperator(index);
 }
 
@@ -126,6 +124,18 @@ inline const MethodEntry* integerMethod(MessageRecord* message) {
     return method != nullptr && method->message == message ? method : nullptr;
 }
 
+// The stack check of a send that would push room slots from the current stack pointer,
+// and its low-water mark; false where the send would overflow. The mark never lies below
+// the limit, so a bound at or above the mark needs no other test.
+[[gnu::always_inline]] inline bool reserveRoom(Machine* machine, int room) {
+    Value* bound = machine->stack - room;
+    if (bound < machine->stackLowest) {
+        if (bound < machine->stackLimit) return false;
+        machine->stackLowest = bound;
+    }
+    return true;
+}
+
 // The answer of binary operator index sent to the INTEGER a with the INTEGER b as its
 // first argument (the count checked by the caller to be at least 1), when the fast path
 // applies; false when the ordinary send must run. room as for answerIntegerOperator.
@@ -136,9 +146,7 @@ inline const MethodEntry* integerMethod(MessageRecord* message) {
     IntegerOperation operation = integerOperationOf(index);
     if (operation == IntegerOperation::None || operation >= IntegerOperation::Negate) return false;
     if (!integerOperatorProved(index)) return false;
-    Value* bound = machine->stack - room;
-    if (bound < machine->stackLimit) return false;
-    if (bound < machine->stackLowest) machine->stackLowest = bound;
+    if (!reserveRoom(machine, room)) return false;
     auto ua = static_cast<uint32_t>(a);
     auto ub = static_cast<uint32_t>(b);
     switch (operation) {
@@ -197,8 +205,7 @@ inline bool answerIntegerOperator(Machine* machine, unsigned index, Value self, 
     bool binary = operation < IntegerOperation::Negate;
     if (binary && (argument == nullptr || integerOf(count) < 1 || argument->tag != kTagInteger)) return false;
     if (!integerOperatorProved(index)) return false;
-    if (machine->stack - room < machine->stackLimit) return false;
-    if (machine->stack - room < machine->stackLowest) machine->stackLowest = machine->stack - room;
+    if (!reserveRoom(machine, room)) return false;
     int32_t a = integerOf(self);
     int32_t b = binary ? integerOf(*argument) : 0;
     auto ua = static_cast<uint32_t>(a);
