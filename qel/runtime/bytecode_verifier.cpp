@@ -31,6 +31,21 @@ struct Decoded {
     uint32_t value; // u8/u16 operand, or s8 as unsigned, or data length
 };
 
+// The decoded instructions of a block and which offsets start one, reused from block to block.
+struct VerifierScratch {
+    std::vector<Decoded> code;
+    std::vector<uint8_t> isStart;
+};
+
+// The calling thread's scratch, kept between calls: a compiler checks thousands of blocks
+// in a row. Out of line so a caller looks the thread-local up once: in a shared library
+// each look-up goes through the dynamic loader, and the compiler would otherwise repeat it
+// at every use.
+[[gnu::noinline]] VerifierScratch& threadScratch() {
+    thread_local VerifierScratch scratch;
+    return scratch;
+}
+
 // The routine's frame shape, read from its prologue: arguments, then none and the local pushes.
 struct FrameShape {
     int parameters = 0;
@@ -59,9 +74,9 @@ std::string verifyCode(std::span<const uint8_t> bytes, const CodeLimits& limits)
     if (length != bytes.size()) return "code block length does not match its size";
 
     const auto& table = opcodeTable();
-    // Kept between calls: a compiler checks thousands of blocks in a row.
-    thread_local std::vector<Decoded> code;
-    thread_local std::vector<uint8_t> isStart;
+    VerifierScratch& scratch = threadScratch();
+    std::vector<Decoded>& code = scratch.code;
+    std::vector<uint8_t>& isStart = scratch.isStart;
     code.clear();
     isStart.assign(length, 0);
     size_t pc = 2;
