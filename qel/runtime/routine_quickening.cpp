@@ -63,6 +63,11 @@ bool fetchAndCallAt(const uint8_t* p) {
     return p[0] == OP_FETCH && p[2] == OP_CALL;
 }
 
+// True for "push; small.integer N; push" at p (4 bytes).
+bool countPushedAt(const uint8_t* p) {
+    return p[0] == OP_PUSH && p[1] == OP_SMALL_INTEGER && p[3] == OP_PUSH;
+}
+
 // True when the instruction at target is a single line mark ("line n", two bytes), with no
 // other mark after it.
 bool isMark(const uint8_t* block, uint32_t length, uint32_t target) {
@@ -84,6 +89,7 @@ uint8_t quickFormAt(const uint8_t* block, uint32_t pc, uint32_t length) {
     case OP_LOAD_SLOT:
         if (room >= 13 && (index = pushedSendAt(p + 2)) >= 0) return quickOpcode(QuickShape::slots, index);
         if (room >= 6 && p[2] == OP_PUSH && fetchAndCallAt(p + 3)) return kQuickSlotSend;
+        if (room >= 6 && countPushedAt(p + 2)) return kQuickPushSlot;
         return 0;
     case OP_SELF:
         if (room >= 5 && p[1] == OP_PUSH && fetchAndCallAt(p + 2)) return kQuickSelfSend;
@@ -96,6 +102,7 @@ uint8_t quickFormAt(const uint8_t* block, uint32_t pc, uint32_t length) {
                 return kQuickStepDown;
             return quickOpcode(QuickShape::constant, index);
         }
+        if (room >= 9 && countPushedAt(p + 5)) return kQuickPushConstant;
         return 0;
     case OP_JUMP:
         return room >= 2 && isMark(block, length, p[1]) ? kQuickJumpMarks : 0;

@@ -59,7 +59,11 @@ constexpr uint8_t kQuickSaveSlotMarks = kQuickSelfSend + 5;
 // "integer K; ... load.slot R; push; + (or -); call; drop 3; save.slot S", a counter's step.
 constexpr uint8_t kQuickStepUp = kQuickSelfSend + 6;
 constexpr uint8_t kQuickStepDown = kQuickSelfSend + 7;
-constexpr uint8_t kQuickLast = kQuickStepDown;
+// "integer K; push; small.integer N; push" and "load.slot S; push; small.integer N; push":
+// a send's last argument and its count pushed.
+constexpr uint8_t kQuickPushConstant = kQuickSelfSend + 8;
+constexpr uint8_t kQuickPushSlot = kQuickSelfSend + 9;
+constexpr uint8_t kQuickLast = kQuickPushSlot;
 static_assert(kQuickLast <= 255, "quick opcodes fit in a byte");
 
 // True for quick opcodes.
@@ -76,7 +80,8 @@ constexpr uint8_t plainOpcode(uint8_t op) {
     if (op == kQuickJumpMarks) return OP_JUMP;
     if (op == kQuickJumpLongMarks) return OP_JUMP_LONG;
     if (op == kQuickSaveSlotMarks) return OP_SAVE_SLOT;
-    if (op == kQuickStepUp || op == kQuickStepDown) return OP_INTEGER;
+    if (op == kQuickStepUp || op == kQuickStepDown || op == kQuickPushConstant) return OP_INTEGER;
+    if (op == kQuickPushSlot) return OP_LOAD_SLOT;
     switch (static_cast<QuickShape>((op - kQuickFirst) / kQuickOperatorCount)) {
     case QuickShape::slots:
         return OP_LOAD_SLOT;
