@@ -129,11 +129,11 @@ template <typename Table> void markUsed(ClassRecord* owner) {
         if (Table::used(owner, column)) map[column] = 1;
 }
 
-// The lowest unmarked column, or -1 when all are marked.
-int lowestFreeColumn() {
+// The lowest unmarked column below reach, or -1 when all are marked.
+int lowestFreeColumn(size_t reach) {
     const uint8_t* map = gqKernel->columnMap;
-    for (int column = 0; column <= kLargestColumn; ++column)
-        if (map[column] == 0) return column;
+    for (size_t column = 0; column < reach; ++column)
+        if (map[column] == 0) return static_cast<int>(column);
     return -1;
 }
 
@@ -186,15 +186,21 @@ void placeFresh(ClassRecord* owner, const std::vector<typename Table::Key*>& fre
 // it, to the lowest column free in all of them.
 template <typename Table> void placeColliding(ClassRecord* owner, typename Table::Key* key) {
     int old = Table::column(key);
-    std::memset(gqKernel->columnMap, 0, kLargestColumn + 1);
-    markUsed<Table>(owner);
     std::vector<ClassRecord*> holders;
+    int top = Table::top(owner);
     forEachRecord(gqKernel->classes, [&](ClassRecord* other) {
         if (other == owner || !Table::holds(other, old, key)) return;
-        markUsed<Table>(other);
+        top = std::max<int>(top, Table::top(other));
         holders.push_back(other);
     });
-    int column = lowestFreeColumn();
+    // Every column past the highest top is free in all of them, so the search never
+    // looks further than one past it: only that much of the map is cleared.
+    size_t reach = std::min<size_t>(kLargestColumn + 1, static_cast<size_t>(top) + 2);
+    std::memset(gqKernel->columnMap, 0, reach);
+    markUsed<Table>(owner);
+    for (ClassRecord* holder : holders)
+        markUsed<Table>(holder);
+    int column = lowestFreeColumn(reach);
     if (column < 0) return reportTooComplex(owner, Table::kind);
     ensureColumn<Table>(owner, column);
     for (ClassRecord* holder : holders) {
