@@ -13,6 +13,7 @@
 
 #include "encodings_scripts.h"
 #include "qel/machine.h"
+#include "qel/reports.h"
 #include "unicode.h"
 
 namespace qel::text {
@@ -24,9 +25,13 @@ constexpr uint8_t kUtf8Replacement[] = {0xEF, 0xBF, 0xBD};
 constexpr uint8_t kScriptReplacement[] = {'?'};
 
 // Whether script conversions go through iconv. Until initialisation says otherwise they
-// do, opening converters on first use.
-enum class Availability : int { converting, copying };
+// do, opening converters on first use. After initialisation the check that they open
+// waits for the first script conversion: most runs convert no script text, and opening a
+// converter loads a gconv module.
+enum class Availability : int { unchecked, converting, copying };
 std::atomic<Availability> availability{Availability::converting};
+// Held while the first conversion after initialisation makes the check.
+std::mutex checkLock;
 
 // The two converters of one script and the lock that keeps them to one thread at a time.
 struct ScriptConverters {
@@ -163,6 +168,29 @@ LegacyStatus overriddenFromUtf8(const ScriptEncoding& row, iconv_t converter, st
     return runIconv(converter, Direction::fromUtf8, input.subspan(runStart), sink);
 }
 
+// Opens both converters of row unless open; answers 0 or the errno of iconv_open.
+int32_t openConverters(const ScriptEncoding& row) {
+    ScriptConverters& converters = convertersOf(row);
+    std::lock_guard guard(converters.lock);
+    return converters.open(row.iconvName);
+}
+
+// Whether script conversions go through iconv, making the check initialisation put off
+// when it has not been made: the Roman converters must open, or every script conversion
+// copies bytes from then on. Threads arriving together wait for the one that checks.
+Availability settledAvailability() {
+    Availability now = availability.load(std::memory_order_acquire);
+    if (now != Availability::unchecked) return now;
+    std::lock_guard guard(checkLock);
+    now = availability.load(std::memory_order_acquire);
+    if (now != Availability::unchecked) return now;
+    bool opened = openConverters(*findScriptEncoding(0)) == 0;
+    now = opened ? Availability::converting : Availability::copying;
+    availability.store(now, std::memory_order_release);
+    if (!opened) fqReport("-- No Unicode!");
+    return now;
+}
+
 } // namespace
 
 bool ByteSink::renew() {
@@ -193,17 +221,15 @@ LegacyStatus convertSystem(std::span<const uint8_t> input, ByteSink& sink) {
 LegacyStatus prepareScript(int16_t script) {
     const ScriptEncoding* row = findScriptEncoding(script);
     if (row == nullptr) return LegacyStatus{kRuntimeFailure};
-    if (availability.load() == Availability::copying) return succeeded();
-    ScriptConverters& converters = convertersOf(*row);
-    std::lock_guard guard(converters.lock);
-    return LegacyStatus{converters.open(row->iconvName)};
+    if (settledAvailability() == Availability::copying) return succeeded();
+    return LegacyStatus{openConverters(*row)};
 }
 
 LegacyStatus convertScript(int16_t script, Direction direction, std::span<const uint8_t> input,
                            ByteSink& sink) {
     const ScriptEncoding* row = findScriptEncoding(script);
     if (row == nullptr) return LegacyStatus{kRuntimeFailure};
-    if (availability.load() == Availability::copying) return convertSystem(input, sink);
+    if (settledAvailability() == Availability::copying) return convertSystem(input, sink);
     ScriptConverters& converters = convertersOf(*row);
     std::lock_guard guard(converters.lock);
     if (int32_t failure = converters.open(row->iconvName); failure != 0) return LegacyStatus{failure};
@@ -214,11 +240,8 @@ LegacyStatus convertScript(int16_t script, Direction direction, std::span<const 
                   : overriddenFromUtf8(*row, converter, input, sink);
 }
 
-bool initializeEncodings() {
-    availability.store(Availability::converting);
-    if (prepareScript(0).code == 0) return true;
-    availability.store(Availability::copying);
-    return false;
+void initializeEncodings() {
+    availability.store(Availability::unchecked);
 }
 
 void terminateEncodings() {

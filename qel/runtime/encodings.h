@@ -76,9 +76,10 @@ LegacyStatus convertSystem(std::span<const uint8_t> input, ByteSink& sink);
 // Opens the converters of script now, so later conversions of it cannot fail to open.
 LegacyStatus prepareScript(int16_t script);
 
-// Checks that the converters of the Roman script open; when they do not, every script
-// conversion copies bytes from then on. Answers whether they opened.
-bool initializeEncodings();
+// Has the first script conversion or preparation from now on check that the converters
+// of the Roman script open; when they do not, it reports "-- No Unicode!" and every
+// script conversion copies bytes from then on.
+void initializeEncodings();
 // Closes every open converter and forgets a failed initialisation.
 void terminateEncodings();
 // Makes every script conversion copy bytes, as after a failed initialisation (tests).

@@ -2,7 +2,6 @@
 // the script converters.
 
 #include "encodings.h"
-#include "qel/reports.h"
 #include "qel/text.h"
 #include "unicode_arguments.h"
 
@@ -26,7 +25,7 @@ int32_t convertInto(Machine* machine, const char* text, int32_t length, char* bu
 extern "C" {
 
 void fqInitializeUnicode() {
-    if (!initializeEncodings()) fqReport("-- No Unicode!");
+    initializeEncodings();
 }
 
 void fqTerminateUnicode() {

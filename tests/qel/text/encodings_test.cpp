@@ -147,11 +147,18 @@ TEST_F(Encodings, WithoutConvertersScriptTextIsCopied) {
     EXPECT_EQ(toUtf8(0, bytes({0xAA})), kTradeMark);
     fqInitializeUnicode();
     EXPECT_EQ(toUtf8(0, bytes({0xAA})), kTradeMark);
+    // Initialisation forgets that text was copied, even before its check is made.
+    copyScriptText();
+    fqInitializeUnicode();
+    EXPECT_EQ(toUtf8(0, bytes({0xAA})), kTradeMark);
 }
 
 // Each thread converts its own script back and forth on its own machine-free path; the
-// converters of a script are shared, so the threads of the same script contend.
+// converters of a script are shared, so the threads of the same script contend, and the
+// first conversions race to make the check initialisation puts off.
 TEST(EncodingThreads, ConvertConcurrently) {
+    terminateEncodings();
+    initializeEncodings();
     const std::vector<std::pair<int16_t, std::string>> samples = {
         {0, bytes({'a', 0xAA, 0xDB, 0x8E})},
         {1, bytes({0x93, 0xFA, 0x96, 0x7B, 'x'})},
