@@ -619,13 +619,9 @@ quick_self_fallback:
     storeValue(m->accumulator, slots[kSlotSelf]);
     NEXT;
 quick_push_fallback:
-    reserveOne(m);
-    *--m->stack = m->accumulator;
-    NEXT;
+    goto op_push;
 quick_load_fallback:
-    storeValue(m->accumulator, slots[S8]);
-    pc += 1;
-    NEXT;
+    goto op_load_slot;
 quick_integer_fallback:
     storeValue(m->accumulator, makeValue(kTagInteger, readU32(pc)));
     pc += 4;

@@ -18,6 +18,7 @@
 #include "address_space_internal.h"
 #include "bundles.h"
 #include "bytecode_verifier.h"
+#include "compiled_routines.h"
 #include "model_reports.h"
 #include "module_loader_internal.h"
 #include "opcodes.h"
@@ -75,19 +76,9 @@ ModuleRecord* loadLibrary(const char* name) {
 // Every program and method block of the parse passes the byte-code check.
 void verifyBlocks(Machine* machine, const char* source, const ParserRecord* parser) {
     CodeLimits limits{parser->slotCount, parser->externals->count - 1u};
-    auto check = [&](const ParseNode* routine) {
-        if (routine == nullptr || routine->kind != NodeKind::CompiledRoutine) return;
-        const auto* block = kernelPointer<uint8_t>(routine->payload);
+    forEachCompiledRoutine(parser, [&](const uint8_t* block) {
         fqVerifyCode(machine, source, std::span<const uint8_t>(block, readU16(block)), limits);
-    };
-    for (ParseNode* entry = firstChild(parser->programs); entry != nullptr; entry = nextSibling(entry))
-        check(childAt(entry, 2));
-    for (ParseNode* entry = firstChild(parser->classes); entry != nullptr; entry = nextSibling(entry)) {
-        ParseNode* methods = childAt(entry, 4);
-        for (ParseNode* method = methods != nullptr ? firstChild(methods) : nullptr; method != nullptr;
-             method = nextSibling(method))
-            check(childAt(method, 2));
-    }
+    });
 }
 
 } // namespace

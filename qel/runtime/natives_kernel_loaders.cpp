@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "chunks_internal.h"
+#include "compiled_routines.h"
 #include "module_loader_internal.h"
 #include "natives_kernel.h"
 #include "natives_kernel_support.h"
@@ -96,18 +97,7 @@ void discardLoad(ParserRecord*& parser, ModuleRecord*& module) {
 // Quickens every program and method routine the parse compiled: code read from a
 // compiled module is quickened as it is read, code compiled here once it is linked.
 void quickenCompiledRoutines(const ParserRecord* parser) {
-    auto quicken = [](const ParseNode* routine) {
-        if (routine != nullptr && routine->kind == NodeKind::CompiledRoutine)
-            quickenRoutine(kernelPointer<uint8_t>(routine->payload));
-    };
-    for (ParseNode* entry = firstChild(parser->programs); entry != nullptr; entry = nextSibling(entry))
-        quicken(childAt(entry, 2));
-    for (ParseNode* entry = firstChild(parser->classes); entry != nullptr; entry = nextSibling(entry)) {
-        ParseNode* methods = childAt(entry, 4);
-        for (ParseNode* method = methods != nullptr ? firstChild(methods) : nullptr; method != nullptr;
-             method = nextSibling(method))
-            quicken(childAt(method, 2));
-    }
+    forEachCompiledRoutine(parser, [](uint8_t* block) { quickenRoutine(block); });
 }
 
 // Compiles a document from the file at path (buffer null) or from buffer, linked into the
