@@ -28,8 +28,9 @@ extern "C" {
 // --- Unicode forms and encodings. Lengths and capacities in bytes; each answers the
 // --- bytes written (or, for the counts, the units or bytes needed).
 
-// Checks that the script converters open; when they do not, reports "-- No Unicode!" and
-// every script conversion copies bytes from then on.
+// Arms the check that the script converters open, made by the first script conversion;
+// when they do not, it reports "-- No Unicode!" and every script conversion copies bytes
+// from then on.
 QEL_API void fqInitializeUnicode();
 // Closes every script converter.
 QEL_API void fqTerminateUnicode();
