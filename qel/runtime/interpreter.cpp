@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "field_slots.h"
 #include "interpreter_collection.h"
 #include "interpreter_operators.h"
 #include "interpreter_routine_form.h"
@@ -176,12 +177,8 @@ inline const Value* fieldOf(Value object, const MessageRecord* message) {
     HeapHeader* header = headerOf(object);
     const ClassRecord* owner = header->objectClass;
     if (owner == nullptr) return nullptr;
-    int column = message->fieldColumn;
-    if (column < 0 || column > owner->topFieldColumn) return nullptr;
-    uint16_t slot = owner->fieldMap[column];
-    if (slot == kFreeFieldSlot || slot >= owner->fieldSlots || owner->slotTable[slot]->message != message ||
-        slot >= slotCountOf(header))
-        return nullptr;
+    int slot = fieldSlot(owner, message);
+    if (slot < 0 || static_cast<uint32_t>(slot) >= slotCountOf(header)) return nullptr;
     return &slotsOf(header)[slot];
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "equality_fast_path.h"
+#include "field_slots.h"
 #include "interpreter_epoch.h"
 #include "interpreter_routine_form.h"
 #include "opcodes.h"
@@ -69,17 +70,6 @@ inline const MessageRecord* ownMessage(const ClassRecord* owner, const char* nam
     return nullptr;
 }
 
-// The slot that field takes in the objects of owner, or -1.
-inline int32_t fieldSlot(const ClassRecord* owner, const MessageRecord* field) {
-    if (field == nullptr) return -1;
-    int column = field->fieldColumn;
-    if (column < 0 || column > owner->topFieldColumn) return -1;
-    uint16_t slot = owner->fieldMap[column];
-    if (slot == kFreeFieldSlot || slot >= owner->fieldSlots || owner->slotTable[slot]->message != field)
-        return -1;
-    return slot;
-}
-
 // Finds the proof for the KERNEL COLLECTION that method belongs to and shares it.
 [[gnu::noinline]] inline Proof prove(const MethodEntry* method, uint64_t epoch) {
     Proof made;
@@ -97,7 +87,7 @@ inline int32_t fieldSlot(const ClassRecord* owner, const MessageRecord* field) {
         arrayAt != nullptr && arrayAt->owner == array && array->module == made.collection->module;
     made.arrayPutAtIsKernel =
         arrayPutAt != nullptr && arrayPutAt->owner == array && array->module == made.collection->module;
-    made.itemsSlot = fieldSlot(made.collection, made.items);
+    made.itemsSlot = made.items != nullptr ? fieldSlot(made.collection, made.items) : -1;
     constexpr auto relaxed = std::memory_order_relaxed;
     sharedProof.itemsSlot.store(made.itemsSlot, relaxed);
     sharedProof.collection.store(made.collection, relaxed);
@@ -170,7 +160,9 @@ constexpr int kIndexingEpochShift = 20;
             how = kIndexingArray | kIndexingAt;
     } else if (kernelMethod != nullptr) {
         const Proof p = proofFor(kernelMethod);
-        int32_t slot = owner == p.collection ? p.itemsSlot : fieldSlot(owner, p.items);
+        int32_t slot = owner == p.collection ? p.itemsSlot
+                       : p.items != nullptr  ? fieldSlot(owner, p.items)
+                                             : -1;
         if (slot >= 0 && static_cast<uint64_t>(slot) + 1 < kIndexingArray) {
             how = static_cast<uint64_t>(slot) + 1;
             if (p.arrayAtIsKernel) how |= kIndexingGetAt;

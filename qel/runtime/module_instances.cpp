@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "field_slots.h"
 #include "module_format.h"
 #include "module_reader.h"
 #include "qel/address_space.h"
@@ -34,16 +35,6 @@ HeapHeader* filledObject(ModuleReader& reader, const Value* target, ClassRecord*
     HeapHeader* header = headerOf(*target);
     if (header->objectClass != objectClass) fqReadMismatch(reader);
     return header;
-}
-
-// The slot of message among the flattened fields of owner, or -1.
-int fieldSlot(const ClassRecord* owner, const MessageRecord* message) {
-    int column = message->fieldColumn;
-    if (column < 0 || column > owner->topFieldColumn || owner->fieldMap == nullptr) return -1;
-    uint16_t slot = owner->fieldMap[column];
-    if (slot == kFreeFieldSlot || slot >= owner->fieldSlots || owner->slotTable[slot]->message != message)
-        return -1;
-    return slot;
 }
 
 // A class that makes records: its own Value slots, none of the basic heap classes.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "allocation_inline.h"
+#include "field_slots.h"
 #include "kernel_record_internal.h"
 #include "qel/errors.h"
 #include "qel/futures.h"
@@ -27,16 +28,6 @@ namespace {
 Value& stackValue(Machine* machine, int depth) {
     if (machine->stackTop - machine->stack <= depth) fail(machine);
     return machine->stack[depth];
-}
-
-// The slot of message in class, or -1 when the class has no such field.
-int fieldSlot(const ClassRecord* owner, const MessageRecord* message) {
-    int column = message->fieldColumn;
-    if (column < 0 || column > owner->topFieldColumn) return -1;
-    uint16_t slot = owner->fieldMap[column];
-    if (slot == kFreeFieldSlot || slot >= owner->fieldSlots || owner->slotTable[slot]->message != message)
-        return -1;
-    return slot;
 }
 
 MethodEntry* methodOf(const ClassRecord* owner, const MessageRecord* message) {
