@@ -138,14 +138,20 @@ int runInCompilerKernel(const std::string& source, const std::vector<std::string
     return status;
 }
 
-int compileSourceFile(Machine* machine, const SourceCompilation& compilation) {
-    const char* source = compilation.source.c_str();
-    char* name = fqScriptModuleName(machine, source);
-    bool isKernel = fqCompareName(name, "KERNEL") == 0;
+char* loadKernelFor(Machine* machine, const char* path, const std::string& kernelFolder, bool& isKernel) {
+    char* name = fqScriptModuleName(machine, path);
+    isKernel = fqCompareName(name, "KERNEL") == 0;
     if (!isKernel) {
-        if (!compilation.kernelFolder.empty()) setKernelFolder(compilation.kernelFolder.c_str());
+        if (!kernelFolder.empty()) setKernelFolder(kernelFolder.c_str());
         fqLoadKernel();
     }
+    return name;
+}
+
+int compileSourceFile(Machine* machine, const SourceCompilation& compilation) {
+    const char* source = compilation.source.c_str();
+    bool isKernel = false;
+    char* name = loadKernelFor(machine, source, compilation.kernelFolder, isKernel);
     ModuleRecord* module = fqCreateModule(name);
     ParserRecord* parser = fqCreateParser();
     fqParseModule(module, parser, source, nullptr);

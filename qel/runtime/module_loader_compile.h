@@ -27,6 +27,11 @@ struct SourceCompilation {
 // Answers body's status, or 1 (after a message naming `source`) when body raised.
 QEL_API int runInCompilerKernel(const std::string& source, const std::vector<std::string>& libraryFolders,
                                 const std::function<int(Machine*)>& body);
+// The module name that file path gives, with KERNEL loaded into the compiler kernel of
+// machine (from kernelFolder, or libqel's own when empty) unless the module is KERNEL
+// itself, which isKernel tells.
+QEL_API char* loadKernelFor(Machine* machine, const char* path, const std::string& kernelFolder,
+                            bool& isKernel);
 // Compiles the source in the compiler kernel of machine and writes the compiled module;
 // answers the process status (0 when written).
 QEL_API int compileSourceFile(Machine* machine, const SourceCompilation& compilation);

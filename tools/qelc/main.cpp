@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "module_loader_compile.h"
-#include "module_loader_internal.h"
 #include "qel/kernel.h"
 #include "qel/modules.h"
 #include "qel/names.h"
@@ -120,12 +119,8 @@ int writeStub(const ParserRecord* parser, ModuleRecord* module) {
 // Reads a compiled module and writes it again; KERNEL is read into a kernel without one.
 int rewrite(Machine* machine) {
     const char* input = gOptions.source.c_str();
-    char* name = fqScriptModuleName(machine, input);
-    bool isKernel = fqCompareName(name, "KERNEL") == 0;
-    if (!isKernel) {
-        if (!gOptions.kernelFolder.empty()) setKernelFolder(gOptions.kernelFolder.c_str());
-        fqLoadKernel();
-    }
+    bool isKernel = false;
+    char* name = loadKernelFor(machine, input, gOptions.kernelFolder, isKernel);
     std::ifstream file(input, std::ios::binary);
     if (!file) {
         std::fprintf(stderr, "qelc: cannot open '%s'\n", input);
