@@ -447,19 +447,6 @@ op_drop_count : {
     NEXT;
 }
 op_push:
-    // Operator sends that start with a push were quickened when the routine was installed.
-    if (pc[0] == OP_SMALL_INTEGER && pc[2] == OP_PUSH && m->stack - 1 > m->stackLimit) {
-        // A send's start: the last argument (or the receiver of an operator) and the
-        // count, both pushed at once.
-        Value count = makeInteger(static_cast<int8_t>(pc[1]));
-        m->stack -= 2;
-        if (m->stack < m->stackLowest) m->stackLowest = m->stack;
-        m->stack[1] = m->accumulator;
-        m->stack[0] = count;
-        storeValue(m->accumulator, count);
-        pc += 3;
-        NEXT;
-    }
     reserveOne(m);
     *--m->stack = m->accumulator;
     NEXT;

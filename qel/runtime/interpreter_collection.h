@@ -218,16 +218,16 @@ inline bool answerAt(Machine* m, Value receiver, Value index, Value& answer, int
     return true;
 }
 
-// Answers the send of method (one of the KERNEL COLLECTION's, as kind says) to the call
-// slots on the stack (receiver, count, arguments) into the accumulator, leaving the stack
-// as the send would; false when the ordinary send must run.
-inline bool answerCollectionSend(Machine* machine, const MethodEntry* method, CollectionSend kind) {
-    const Value* top = machine->stack;
-    intptr_t depth = machine->stackTop - top;
-    int arguments = kind == CollectionSend::putAt ? 2 : 1;
-    if (depth < 2 + arguments || top[1].tag != kTagInteger || integerOf(top[1]) != arguments) return false;
-    Value self = top[0];
-    if (self.tag != kTagObject || self.payload == 0) return false;
+// The number of arguments of a KERNEL COLLECTION indexing send.
+constexpr int collectionArguments(CollectionSend kind) {
+    return kind == CollectionSend::putAt ? 2 : 1;
+}
+
+// Answers the send of method (one of the KERNEL COLLECTION's, as kind says) to self with
+// index (and, for PutAt, value) into the accumulator; false when the ordinary send must run.
+inline bool answerCollectionValues(Machine* machine, const MethodEntry* method, CollectionSend kind,
+                                   Value self, Value index, Value value) {
+    if (self.tag != kTagObject || self.payload == 0 || index.tag != kTagInteger) return false;
     HeapHeader* header = headerOf(self);
     if (header->objectClass == nullptr) return false;
     uint64_t note = indexingNoteOf(header->objectClass, method);
@@ -236,18 +236,26 @@ inline bool answerCollectionSend(Machine* machine, const MethodEntry* method, Co
                                                       : kIndexingAt;
     if ((note & needed) == 0) return false;
     HeapHeader* row = indexedRow(header, note);
-    Value index = top[arguments + 1];
-    if (row == nullptr || index.tag != kTagInteger ||
-        static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row))
-        return false;
+    if (row == nullptr || static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row)) return false;
     if (kind == CollectionSend::putAt) {
         if (row->permanent != 0) return false;
-        slotsOf(row)[integerOf(index) - 1] = top[2];
+        slotsOf(row)[integerOf(index) - 1] = value;
         machine->accumulator = gqVoid;
     } else {
         machine->accumulator = slotsOf(row)[integerOf(index) - 1];
     }
     return true;
+}
+
+// Answers the send of method (one of the KERNEL COLLECTION's, as kind says) to the call
+// slots on the stack (receiver, count, arguments) into the accumulator, leaving the stack
+// as the send would; false when the ordinary send must run.
+inline bool answerCollectionSend(Machine* machine, const MethodEntry* method, CollectionSend kind) {
+    const Value* top = machine->stack;
+    intptr_t depth = machine->stackTop - top;
+    int arguments = collectionArguments(kind);
+    if (depth < 2 + arguments || top[1].tag != kTagInteger || integerOf(top[1]) != arguments) return false;
+    return answerCollectionValues(machine, method, kind, top[0], top[arguments + 1], top[2]);
 }
 
 } // namespace qel

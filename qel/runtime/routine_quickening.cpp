@@ -63,6 +63,25 @@ bool fetchAndCallAt(const uint8_t* p) {
     return p[0] == OP_FETCH && p[2] == OP_CALL;
 }
 
+// True for "push; fetch M; call; drop N" at p (6 bytes).
+bool sendAndDropAt(const uint8_t* p, uint8_t drop) {
+    return p[0] == OP_PUSH && fetchAndCallAt(p + 1) && p[4] == OP_DROP && p[5] == drop;
+}
+
+// The quick opcode of a whole send of one or two slot arguments to a slot receiver at p
+// ("load.slot A; push; [load.slot B; push;] small.integer N; push; load.slot R; push;
+// fetch M; call; drop N+2"), or 0. room bytes follow p.
+uint8_t slotsSendAt(const uint8_t* p, uint32_t room) {
+    if (room >= 14 && p[2] == OP_PUSH && p[3] == OP_SMALL_INTEGER && p[4] == 1 && p[5] == OP_PUSH &&
+        p[6] == OP_LOAD_SLOT && sendAndDropAt(p + 8, 3))
+        return kQuickSlotsSend1;
+    if (room >= 17 && p[2] == OP_PUSH && p[3] == OP_LOAD_SLOT && p[5] == OP_PUSH &&
+        p[6] == OP_SMALL_INTEGER && p[7] == 2 && p[8] == OP_PUSH && p[9] == OP_LOAD_SLOT &&
+        sendAndDropAt(p + 11, 4))
+        return kQuickSlotsSend2;
+    return 0;
+}
+
 // True for "push; small.integer N; push" at p (4 bytes).
 bool countPushedAt(const uint8_t* p) {
     return p[0] == OP_PUSH && p[1] == OP_SMALL_INTEGER && p[3] == OP_PUSH;
@@ -85,8 +104,10 @@ uint8_t quickFormAt(const uint8_t* block, uint32_t pc, uint32_t length) {
         if (room >= 11 && (index = pushedSendAt(p)) >= 0) return quickOpcode(QuickShape::pushed, index);
         if (room >= 5 && (index = operatorSendAt(p)) >= 0) return quickOpcode(QuickShape::stacked, index);
         if (room >= 4 && fetchAndCallAt(p + 1)) return kQuickSend;
+        if (room >= 4 && countPushedAt(p)) return kQuickPushCount;
         return 0;
     case OP_LOAD_SLOT:
+        if (uint8_t quick = slotsSendAt(p, room); quick != 0) return quick;
         if (room >= 13 && (index = pushedSendAt(p + 2)) >= 0) return quickOpcode(QuickShape::slots, index);
         if (room >= 6 && p[2] == OP_PUSH && fetchAndCallAt(p + 3)) return kQuickSlotSend;
         if (room >= 6 && countPushedAt(p + 2)) return kQuickPushSlot;

@@ -21,6 +21,11 @@
 // and three of a send's last steps, the receiver pushed and the message fetched and called:
 //   self; push; fetch M; call          load.slot R; push; fetch M; call
 //   push; fetch M; call                (the receiver in the accumulator)
+// and whole sends of one or two arguments read from slots to a receiver in a slot:
+//   load.slot A; push; small.integer 1; push; load.slot R; push; fetch M; call; drop 3
+//   load.slot A; push; load.slot B; push; small.integer 2; push; load.slot R; push;
+//   fetch M; call; drop 4
+// and the accumulator pushed with a send's count ("push; small.integer N; push");
 // and a few instructions that step over a line mark ("line n" with no other mark after
 // it): a jump whose target is one, a save.slot followed by one; and a counter's step (a
 // Constant shape of + or - followed by a save.slot).
@@ -63,7 +68,12 @@ constexpr uint8_t kQuickStepDown = kQuickSelfSend + 7;
 // a send's last argument and its count pushed.
 constexpr uint8_t kQuickPushConstant = kQuickSelfSend + 8;
 constexpr uint8_t kQuickPushSlot = kQuickSelfSend + 9;
-constexpr uint8_t kQuickLast = kQuickPushSlot;
+// Whole sends of one and of two slot arguments to a slot receiver.
+constexpr uint8_t kQuickSlotsSend1 = kQuickSelfSend + 10;
+constexpr uint8_t kQuickSlotsSend2 = kQuickSelfSend + 11;
+// "push; small.integer N; push": the accumulator pushed as a send's last argument with its count.
+constexpr uint8_t kQuickPushCount = kQuickSelfSend + 12;
+constexpr uint8_t kQuickLast = kQuickPushCount;
 static_assert(kQuickLast <= 255, "quick opcodes fit in a byte");
 
 // True for quick opcodes.
@@ -76,12 +86,12 @@ constexpr uint8_t plainOpcode(uint8_t op) {
     if (!isQuickOpcode(op)) return op;
     if (op == kQuickSelfSend) return OP_SELF;
     if (op == kQuickSlotSend) return OP_LOAD_SLOT;
-    if (op == kQuickSend) return OP_PUSH;
+    if (op == kQuickSend || op == kQuickPushCount) return OP_PUSH;
     if (op == kQuickJumpMarks) return OP_JUMP;
     if (op == kQuickJumpLongMarks) return OP_JUMP_LONG;
     if (op == kQuickSaveSlotMarks) return OP_SAVE_SLOT;
     if (op == kQuickStepUp || op == kQuickStepDown || op == kQuickPushConstant) return OP_INTEGER;
-    if (op == kQuickPushSlot) return OP_LOAD_SLOT;
+    if (op == kQuickPushSlot || op == kQuickSlotsSend1 || op == kQuickSlotsSend2) return OP_LOAD_SLOT;
     switch (static_cast<QuickShape>((op - kQuickFirst) / kQuickOperatorCount)) {
     case QuickShape::slots:
         return OP_LOAD_SLOT;

@@ -30,6 +30,18 @@ class cCheck has
     undo
         failed := true; code := KERNEL.GetError(); redo;
     end;
+    -- The error code raised by receiver.PutAt(value, index) and receiver.GetAt(index),
+    -- every operand a parameter; NONE when the send returns.
+    PUT_RAISES(receiver, value, index) use failed; code; do
+        if failed = void then receiver.PutAt(value, index); else result := code; end;
+    undo
+        failed := true; code := KERNEL.GetError(); redo;
+    end;
+    GET_RAISES(receiver, index) use failed; code; do
+        if failed = void then receiver.GetAt(index); else result := code; end;
+    undo
+        failed := true; code := KERNEL.GetError(); redo;
+    end;
     -- Signals code unless the send raises a runtime failure.
     FAILS(code, receiver, message, ...) do
         self.SAME(self.RAISED(receiver, message, ...), 536870913, code);
@@ -57,7 +69,12 @@ class cOffset is COLLECTION; has
     GetAt(index) do result := self.Items @ (index + 1); end;
 end;
 
-program collection_in_place() use c; t; s; i; big; do
+-- PutAt keeps every value twice over: the KERNEL's PutAt must not be run in its place.
+class cDoubled is COLLECTION; has
+    PutAt(value, index) do self.Items.PutAt(value + value, index); end;
+end;
+
+program collection_in_place() use c; t; s; i; big; v; do
     -- A redefined ItemsChanged hears every write of the KERNEL's PutAt.
     t := (new cTold).WithSize(3);
     from i := 1; while i <= 3 loop t.PutAt(i, i); step i := i + 1; end;
@@ -113,6 +130,35 @@ program collection_in_place() use c; t; s; i; big; do
     expect.SAME(expect.AT_RAISES(big, 4), 536870913, 68);
     expect.SAME(expect.AT_RAISES(big, 0), 536870913, 69);
     expect.SAME(expect.AT_RAISES(big, "1"), 536870913, 70);
+
+    -- Sends whose receiver and arguments are all locals or parameters.
+    c := (new COLLECTION).WithSize(3);
+    v := 2;
+    i := 3;
+    c.PutAt(v, i);
+    expect.SAME(c.GetAt(i), 2, 80);
+    expect.SAME(c @ i, 2, 81);
+    expect.SAME(expect.PUT_RAISES(c, v, i), void, 82);
+    i := 4;
+    expect.SAME(expect.PUT_RAISES(c, v, i), 536870913, 83);
+    expect.SAME(expect.GET_RAISES(c, i), 536870913, 84);
+    i := "1";
+    expect.SAME(expect.PUT_RAISES(c, v, i), 536870913, 85);
+    expect.SAME(expect.GET_RAISES(c, i), 536870913, 86);
+    i := 1;
+    s := (new cDoubled).WithSize(2);
+    s.PutAt(v, i);
+    expect.SAME(s.GetAt(i), 4, 87);
+    expect.SAME(expect.PUT_RAISES(s, v, i), void, 88);
+    expect.SAME(s @ i, 4, 89);
+    big := [1, 2, 3];
+    big.PutAt(v, i);
+    expect.SAME(big @ i, 2, 90);
+    c := void;
+    expect.SAME(expect.PUT_RAISES(c, v, i) = void, false, 91);
+    expect.SAME(expect.GET_RAISES(c, i) = void, false, 92);
+    c := 5;
+    expect.SAME(expect.PUT_RAISES(c, v, i) = void, false, 93);
 
     -- Objects written in place survive the collections that come after them.
     c := (new COLLECTION).WithSize(50);
