@@ -5,16 +5,18 @@
 #include <atomic>
 #include <cstdint>
 
+#include "qel/export.h"
+
 namespace qel {
 
 // Counts class table rebuilds, new kernels and bindings of the kernel's basic classes; it
 // starts at 1.
 // A look-up result proved while it holds one value stays true until it changes (the
 // model changes only under the kernel writer lock, while no qel code runs).
-extern std::atomic<uint64_t> gqClassEpoch;
+QEL_INTERNAL extern std::atomic<uint64_t> gqClassEpoch;
 // The INTEGER operators proved to be the KERNEL's natives in this epoch, one bit per
 // operator message index.
-extern std::atomic<uint32_t> gqProvedIntegerMask;
+QEL_INTERNAL extern std::atomic<uint32_t> gqProvedIntegerMask;
 
 // Called by the class model before it changes what a method or field look-up finds.
 inline void bumpClassEpoch() {
