@@ -37,6 +37,7 @@ namespace {
 
 using interpreter::answerEquality;
 using interpreter::codeWord;
+using interpreter::isCountOfOne;
 using interpreter::sendOperator;
 using interpreter::storeValue;
 

@@ -26,6 +26,14 @@ inline void storeValue(Value& slot, Value value) {
     std::memcpy(&slot, &bits, sizeof bits);
 }
 
+// True when count is the INTEGER 1, the argument count of a binary operator's send, read
+// as one word. A send with more arguments takes the plain path.
+inline bool isCountOfOne(const Value& count) {
+    uint64_t bits;
+    std::memcpy(&bits, &count, sizeof bits);
+    return bits == (static_cast<uint64_t>(1) << 32 | static_cast<uint32_t>(kTagInteger));
+}
+
 // The four code bytes from p as one word, the first byte lowest.
 inline uint32_t codeWord(const uint8_t* p) {
     uint32_t word;
