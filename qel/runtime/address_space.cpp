@@ -9,10 +9,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "asan_poison.h"
+#include "module_loader_compile.h"
 
 extern "C" {
 char* gqKernelBase = nullptr;
@@ -23,6 +26,10 @@ namespace {
 
 uint64_t spaceUsed = 0;      // bytes handed out from the bottom of the range
 uint64_t spaceCommitted = 0; // bytes made accessible, a multiple of the page size
+bool keepPagesOnce = false;  // the next release clears the pages in memory and keeps them
+// Bytes of pages in memory a kept release clears at most (an empty program's compile
+// touches about 2 MiB, more in huge pages); those above are dropped.
+constexpr uint64_t kKeptBytesLimit = 4u << 20;
 
 uint64_t pageSize() {
     static const uint64_t size = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
@@ -57,9 +64,71 @@ char* takeKernelSpace(uint64_t bytes, uint64_t startOffset) {
     return gqKernelBase + start;
 }
 
+namespace {
+
+// True when the page holds nothing but zero bytes (it is only read).
+bool pageIsZero(const char* page, uint64_t size) {
+    const auto* words = reinterpret_cast<const uint64_t*>(page);
+    uint64_t any = 0;
+    for (uint64_t i = 0; i < size / sizeof(uint64_t); ++i)
+        any |= words[i];
+    return any == 0;
+}
+
+// Makes the committed space read zero again while the pages a kernel touched stay in
+// memory: writing zeros over a page in place costs far less than the fault that brings a
+// dropped one back. Pages that are not in memory are dropped (one swapped out would
+// otherwise come back with its old bytes); pages that read zero are left alone, so a
+// page only ever read keeps sharing the system's zero page. Only the lowest pages in
+// memory are kept, as many as the next kernel is likely to touch; a large compile's
+// megabytes above them are dropped rather than read through.
+bool clearTouchedPages() {
+    const uint64_t page = pageSize();
+    constexpr uint64_t kWindow = 1024; // pages asked about at a time
+    unsigned char resident[kWindow];
+    uint64_t kept = 0;
+    for (uint64_t from = 0; from < spaceCommitted; from += kWindow * page) {
+        if (kept >= kKeptBytesLimit)
+            return madvise(gqKernelBase + from, spaceCommitted - from, MADV_DONTNEED) == 0;
+        uint64_t bytes = std::min(spaceCommitted - from, kWindow * page);
+        if (mincore(gqKernelBase + from, bytes, resident) != 0) return false;
+        uint64_t pages = bytes / page;
+        for (uint64_t i = 0; i < pages;) {
+            bool inMemory = (resident[i] & 1) != 0;
+            uint64_t run = i;
+            while (run < pages && ((resident[run] & 1) != 0) == inMemory)
+                ++run;
+            char* start = gqKernelBase + from + i * page;
+            if (!inMemory) {
+                if (madvise(start, (run - i) * page, MADV_DONTNEED) != 0) return false;
+            } else {
+                for (char* at = start; at < start + (run - i) * page; at += page)
+                    if (!pageIsZero(at, page)) std::memset(at, 0, page);
+                kept += (run - i) * page;
+            }
+            i = run;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void keepKernelPagesOnce() {
+    keepPagesOnce = true;
+}
+
 void releaseKernelSpace() {
     if (gqKernelBase == nullptr || spaceCommitted == 0) return;
     unpoisonMemory(gqKernelBase, spaceCommitted);
+    bool keep = keepPagesOnce;
+    keepPagesOnce = false;
+    // Kept pages stay committed for the next kernel, which then takes them without
+    // asking the system again.
+    if (keep && clearTouchedPages()) {
+        spaceUsed = 0;
+        return;
+    }
     madvise(gqKernelBase, spaceCommitted, MADV_DONTNEED);
     mprotect(gqKernelBase, spaceCommitted, PROT_NONE);
     spaceUsed = 0;

@@ -84,7 +84,7 @@ void verifyBlocks(Machine* machine, const char* source, const ParserRecord* pars
 } // namespace
 
 int runInCompilerKernel(const std::string& source, const std::vector<std::string>& libraryFolders,
-                        const std::function<int(Machine*)>& body) {
+                        const std::function<int(Machine*)>& body, bool kernelFollows) {
     if (fqCreateBlock(kCompilerMemory) != 0) {
         std::fprintf(stderr, "qelc: no memory\n");
         return 1;
@@ -133,6 +133,7 @@ int runInCompilerKernel(const std::string& source, const std::vector<std::string
     fqDeleteMainMachine(machine);
     closeAllBundles();
     fqTerminateKernel();
+    if (kernelFollows) keepKernelPagesOnce();
     fqDeleteBlocks();
     madvise(hinted, hintedBytes, MADV_NOHUGEPAGE);
     return status;
@@ -168,9 +169,9 @@ int compileSourceFile(Machine* machine, const SourceCompilation& compilation) {
 }
 
 int compileSourceFileAlone(const SourceCompilation& compilation) {
-    int status = runInCompilerKernel(compilation.source, compilation.libraryFolders, [&](Machine* machine) {
-        return compileSourceFile(machine, compilation);
-    });
+    int status = runInCompilerKernel(
+        compilation.source, compilation.libraryFolders,
+        [&](Machine* machine) { return compileSourceFile(machine, compilation); }, compilation.kernelFollows);
     if (status != 0 && !compilation.output.empty()) std::remove(compilation.output.c_str());
     return status;
 }

@@ -20,13 +20,22 @@ struct SourceCompilation {
     // Runs once the module is linked and its blocks checked, with the parse still alive
     // (stub headers are written from it); a status other than 0 fails the compilation.
     std::function<int(const ParserRecord*, ModuleRecord*)> afterLink;
+    // Another kernel is made in this process once the compilation ends (qelrun's run): the
+    // compiler kernel's pages are cleared and left in place for it.
+    bool kernelFollows = false;
 };
+
+// Makes the next release of the kernel space (fqDeleteBlocks) clear the pages in memory
+// and keep them for the next kernel of the process instead of returning them; the space
+// reads zero afterwards either way. Defined with the kernel address space.
+void keepKernelPagesOnce();
 
 // Makes a compiler kernel (memory, KERNEL's records, a main machine, report printing on
 // stderr), runs body in it under the kernel writer lock and shuts the kernel down again.
-// Answers body's status, or 1 (after a message naming `source`) when body raised.
+// Answers body's status, or 1 (after a message naming `source`) when body raised. With
+// kernelFollows the kernel's pages are kept for the next kernel (keepKernelPagesOnce).
 QEL_API int runInCompilerKernel(const std::string& source, const std::vector<std::string>& libraryFolders,
-                                const std::function<int(Machine*)>& body);
+                                const std::function<int(Machine*)>& body, bool kernelFollows = false);
 // The module name that file path gives, with KERNEL loaded into the compiler kernel of
 // machine (from kernelFolder, or libqel's own when empty) unless the module is KERNEL
 // itself, which isKernel tells.

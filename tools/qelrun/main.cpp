@@ -100,7 +100,8 @@ bool compile(const std::string& source, const std::string& output,
              const std::vector<std::string>& libraries) {
     if (const char* compiler = std::getenv("QELC"); compiler != nullptr && *compiler != '\0')
         return compileWith(compiler, source, output, libraries);
-    return qel::compileSourceFileAlone(qel::SourceCompilation{source, output, "", libraries, nullptr}) == 0;
+    return qel::compileSourceFileAlone(
+               qel::SourceCompilation{source, output, "", libraries, nullptr, true}) == 0;
 }
 
 // Makes the libraries of the given folders visible to the run: the kernel looks for
