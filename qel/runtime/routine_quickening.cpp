@@ -115,6 +115,14 @@ uint8_t quickFormAt(const uint8_t* block, uint32_t pc, uint32_t length) {
     case OP_SELF:
         if (room >= 5 && p[1] == OP_PUSH && fetchAndCallAt(p + 2)) return kQuickSelfSend;
         return 0;
+    case OP_SMALL_INTEGER:
+        if (room >= 8 && p[1] == 0 && p[2] == OP_PUSH && p[3] == OP_SELF && p[4] == OP_PUSH &&
+            fetchAndCallAt(p + 5))
+            return kQuickSelfSend0;
+        if (room >= 9 && p[1] == 0 && p[2] == OP_PUSH && p[3] == OP_LOAD_SLOT && p[5] == OP_PUSH &&
+            fetchAndCallAt(p + 6))
+            return kQuickSlotSend0;
+        return 0;
     case OP_INTEGER:
         if (room >= 16 && (index = pushedSendAt(p + 5)) >= 0) {
             if (room >= 18 && p[16] == OP_SAVE_SLOT && index == OP_BINARY_PLUS - OP_BINARY_PLUS)

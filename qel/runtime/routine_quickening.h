@@ -25,7 +25,9 @@
 //   load.slot A; push; small.integer 1; push; load.slot R; push; fetch M; call; drop 3
 //   load.slot A; push; load.slot B; push; small.integer 2; push; load.slot R; push;
 //   fetch M; call; drop 4
-// and the accumulator pushed with a send's count ("push; small.integer N; push");
+// and the accumulator pushed with a send's count ("push; small.integer N; push"), and
+// sends without arguments to self or a slot ("small.integer 0; push; self; push; fetch M;
+// call" and "small.integer 0; push; load.slot R; push; fetch M; call");
 // and a few instructions that step over a line mark ("line n" with no other mark after
 // it): a jump whose target is one, a save.slot followed by one; and a counter's step (a
 // Constant shape of + or - followed by a save.slot).
@@ -73,7 +75,10 @@ constexpr uint8_t kQuickSlotsSend1 = kQuickSelfSend + 10;
 constexpr uint8_t kQuickSlotsSend2 = kQuickSelfSend + 11;
 // "push; small.integer N; push": the accumulator pushed as a send's last argument with its count.
 constexpr uint8_t kQuickPushCount = kQuickSelfSend + 12;
-constexpr uint8_t kQuickLast = kQuickPushCount;
+// Sends without arguments to self and to a slot, from their count on.
+constexpr uint8_t kQuickSelfSend0 = kQuickSelfSend + 13;
+constexpr uint8_t kQuickSlotSend0 = kQuickSelfSend + 14;
+constexpr uint8_t kQuickLast = kQuickSlotSend0;
 static_assert(kQuickLast <= 255, "quick opcodes fit in a byte");
 
 // True for quick opcodes.
@@ -87,6 +92,7 @@ constexpr uint8_t plainOpcode(uint8_t op) {
     if (op == kQuickSelfSend) return OP_SELF;
     if (op == kQuickSlotSend) return OP_LOAD_SLOT;
     if (op == kQuickSend || op == kQuickPushCount) return OP_PUSH;
+    if (op == kQuickSelfSend0 || op == kQuickSlotSend0) return OP_SMALL_INTEGER;
     if (op == kQuickJumpMarks) return OP_JUMP;
     if (op == kQuickJumpLongMarks) return OP_JUMP_LONG;
     if (op == kQuickSaveSlotMarks) return OP_SAVE_SLOT;

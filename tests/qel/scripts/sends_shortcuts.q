@@ -24,6 +24,15 @@ class cCheck has
         code := KERNEL.GetError();
         redo;
     end;
+    -- The error code raised by receiver.AREA(), the receiver a parameter; NONE when the
+    -- send returns.
+    AREA_RAISED(receiver) use failed; code; do
+        if failed = void then receiver.AREA(); else result := code; end;
+    undo
+        failed := true;
+        code := KERNEL.GetError();
+        redo;
+    end;
 end;
 
 object expect is cCheck end;
@@ -36,6 +45,8 @@ class cLeaf has
     GROW(by) do self.Width := self.Width + by; result := self.Width; end;
     -- self.Height read right after a send that answers through a native.
     MIXED(row) do result := row.GetAt(1) + self.Height; end;
+    COUNTED(...) do result := #argument; end;
+    SELF_COUNTED() do result := self.COUNTED(); end;
 end;
 
 class cWide is cLeaf; has
@@ -43,7 +54,12 @@ class cWide is cLeaf; has
     VOLUME() do result := self.AREA() * self.Depth; end;
 end;
 
-program sends_shortcuts() use leaf; wide; row; failure; do
+-- Sends AREA to itself without having it.
+class cAsker has
+    ASK() do result := self.AREA(); end;
+end;
+
+program sends_shortcuts() use leaf; wide; row; failure; tally; do
     failure := 536870913;
     leaf := new cLeaf;
     leaf.Width := 3;
@@ -83,4 +99,17 @@ program sends_shortcuts() use leaf; wide; row; failure; do
     expect.SAME(expect.RAISED(wide, VOLUME), failure, 27);
     leaf.Height := void;
     expect.SAME(expect.RAISED(leaf, AREA), failure, 28);
+
+    -- Sends without arguments to a parameter and to self: the answer, and the raise of a
+    -- receiver without the method (NONE among them).
+    leaf.Height := 2;
+    expect.SAME(expect.AREA_RAISED(leaf), void, 30);
+    expect.SAME(leaf.AREA(), 10, 31);
+    expect.SAME(expect.AREA_RAISED(void) = void, false, 32);
+    expect.SAME(expect.AREA_RAISED(7) = void, false, 33);
+    expect.SAME(expect.RAISED(new cAsker, ASK) = void, false, 34);
+    expect.SAME(expect.RAISED(new cAsker, ASK), expect.AREA_RAISED(7), 35);
+    tally := leaf.COUNTED();
+    expect.SAME(tally, 0, 36);
+    expect.SAME(leaf.SELF_COUNTED(), 0, 37);
 end;
