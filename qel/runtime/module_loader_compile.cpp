@@ -96,6 +96,7 @@ int runInCompilerKernel(const std::string& source, const std::vector<std::string
     uint64_t hintedBytes = kernelSpaceUsed();
     madvise(hinted, hintedBytes, MADV_HUGEPAGE);
     gqLibraryFolders = libraryFolders;
+    setQuickeningLoadedCode(false);
     fqResetReportedErrors();
     fqInitializeKernel(1u << 20, 1u << 20, 256u << 10);
     Machine* machine = fqCreateMainMachine();
@@ -129,6 +130,7 @@ int runInCompilerKernel(const std::string& source, const std::vector<std::string
     setParserReportObserver(nullptr, nullptr);
     setModelReportObserver(nullptr, nullptr);
     gqLibraryFolders.clear();
+    setQuickeningLoadedCode(true);
     gqKernel->mainMachine = nullptr;
     fqDeleteMainMachine(machine);
     closeAllBundles();

@@ -29,6 +29,9 @@ struct SourceCompilation {
 // and keep them for the next kernel of the process instead of returning them; the space
 // reads zero afterwards either way. Defined with the kernel address space.
 void keepKernelPagesOnce();
+// Whether code loaded from now on is quickened (the default); a compiler kernel, which
+// runs none of the code it loads, turns it off while it lives. Defined with the reader.
+void setQuickeningLoadedCode(bool on);
 
 // Makes a compiler kernel (memory, KERNEL's records, a main machine, report printing on
 // stderr), runs body in it under the kernel writer lock and shuts the kernel down again.

@@ -3,23 +3,74 @@
 
 #include "module_reader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "bytecode_verifier.h"
 #include "model_reports.h"
 #include "module_format.h"
-#include "routine_quickening.h"
+#include "module_loader_compile.h"
 #include "qel/address_space.h"
 #include "qel/errors.h"
 #include "qel/modules.h"
 #include "qel/names.h"
+#include "routine_quickening.h"
 
 namespace qel {
 
 using namespace format;
 
 namespace {
+
+// Streams whose every code block passed the check. The check looks at nothing but a
+// block's bytes and the stream's limits, so the same bytes read again (qelrun reads
+// KERNEL.qel in its compiler kernel and then in the run's kernel) need no second check.
+struct CheckedStream {
+    std::vector<uint8_t> bytes;
+    uint32_t nativeCount;
+};
+constexpr size_t kCheckedStreams = 4;              // the newest are kept
+constexpr size_t kLargestCheckedStream = 1u << 20; // larger streams are checked every time
+std::mutex checkedStreamsMutex;
+std::vector<CheckedStream> checkedStreams;
+
+// Whether the code of the stream being read is known to pass the check; loads run one at
+// a time under the kernel writer lock, a library's read nested inside its importer's.
+bool codeChecked = false;
+// Blocks refused by the check so far; a stream is remembered only when none was.
+uint64_t refusedBlocks = 0;
+// Whether loaded code is quickened; a compiler kernel runs none of it.
+bool quickeningLoadedCode = true;
+
+bool wasChecked(const uint8_t* data, size_t size, uint32_t nativeCount) {
+    std::lock_guard<std::mutex> lock(checkedStreamsMutex);
+    return std::any_of(checkedStreams.begin(), checkedStreams.end(), [&](const CheckedStream& stream) {
+        return stream.nativeCount == nativeCount && stream.bytes.size() == size &&
+               std::memcmp(stream.bytes.data(), data, size) == 0;
+    });
+}
+
+void rememberChecked(const uint8_t* data, size_t size, uint32_t nativeCount) {
+    if (size > kLargestCheckedStream) return;
+    std::lock_guard<std::mutex> lock(checkedStreamsMutex);
+    if (checkedStreams.size() == kCheckedStreams) checkedStreams.erase(checkedStreams.begin());
+    checkedStreams.push_back(CheckedStream{std::vector<uint8_t>(data, data + size), nativeCount});
+}
+
+// Sets codeChecked for one stream's read and restores the importer's setting after it,
+// however the read ends.
+class CheckedScope {
+  public:
+    explicit CheckedScope(bool checked) : previous_(codeChecked) { codeChecked = checked; }
+    ~CheckedScope() { codeChecked = previous_; }
+    CheckedScope(const CheckedScope&) = delete;
+    CheckedScope& operator=(const CheckedScope&) = delete;
+
+  private:
+    bool previous_;
+};
 
 void need(ModuleReader& reader, uint32_t n) {
     if (static_cast<size_t>(reader.end - reader.position) < n) fqReadMismatch(reader);
@@ -87,6 +138,10 @@ Declaration readDeclaration(ModuleReader& reader, ModuleRecord* module) {
 
 } // namespace
 
+void setQuickeningLoadedCode(bool on) {
+    quickeningLoadedCode = on;
+}
+
 void fqReadMismatch(ModuleReader& reader) {
     reportModelError(nullptr, -1, "file mismatch");
     fqTestKernelError();
@@ -148,14 +203,17 @@ static CodeBlock* readCode(ModuleReader& reader, ModuleRecord* module, const cha
     fqRead1s(reader, block + 2, size - 2u);
     // The verifier's own report would not reach the load's report observers; the fault
     // is reported here and raised like every other fault of the stream.
-    std::string fault =
-        verifyCode(std::span<const uint8_t>(block, size), CodeLimits{module->slotCount, reader.nativeCount});
-    if (!fault.empty()) {
-        reportModelError(nullptr, -1, "invalid code in '%s': %s", owner, fault.c_str());
-        testErrors(reader);
-    } else {
-        quickenRoutine(block);
+    if (!codeChecked) {
+        std::string fault = verifyCode(std::span<const uint8_t>(block, size),
+                                       CodeLimits{module->slotCount, reader.nativeCount});
+        if (!fault.empty()) {
+            ++refusedBlocks;
+            reportModelError(nullptr, -1, "invalid code in '%s': %s", owner, fault.c_str());
+            testErrors(reader);
+            return reinterpret_cast<CodeBlock*>(block);
+        }
     }
+    if (quickeningLoadedCode) quickenRoutine(block);
     return reinterpret_cast<CodeBlock*>(block);
 }
 
@@ -409,5 +467,11 @@ extern "C" void fqReadModuleData(qel::ModuleRecord* module, const uint8_t* data,
     Machine* machine = gqKernel->writer != nullptr ? gqKernel->writer : gqKernel->mainMachine;
     if (machine == nullptr) return; // nobody could be told of a failure: read nothing
     ModuleReader reader{data, data, data + size, machine, nativeCount, 0, {}};
-    fqReadModule(reader, module);
+    bool checked = wasChecked(data, size, nativeCount);
+    uint64_t refusedBefore = refusedBlocks;
+    {
+        CheckedScope scope(checked);
+        fqReadModule(reader, module);
+    }
+    if (!checked && refusedBlocks == refusedBefore) rememberChecked(data, size, nativeCount);
 }
