@@ -4,10 +4,12 @@
 #include <pthread.h>
 
 #include <cstring>
+#include <functional>
 
 #include "bundles.h"
 #include "chunks_internal.h"
 #include "machines_internal.h"
+#include "module_loader_compile.h"
 #include "module_loader_internal.h"
 #include "natives_generator.h"
 #include "programs.h"
@@ -61,30 +63,12 @@ void runMainProgram(Machine* machine, ModuleRecord* module, int32_t argc, const 
 
 } // namespace
 
-extern "C" {
+namespace {
 
-Machine* fqCreateMainMachine() {
-    // The stack is cleared through the allocator, which leaves fresh pages untouched: a
-    // small program never faults in most of it.
-    uint64_t blockBytes = sizeof(Machine) + gqKernel->stackSize / sizeof(Value) * sizeof(Value);
-    fqLockChunk(nullptr);
-    auto* machine = static_cast<Machine*>(createClearedChunk(blockBytes));
-    fqUnlockChunk(nullptr);
-    formatMachine(machine, blockBytes);
-    HeapSegment* heap = fqCreateMachineHeap(machine, gqKernel->machineHeapSize);
-    machine->firstHeap = heap;
-    machine->lastHeap = heap;
-    return machine;
-}
-
-void fqDeleteMainMachine(Machine* machine) {
-    fqDropMachineHeaps(machine);
-    fqDeleteMachineChunk(machine, machine);
-}
-
-int32_t fqRunMain(uint32_t memory, uint32_t nextMemory, uint32_t kernelHeapSize, uint32_t machineHeapSize,
-                  uint32_t stackSize, const char* mainModule, const char* mainBundlePath,
-                  Dispatcher mainDispatcher, int32_t argc, const char* const* argv) {
+// The whole run around loadMain, which loads the main module once KERNEL is loaded.
+int32_t runMain(uint32_t memory, uint32_t nextMemory, uint32_t kernelHeapSize, uint32_t machineHeapSize,
+                uint32_t stackSize, int32_t argc, const char* const* argv,
+                const std::function<ModuleRecord*()>& loadMain) {
     if (memory < kSmallestMemory) return kRuntimeFailure;
     if (argc < 0 || (argc > 0 && argv == nullptr)) return kRuntimeFailure;
     gqChunkSize = nextMemory;
@@ -109,7 +93,7 @@ int32_t fqRunMain(uint32_t memory, uint32_t nextMemory, uint32_t kernelHeapSize,
             readerHeld = true;
             fqLockKernelWriter(machine);
             fqLoadKernel();
-            ModuleRecord* module = fqLoadMain(mainModule, mainBundlePath, mainDispatcher, argc, argv);
+            ModuleRecord* module = loadMain();
             fqCollectBlocks();
             fqUnlockKernelWriter(machine);
             runMainProgram(machine, module, argc, argv);
@@ -137,4 +121,42 @@ int32_t fqRunMain(uint32_t memory, uint32_t nextMemory, uint32_t kernelHeapSize,
     return result;
 }
 
+} // namespace
+
+extern "C" {
+
+Machine* fqCreateMainMachine() {
+    // The stack is cleared through the allocator, which leaves fresh pages untouched: a
+    // small program never faults in most of it.
+    uint64_t blockBytes = sizeof(Machine) + gqKernel->stackSize / sizeof(Value) * sizeof(Value);
+    fqLockChunk(nullptr);
+    auto* machine = static_cast<Machine*>(createClearedChunk(blockBytes));
+    fqUnlockChunk(nullptr);
+    formatMachine(machine, blockBytes);
+    HeapSegment* heap = fqCreateMachineHeap(machine, gqKernel->machineHeapSize);
+    machine->firstHeap = heap;
+    machine->lastHeap = heap;
+    return machine;
+}
+
+void fqDeleteMainMachine(Machine* machine) {
+    fqDropMachineHeaps(machine);
+    fqDeleteMachineChunk(machine, machine);
+}
+
+int32_t fqRunMain(uint32_t memory, uint32_t nextMemory, uint32_t kernelHeapSize, uint32_t machineHeapSize,
+                  uint32_t stackSize, const char* mainModule, const char* mainBundlePath,
+                  Dispatcher mainDispatcher, int32_t argc, const char* const* argv) {
+    return runMain(memory, nextMemory, kernelHeapSize, machineHeapSize, stackSize, argc, argv,
+                   [&] { return fqLoadMain(mainModule, mainBundlePath, mainDispatcher, argc, argv); });
+}
+
 } // extern "C"
+
+int32_t qel::runMainImage(uint32_t memory, uint32_t nextMemory, uint32_t kernelHeapSize,
+                          uint32_t machineHeapSize, uint32_t stackSize, const char* mainModule,
+                          const char* bundlePath, std::span<const uint8_t> image, int32_t argc,
+                          const char* const* argv) {
+    return runMain(memory, nextMemory, kernelHeapSize, machineHeapSize, stackSize, argc, argv,
+                   [&] { return loadMainImage(mainModule, bundlePath, image); });
+}

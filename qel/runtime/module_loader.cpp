@@ -20,6 +20,7 @@
 #include "bundles.h"
 #include "kernel_record_internal.h"
 #include "model_reports.h"
+#include "module_loader_compile.h"
 #include "module_loader_internal.h"
 #include "qel/errors.h"
 #include "qel/modules.h"
@@ -208,9 +209,30 @@ std::string executablePath(int32_t argc, const char* const* argv) {
     return resolved;
 }
 
+// The main module's path and the folders looked in for the libraries it imports: its
+// own folder, and the "modules" folder beside it.
+void placeMainModule(ModuleRecord* module, const std::string& path) {
+    module->openCount = 1;
+    module->path = fqCreateName(path.c_str());
+    size_t slash = path.rfind('/');
+    copyBounded(gqMainDirectory, kPathBufferSize,
+                slash == std::string::npos ? "" : path.substr(0, slash + 1));
+    copyBounded(gqModulesDirectory, kPathBufferSize, std::string(gqMainDirectory) + "modules");
+    copyBounded(gqRecentDirectory, kPathBufferSize, gqMainDirectory);
+}
+
 } // namespace
 
 namespace qel {
+
+ModuleRecord* loadMainImage(const char* name, const char* bundlePath, std::span<const uint8_t> image) {
+    ModuleRecord* module = fqCreateModule(name);
+    std::string path = withoutFinalSlash(bundlePath);
+    module->bundle = openBundle(path, path + "/Contents/Resources", "");
+    placeMainModule(module, path);
+    fqReadModuleData(module, image.data(), image.size(), nativeCountOf(module));
+    return module;
+}
 
 void setKernelFolder(const char* folder) {
     kernelFolderOverride = folder != nullptr ? folder : "";
@@ -344,14 +366,8 @@ ModuleRecord* fqLoadMain(const char* name, const char* bundlePath, Dispatcher di
         path += ".qel";
         gqBundled = 0;
     }
-    module->openCount = 1;
-    module->path = fqCreateName(path.c_str());
     module->dispatcher = dispatcher;
-    size_t slash = path.rfind('/');
-    copyBounded(gqMainDirectory, kPathBufferSize,
-                slash == std::string::npos ? "" : path.substr(0, slash + 1));
-    copyBounded(gqModulesDirectory, kPathBufferSize, std::string(gqMainDirectory) + "modules");
-    copyBounded(gqRecentDirectory, kPathBufferSize, gqMainDirectory);
+    placeMainModule(module, path);
     if (bundlePath != nullptr)
         fqReadResource(module);
     else

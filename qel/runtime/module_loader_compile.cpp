@@ -21,6 +21,7 @@
 #include "compiled_routines.h"
 #include "model_reports.h"
 #include "module_loader_internal.h"
+#include "module_writer.h"
 #include "opcodes.h"
 #include "parser_internal.h"
 #include "qel/compiler.h"
@@ -166,7 +167,12 @@ int compileSourceFile(Machine* machine, const SourceCompilation& compilation) {
     int status = compilation.afterLink ? compilation.afterLink(parser, module) : 0;
     fqDeleteParser(parser);
     gqParser = nullptr;
-    if (status == 0 && !compilation.output.empty()) fqWriteModule(module, compilation.output.c_str());
+    if (status == 0 && compilation.image != nullptr) {
+        *compilation.image = writeModuleImage(module);
+        fqTestKernelError();
+    } else if (status == 0 && !compilation.output.empty()) {
+        fqWriteModule(module, compilation.output.c_str());
+    }
     return status;
 }
 
@@ -174,7 +180,8 @@ int compileSourceFileAlone(const SourceCompilation& compilation) {
     int status = runInCompilerKernel(
         compilation.source, compilation.libraryFolders,
         [&](Machine* machine) { return compileSourceFile(machine, compilation); }, compilation.kernelFollows);
-    if (status != 0 && !compilation.output.empty()) std::remove(compilation.output.c_str());
+    if (status != 0 && compilation.image == nullptr && !compilation.output.empty())
+        std::remove(compilation.output.c_str());
     return status;
 }
 

@@ -2,7 +2,9 @@
 // work of qelc, also run inside qelrun's own process.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@ struct SourceCompilation {
     // Another kernel is made in this process once the compilation ends (qelrun's run): the
     // compiler kernel's pages are cleared and left in place for it.
     bool kernelFollows = false;
+    // Receives the compiled module instead of a file when set (output is then ignored).
+    std::vector<uint8_t>* image = nullptr;
 };
 
 // Makes the next release of the kernel space (fqDeleteBlocks) clear the pages in memory
@@ -50,5 +54,17 @@ QEL_API int compileSourceFile(Machine* machine, const SourceCompilation& compila
 // Compiles a source file in a compiler kernel made for it alone; a failed compilation
 // leaves no output file. Answers the process status.
 QEL_API int compileSourceFileAlone(const SourceCompilation& compilation);
+
+// Loads the host's main module from its compiled image, as fqLoadMain loads it from the
+// bundle at bundlePath (the bundle's folder need not exist: nothing is read from it), with
+// no natives. Runs under the kernel writer lock like fqLoadMain.
+ModuleRecord* loadMainImage(const char* name, const char* bundlePath, std::span<const uint8_t> image);
+
+// fqRunMain for a main module given as its compiled image (qelrun's program, compiled in
+// its own process), with no natives; bundlePath is where the module's bundle would be.
+QEL_API int32_t runMainImage(uint32_t memory, uint32_t nextMemory, uint32_t kernelHeapSize,
+                             uint32_t machineHeapSize, uint32_t stackSize, const char* mainModule,
+                             const char* bundlePath, std::span<const uint8_t> image, int32_t argc,
+                             const char* const* argv);
 
 } // namespace qel

@@ -3,8 +3,9 @@
 //   qelrun [-L FOLDER]... PROGRAM.q [ARG...]
 //
 // PROGRAM.q is compiled as qelc compiles it (against the KERNEL.qel beside libqel), in
-// this process or by the compiler $QELC names, into a temporary bundle, whose module is
-// then run through fqRunMain with ARG... as the program's arguments. Libraries (compiled
+// this process or by the compiler $QELC names, and its module is then run as the main
+// module of a bundle in a temporary folder, with ARG... as the program's arguments. A
+// program compiled in this process is run from memory: its bundle is never written. Libraries (compiled
 // modules, plug-in bundles) are looked up in the -L folders, both when compiling and when
 // running. The status is 0 when the run ends with error 0 (a cancel included); any other
 // error is printed as "error <decimal> (0x<hex>)" and the status is 1.
@@ -61,7 +62,8 @@ class TemporaryFolder {
     }
     ~TemporaryFolder() {
         // Links to library folders are removed, never followed.
-        if (!path_.empty()) nftw(path_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        if (!path_.empty() && rmdir(path_.c_str()) != 0)
+            nftw(path_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
     }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
@@ -94,14 +96,20 @@ bool compileWith(const char* compiler, const std::string& source, const std::str
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Compiles the source into output: with $QELC when it names a compiler, else in this
-// process, in a compiler kernel of its own (what qelc does, without starting it).
-bool compile(const std::string& source, const std::string& output,
-             const std::vector<std::string>& libraries) {
-    if (const char* compiler = std::getenv("QELC"); compiler != nullptr && *compiler != '\0')
-        return compileWith(compiler, source, output, libraries);
-    return qel::compileSourceFileAlone(
-               qel::SourceCompilation{source, output, "", libraries, nullptr, true}) == 0;
+// The compiler $QELC names, or null when the program is compiled in this process.
+const char* outsideCompiler() {
+    const char* compiler = std::getenv("QELC");
+    return compiler != nullptr && *compiler != '\0' ? compiler : nullptr;
+}
+
+// Compiles the source into image in this process, in a compiler kernel of its own (what
+// qelc does, without starting it).
+bool compileHere(const std::string& source, std::vector<uint8_t>& image,
+                 const std::vector<std::string>& libraries) {
+    qel::SourceCompilation compilation{source, "", "", libraries, nullptr};
+    compilation.kernelFollows = true;
+    compilation.image = &image;
+    return qel::compileSourceFileAlone(compilation) == 0;
 }
 
 // Makes the libraries of the given folders visible to the run: the kernel looks for
@@ -121,6 +129,11 @@ bool linkLibraries(const std::string& modules, const std::vector<std::string>& l
         if (failed) return false;
     }
     return true;
+}
+
+int failToLink(const std::string& folder) {
+    std::fprintf(stderr, "qelrun: cannot link the libraries into '%s/modules'\n", folder.c_str());
+    return 1;
 }
 
 int fail(int32_t code) {
@@ -153,21 +166,29 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string bundle = folder.path() + "/" + name + ".bundle";
-    std::string resources = bundle + "/Contents/Resources";
-    if (mkdir(bundle.c_str(), 0777) != 0 || mkdir((bundle + "/Contents").c_str(), 0777) != 0 ||
-        mkdir(resources.c_str(), 0777) != 0) {
-        std::fprintf(stderr, "qelrun: cannot make '%s'\n", resources.c_str());
-        return 1;
-    }
-    if (!compile(source, resources + "/" + name + ".qel", libraries)) return 1;
-    if (!linkLibraries(folder.path() + "/modules", libraries)) {
-        std::fprintf(stderr, "qelrun: cannot link the libraries into '%s/modules'\n", folder.path().c_str());
-        return 1;
-    }
-
     std::vector<const char*> arguments(argv + first + 1, argv + argc);
-    int32_t code = fqRunMain(kMemory, kNextMemory, kKernelHeap, kMachineHeap, kStack, name.c_str(),
-                             bundle.c_str(), nullptr, static_cast<int32_t>(arguments.size()),
-                             arguments.empty() ? nullptr : arguments.data());
+    const char* const* argumentList = arguments.empty() ? nullptr : arguments.data();
+    int32_t argumentCount = static_cast<int32_t>(arguments.size());
+    int32_t code = 0;
+    if (const char* compiler = outsideCompiler(); compiler != nullptr) {
+        std::string resources = bundle + "/Contents/Resources";
+        if (mkdir(bundle.c_str(), 0777) != 0 || mkdir((bundle + "/Contents").c_str(), 0777) != 0 ||
+            mkdir(resources.c_str(), 0777) != 0) {
+            std::fprintf(stderr, "qelrun: cannot make '%s'\n", resources.c_str());
+            return 1;
+        }
+        if (!compileWith(compiler, source, resources + "/" + name + ".qel", libraries)) return 1;
+        if (!linkLibraries(folder.path() + "/modules", libraries)) return failToLink(folder.path());
+        code = fqRunMain(kMemory, kNextMemory, kKernelHeap, kMachineHeap, kStack, name.c_str(),
+                         bundle.c_str(), nullptr, argumentCount, argumentList);
+    } else {
+        std::vector<uint8_t> image;
+        if (!compileHere(source, image, libraries)) return 1;
+        // An empty "modules" folder would hold nothing to find.
+        if (!libraries.empty() && !linkLibraries(folder.path() + "/modules", libraries))
+            return failToLink(folder.path());
+        code = qel::runMainImage(kMemory, kNextMemory, kKernelHeap, kMachineHeap, kStack, name.c_str(),
+                                 bundle.c_str(), image, argumentCount, argumentList);
+    }
     return code == 0 ? 0 : fail(code);
 }
