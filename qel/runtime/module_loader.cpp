@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -66,21 +67,51 @@ bool usableName(const char* name) {
            std::strstr(name, "..") == nullptr;
 }
 
-// The whole file; a failure raises errno on the writer.
-std::vector<uint8_t> readWholeFile(const char* path) {
+// The whole file; a failure raises errno on the writer. A file equal to a remembered
+// checked stream (KERNEL.qel read again) answers that stream: the file is compared with it
+// a piece at a time and takes no memory of its own.
+std::shared_ptr<const std::vector<uint8_t>> readWholeFile(const char* path) {
     Machine* machine = loaderMachine();
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), std::fclose);
     auto fail = [&] { fqJump(machine, errno != 0 ? errno : EIO); };
     if (file == nullptr) fail();
+    // Reads go straight into their destination, without a buffer of the stream's own.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
     if (std::fseek(file.get(), 0, SEEK_END) != 0) fail();
     long size = std::ftell(file.get());
     if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) fail();
     if (static_cast<unsigned long>(size) > 0x7FFFFFFFul) fqJump(machine, EFBIG);
-    std::vector<uint8_t> data(static_cast<size_t>(size));
-    if (size > 0 && std::fread(data.data(), 1, data.size(), file.get()) != data.size()) {
-        if (errno == 0) errno = EIO;
-        fail();
+    auto length = static_cast<size_t>(size);
+    auto readInto = [&](uint8_t* destination, size_t n) {
+        if (n > 0 && std::fread(destination, 1, n, file.get()) != n) {
+            if (errno == 0) errno = EIO;
+            fail();
+        }
+    };
+
+    std::vector<std::shared_ptr<const std::vector<uint8_t>>> candidates = checkedStreamsOfSize(length);
+    size_t compared = 0;
+    uint8_t piece[4096];
+    while (!candidates.empty() && compared < length) {
+        size_t n = std::min(sizeof piece, length - compared);
+        readInto(piece, n);
+        std::shared_ptr<const std::vector<uint8_t>> matchedSoFar = candidates.front();
+        std::erase_if(candidates, [&](const auto& candidate) {
+            return std::memcmp(candidate->data() + compared, piece, n) != 0;
+        });
+        if (candidates.empty()) {
+            // The file differs here: the bytes before come from a stream that matched them.
+            auto data = std::make_shared<std::vector<uint8_t>>(length);
+            std::memcpy(data->data(), matchedSoFar->data(), compared);
+            std::memcpy(data->data() + compared, piece, n);
+            readInto(data->data() + compared + n, length - compared - n);
+            return data;
+        }
+        compared += n;
     }
+    if (!candidates.empty()) return candidates.front();
+    auto data = std::make_shared<std::vector<uint8_t>>(length);
+    readInto(data->data(), length);
     return data;
 }
 
@@ -320,13 +351,11 @@ void fqReadResource(ModuleRecord* module) {
     if (module->bundle == nullptr) fqJump(machine, kOutOfMemory);
     std::string path = module->bundle->resources + "/" + module->name + ".qel";
     if (access(path.c_str(), F_OK) != 0) fqJump(machine, kOutOfMemory);
-    std::vector<uint8_t> data = readWholeFile(path.c_str());
-    fqReadModuleData(module, data.data(), data.size(), nativeCountOf(module));
+    readModuleStream(module, readWholeFile(path.c_str()), nativeCountOf(module));
 }
 
 void fqReadQel(ModuleRecord* module) {
-    std::vector<uint8_t> data = readWholeFile(module->path);
-    fqReadModuleData(module, data.data(), data.size(), nativeCountOf(module));
+    readModuleStream(module, readWholeFile(module->path), nativeCountOf(module));
 }
 
 void fqPokeModule(ModuleRecord* module) {

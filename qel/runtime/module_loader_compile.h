@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,6 +37,13 @@ void keepKernelPagesOnce();
 // Whether code loaded from now on is quickened (the default); a compiler kernel, which
 // runs none of the code it loads, turns it off while it lives. Defined with the reader.
 void setQuickeningLoadedCode(bool on);
+// Remembered streams whose code passed the check, of exactly size bytes: a loader compares
+// a file with them as it reads it, and reads an equal one without memory of its own.
+std::vector<std::shared_ptr<const std::vector<uint8_t>>> checkedStreamsOfSize(size_t size);
+// fqReadModuleData of a stream the reader may keep (without copying) once its code passed
+// the check.
+void readModuleStream(ModuleRecord* module, const std::shared_ptr<const std::vector<uint8_t>>& stream,
+                      uint32_t nativeCount);
 
 // Makes a compiler kernel (memory, KERNEL's records, a main machine, report printing on
 // stderr), runs body in it under the kernel writer lock and shuts the kernel down again.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -28,7 +29,7 @@ namespace {
 // block's bytes and the stream's limits, so the same bytes read again (qelrun reads
 // KERNEL.qel in its compiler kernel and then in the run's kernel) need no second check.
 struct CheckedStream {
-    std::vector<uint8_t> bytes;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
     uint32_t nativeCount;
 };
 constexpr size_t kCheckedStreams = 4;              // the newest are kept
@@ -44,19 +45,21 @@ uint64_t refusedBlocks = 0;
 // Whether loaded code is quickened; a compiler kernel runs none of it.
 bool quickeningLoadedCode = true;
 
+// Whether the bytes (the very storage of a remembered stream, or equal ones) passed the
+// check with that native bound.
 bool wasChecked(const uint8_t* data, size_t size, uint32_t nativeCount) {
     std::lock_guard<std::mutex> lock(checkedStreamsMutex);
     return std::any_of(checkedStreams.begin(), checkedStreams.end(), [&](const CheckedStream& stream) {
-        return stream.nativeCount == nativeCount && stream.bytes.size() == size &&
-               std::memcmp(stream.bytes.data(), data, size) == 0;
+        return stream.nativeCount == nativeCount && stream.bytes->size() == size &&
+               (stream.bytes->data() == data || std::memcmp(stream.bytes->data(), data, size) == 0);
     });
 }
 
-void rememberChecked(const uint8_t* data, size_t size, uint32_t nativeCount) {
-    if (size > kLargestCheckedStream) return;
+void rememberChecked(std::shared_ptr<const std::vector<uint8_t>> bytes, uint32_t nativeCount) {
+    if (bytes->size() > kLargestCheckedStream) return;
     std::lock_guard<std::mutex> lock(checkedStreamsMutex);
     if (checkedStreams.size() == kCheckedStreams) checkedStreams.erase(checkedStreams.begin());
-    checkedStreams.push_back(CheckedStream{std::vector<uint8_t>(data, data + size), nativeCount});
+    checkedStreams.push_back(CheckedStream{std::move(bytes), nativeCount});
 }
 
 // Sets codeChecked for one stream's read and restores the importer's setting after it,
@@ -461,9 +464,14 @@ void fqReadModule(ModuleReader& reader, ModuleRecord* module) {
 
 } // namespace qel
 
-extern "C" void fqReadModuleData(qel::ModuleRecord* module, const uint8_t* data, size_t size,
-                                 uint32_t nativeCount) {
-    using namespace qel;
+namespace qel {
+namespace {
+
+// Reads the stream into module; remember keeps a stream that passed the check and was not
+// known to.
+template <typename Remember>
+void readChecked(ModuleRecord* module, const uint8_t* data, size_t size, uint32_t nativeCount,
+                 Remember remember) {
     Machine* machine = gqKernel->writer != nullptr ? gqKernel->writer : gqKernel->mainMachine;
     if (machine == nullptr) return; // nobody could be told of a failure: read nothing
     ModuleReader reader{data, data, data + size, machine, nativeCount, 0, {}};
@@ -473,5 +481,32 @@ extern "C" void fqReadModuleData(qel::ModuleRecord* module, const uint8_t* data,
         CheckedScope scope(checked);
         fqReadModule(reader, module);
     }
-    if (!checked && refusedBlocks == refusedBefore) rememberChecked(data, size, nativeCount);
+    if (!checked && refusedBlocks == refusedBefore) remember();
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<const std::vector<uint8_t>>> checkedStreamsOfSize(size_t size) {
+    std::vector<std::shared_ptr<const std::vector<uint8_t>>> found;
+    std::lock_guard<std::mutex> lock(checkedStreamsMutex);
+    for (const CheckedStream& stream : checkedStreams)
+        if (stream.bytes->size() == size) found.push_back(stream.bytes);
+    return found;
+}
+
+void readModuleStream(ModuleRecord* module, const std::shared_ptr<const std::vector<uint8_t>>& stream,
+                      uint32_t nativeCount) {
+    readChecked(module, stream->data(), stream->size(), nativeCount,
+                [&] { rememberChecked(stream, nativeCount); });
+}
+
+} // namespace qel
+
+extern "C" void fqReadModuleData(qel::ModuleRecord* module, const uint8_t* data, size_t size,
+                                 uint32_t nativeCount) {
+    using namespace qel;
+    readChecked(module, data, size, nativeCount, [&] {
+        if (size <= kLargestCheckedStream)
+            rememberChecked(std::make_shared<const std::vector<uint8_t>>(data, data + size), nativeCount);
+    });
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -44,15 +45,24 @@ class CheckedStreams : public ::testing::Test {
         fqDeleteBlocks();
     }
 
-    // A module of one program whose code calls native selector 5 and returns.
-    static std::vector<uint8_t> stream(uint8_t codeByteChange = 0) {
+    // A module of one program whose code calls native selector 5 and returns; with a
+    // file name, the stream is as long as the name makes it.
+    static std::vector<uint8_t> stream(uint8_t codeByteChange = 0, const std::string& file = "") {
         CodeBuilder builder;
         builder.prologue(0, 0).opByte(OP_NATIVE, 5).epilogue(0);
         std::vector<uint8_t> code = builder.finish();
         code.back() ^= codeByteChange;
         std::vector<uint8_t> bytes = {'Q', '4', '0', '1', 1, 0, 1, 0, 0};
         // Libraries, files, references, variables: empty; programs: one.
-        for (uint8_t tag : {2, 4, 6, 23})
+        bytes.insert(bytes.end(), {2, 0, 0});
+        if (file.empty()) {
+            bytes.insert(bytes.end(), {4, 0, 0});
+        } else {
+            bytes.insert(bytes.end(), {4, 0, 1, 5, static_cast<uint8_t>(file.size() >> 8),
+                                       static_cast<uint8_t>(file.size())});
+            bytes.insert(bytes.end(), file.begin(), file.end());
+        }
+        for (uint8_t tag : {6, 23})
             bytes.insert(bytes.end(), {tag, 0, 0});
         bytes.insert(bytes.end(), {21, 0, 1, 20, 1, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 'p'});
         bytes.insert(bytes.end(), code.begin(), code.end());
@@ -64,12 +74,35 @@ class CheckedStreams : public ::testing::Test {
 
     // Reads bytes into a new module; answers the code raised, or kNoRaise.
     int32_t read(const std::vector<uint8_t>& bytes, uint32_t nativeCount) {
+        return readWith(
+            [&](ModuleRecord* module) { fqReadModuleData(module, bytes.data(), bytes.size(), nativeCount); });
+    }
+
+    // Writes bytes into a file and reads it as a compiled module; answers the code raised,
+    // or kNoRaise, and the module's first file name through file.
+    int32_t readFile(const std::vector<uint8_t>& bytes, std::string& file) {
+        std::string path = ::testing::TempDir() + "checked_streams_" + std::to_string(modules) + ".qel";
+        FILE* out = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(out, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+        file.clear();
+        int32_t raised = readWith([&](ModuleRecord* module) {
+            module->path = fqCreateName(path.c_str());
+            fqReadQel(module);
+            if (module->fileCount > 0) file = module->files[0];
+        });
+        std::remove(path.c_str());
+        return raised;
+    }
+
+    // Runs read on a new module under a handler; answers the code raised, or kNoRaise.
+    template <typename Read> int32_t readWith(Read read) {
         std::string name = "M" + std::to_string(modules++);
         ModuleRecord* module = fqCreateModule(name.c_str());
         int32_t raised = kNoRaise;
         fqProtect(
-            machine, [&] { fqReadModuleData(module, bytes.data(), bytes.size(), nativeCount); },
-            [&](int32_t code) { raised = code; });
+            machine, [&] { read(module); }, [&](int32_t code) { raised = code; });
         fqResetReportedErrors();
         return raised;
     }
@@ -112,6 +145,42 @@ TEST_F(CheckedStreams, OnlyTheSameBytesAndBoundSkipTheCheck) {
         SCOPED_TRACE(step.what);
         EXPECT_EQ(read(*step.bytes, step.nativeCount), step.refused ? kReportedErrors : kNoRaise);
         EXPECT_EQ(refusedCode(), step.refused);
+    }
+}
+
+TEST_F(CheckedStreams, FilesReadAgainAreComparedWithWhatWasChecked) {
+    // Streams of several pieces of the loader's comparison: the same file again, ones that
+    // differ in their name only (in the first piece or a later one), and ones that differ
+    // in the last piece (code that does not pass the check) or in the very last byte.
+    const std::string name(9000, 'a');
+    std::string firstPiece = name;
+    firstPiece[10] = 'b';
+    std::string secondPiece = name;
+    secondPiece[5000] = 'b';
+    std::vector<uint8_t> good = stream(0, name);
+    std::vector<uint8_t> lastByte = good;
+    lastByte.back() ^= 1;
+    struct Step {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool refused;
+        std::string file;
+    };
+    const Step steps[] = {
+        {"first read", good, false, name},
+        {"same file again", good, false, name},
+        {"first piece differs", stream(0, firstPiece), false, firstPiece},
+        {"second piece differs", stream(0, secondPiece), false, secondPiece},
+        {"code in the last piece differs", stream(0xFF, name), true, ""},
+        {"very last byte differs", lastByte, true, ""},
+        {"same file once more", good, false, name},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        std::string file;
+        EXPECT_EQ(readFile(step.bytes, file), step.refused ? kReportedErrors : kNoRaise);
+        if (!step.refused) EXPECT_EQ(file, step.file);
+        reports.clear();
     }
 }
 
