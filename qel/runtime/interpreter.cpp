@@ -103,17 +103,13 @@ void nativeOrder(Machine* machine) {
 
 void runMethod(Machine* machine, MethodEntry* method, MessageRecord* message);
 
-// accumulator = reference slot id of module, as fqFetch does for the running frame's
-// module; shared variables and anything out of the ordinary take fqFetch.
-inline void fetch(Machine* machine, const ModuleRecord* module, uint16_t id) {
-    if (module != nullptr && id < module->slotCount && module->references != nullptr) {
-        Value value = module->references[id];
-        if (value.tag != kTagVariable) {
-            storeValue(machine->accumulator, value);
-            return;
-        }
-    }
-    fqFetch(machine, id);
+// Reference slot id of module, the value fqFetch gives for the running frame's module,
+// when fetching it is plain; null for shared variables and anything out of the ordinary,
+// which take fqFetch.
+inline const Value* plainReference(const ModuleRecord* module, uint16_t id) {
+    if (module == nullptr || id >= module->slotCount || module->references == nullptr) return nullptr;
+    const Value* value = &module->references[id];
+    return value->tag != kTagVariable ? value : nullptr;
 }
 
 // Reference id of module, when fetching it is plain and it holds a message with a record;
@@ -218,7 +214,26 @@ void run(ActivationStack& s, const uint8_t* pc) {
     Value* slots = a->frame.slots;
     const MethodEntry* method = nullptr;
     MessageRecord* message = nullptr;
+    // The accumulator lives in this local while the loop runs, where the compiler keeps it
+    // in registers. The machine's copy is written before every
+    // call that may read it, collect or run code (SYNCED), and read back after. A raise leaves the machine's
+    // copy as last written: undo code sets the accumulator before it reads it.
+    Value acc = m->accumulator;
 
+#define SYNCED(...)                                                                                          \
+    do {                                                                                                     \
+        storeValue(m->accumulator, acc);                                                                     \
+        __VA_ARGS__;                                                                                         \
+        acc = m->accumulator;                                                                                \
+    } while (0)
+#define FETCH(ID)                                                                                            \
+    do {                                                                                                     \
+        const Value* reference = plainReference(a->module, ID);                                              \
+        if (reference != nullptr)                                                                            \
+            acc = *reference;                                                                                \
+        else                                                                                                 \
+            SYNCED(fqFetch(m, ID));                                                                          \
+    } while (0)
 #define NEXT goto* dispatch[*pc++]
 #define U8 (pc[0])
 #define U16 (readU16(pc))
@@ -254,13 +269,13 @@ op_arguments:
 op_fetch_long : {
     uint16_t id = U16;
     pc += 2;
-    fetch(m, a->module, id);
+    FETCH(id);
     NEXT;
 }
 op_fetch : {
     uint16_t id = U8;
     pc += 1;
-    fetch(m, a->module, id);
+    FETCH(id);
     // A fetched message is most often sent at once.
     if (*pc == OP_CALL) {
         pc += 1;
@@ -269,50 +284,55 @@ op_fetch : {
     NEXT;
 }
 op_share_long:
-    fqShare(m, U16);
+    SYNCED(fqShare(m, U16));
     pc += 2;
     NEXT;
 op_share:
-    fqShare(m, U8);
+    SYNCED(fqShare(m, U8));
     pc += 1;
     NEXT;
 op_store_long:
-    fqStore(m, U16);
+    SYNCED(fqStore(m, U16));
     pc += 2;
     NEXT;
 op_store:
-    fqStore(m, U8);
+    SYNCED(fqStore(m, U8));
     pc += 1;
     NEXT;
 op_array:
-    if (m->accumulator.tag != kTagInteger) fail(m);
-    fqCreateArray(m, integerOf(m->accumulator), m->stack);
+    if (acc.tag != kTagInteger) fail(m);
+    SYNCED(fqCreateArray(m, integerOf(acc), m->stack));
     NEXT;
 op_call:
-    message = recordOf<MessageRecord>(m, m->accumulator, kTagMessage);
+    message = recordOf<MessageRecord>(m, acc, kTagMessage);
 call_message : {
     // The look-up of fqCall, inline; anything it would refuse takes fqLookupMethod, which raises.
     const ClassRecord* owner = m->stackTop - m->stack > 0 ? receiverClass(m->stack[0]) : nullptr;
     method = owner != nullptr ? methodFor(owner, message) : nullptr;
-    if (method == nullptr) method = fqLookupMethod(m, message);
+    if (method == nullptr) SYNCED(method = fqLookupMethod(m, message));
     goto enter_method;
 }
 enter_method:
     // runMethod and fqDecode, inline: push the result slot and enter the routine.
     if (method->code == nullptr) fail(m);
     if (a == &s.entries[kInlineDepth - 1]) {
-        runMethod(m, const_cast<MethodEntry*>(method), nullptr);
+        SYNCED(runMethod(m, const_cast<MethodEntry*>(method), nullptr));
         NEXT;
     }
     {
         const auto* code = reinterpret_cast<const uint8_t*>(method->code);
         uint32_t form = routineFormOf(method);
         const uint8_t* start = code + (form & kFormStart);
-        if ((form & kFormCollection) != 0 &&
-            answerCollectionSend(m, method, static_cast<CollectionSend>(form >> kFormCollectionShift & 3)))
-            NEXT;
+        if ((form & kFormCollection) != 0) {
+            Value answer;
+            if (answerCollectionSend(m, method, static_cast<CollectionSend>(form >> kFormCollectionShift & 3),
+                                     answer)) {
+                acc = answer;
+                NEXT;
+            }
+        }
         if ((form & kFormLeaf) != 0 && method->owner->module != nullptr) {
-            runLeafRoutine(m, method->owner->module, start, code + ((form & kFormLeaf) >> 16));
+            SYNCED(runLeafRoutine(m, method->owner->module, start, code + ((form & kFormLeaf) >> 16)));
             NEXT;
         }
         a->resume = pc;
@@ -332,28 +352,28 @@ enter_method:
     NEXT;
 op_conform : {
     // fqConform, inline where the receiver's class is at hand; anything else takes it.
-    auto* ancestor = recordOf<ClassRecord>(m, m->accumulator, kTagType);
+    auto* ancestor = recordOf<ClassRecord>(m, acc, kTagType);
     const ClassRecord* owner = m->stackTop - m->stack > 0 ? receiverClass(m->stack[0]) : nullptr;
     if (owner != nullptr)
-        storeValue(m->accumulator, conforms(owner, ancestor) ? gqTrue : gqFalse);
+        acc = conforms(owner, ancestor) ? gqTrue : gqFalse;
     else
-        fqConform(m, ancestor);
+        SYNCED(fqConform(m, ancestor));
     NEXT;
 }
 op_create:
-    fqCreateRecord(m, recordOf<ClassRecord>(m, m->accumulator, kTagType));
+    SYNCED(fqCreateRecord(m, recordOf<ClassRecord>(m, acc, kTagType)));
     NEXT;
 op_evaluate:
-    if (m->accumulator.tag == kTagFuture) fqEvaluateFuture(m, m->accumulator);
+    if (acc.tag == kTagFuture) SYNCED(fqEvaluateFuture(m, acc));
     NEXT;
 op_get : {
-    auto* message = recordOf<MessageRecord>(m, m->accumulator, kTagMessage);
+    auto* message = recordOf<MessageRecord>(m, acc, kTagMessage);
     const Value* field = fieldOnTop(m, message);
     if (field == nullptr) {
-        fqGet(m, message);
+        SYNCED(fqGet(m, message));
         NEXT;
     }
-    storeValue(m->accumulator, *field);
+    acc = *field;
     // The object is dropped next; the stack holds it, so the drop cannot fail.
     if (pc[0] == OP_DROP && pc[1] == 1) {
         m->stack += 1;
@@ -363,7 +383,7 @@ op_get : {
 }
 op_put : {
     // fqPut, inline for a field of an object in a machine heap: nothing but the store.
-    auto* message = recordOf<MessageRecord>(m, m->accumulator, kTagMessage);
+    auto* message = recordOf<MessageRecord>(m, acc, kTagMessage);
     if (m->stackTop - m->stack > 1) {
         const Value* field = fieldOnTop(m, message);
         if (field != nullptr && headerOf(m->stack[0])->permanent == 0) {
@@ -376,63 +396,63 @@ op_put : {
             NEXT;
         }
     }
-    fqPut(m, message);
+    SYNCED(fqPut(m, message));
     NEXT;
 }
 op_recall : {
     auto* ancestor = recordOf<ClassRecord>(m, m->scratch, kTagType);
-    method = fqLookupInheritedMethod(m, ancestor, recordOf<MessageRecord>(m, m->accumulator, kTagMessage));
+    SYNCED(method = fqLookupInheritedMethod(m, ancestor, recordOf<MessageRecord>(m, acc, kTagMessage)));
     goto enter_method;
 }
 op_supply:
-    fqSupply(m, recordOf<MessageRecord>(m, m->accumulator, kTagMessage));
+    SYNCED(fqSupply(m, recordOf<MessageRecord>(m, acc, kTagMessage)));
     NEXT;
 op_run:
-    fqThread(m, recordOf<ProgramRecord>(m, m->accumulator, kTagMachine));
+    SYNCED(fqThread(m, recordOf<ProgramRecord>(m, acc, kTagMachine)));
     NEXT;
 op_load_slot:
-    storeValue(m->accumulator, slots[S8]);
+    acc = slots[S8];
     pc += 1;
     NEXT;
 op_count:
-    storeValue(m->accumulator, slots[kSlotCount]);
+    acc = slots[kSlotCount];
     NEXT;
 op_argument : {
-    Value index = m->accumulator;
+    Value index = acc;
     if (index.tag != kTagInteger || integerOf(index) < 1 || integerOf(index) > integerOf(slots[kSlotCount]))
         fail(m);
-    storeValue(m->accumulator, slots[integerOf(index) + 2]);
+    acc = slots[integerOf(index) + 2];
     NEXT;
 }
 op_load_program:
-    storeValue(m->accumulator, m->programRegister);
+    acc = m->programRegister;
     NEXT;
 op_self:
-    storeValue(m->accumulator, slots[kSlotSelf]);
+    acc = slots[kSlotSelf];
     // self.FIELD: "self; push; fetch k; get; drop 1" reads the field without the pushes.
     if (end - pc >= 6 && (codeWord(pc) & 0xFF00FFFF) == codeWord(OP_PUSH, OP_FETCH, 0, OP_GET) &&
         pc[4] == OP_DROP && pc[5] == 1 && m->stack > m->stackLimit) {
         const Value* field = selfField(a->module, pc[2], slots[kSlotSelf]);
         if (field != nullptr) {
             if (m->stack - 1 < m->stackLowest) m->stackLowest = m->stack - 1;
-            storeValue(m->accumulator, *field);
+            acc = *field;
             pc += 6;
         }
     }
     NEXT;
 op_save_slot:
-    slots[S8] = m->accumulator;
+    slots[S8] = acc;
     pc += 1;
     NEXT;
 op_save_program:
-    m->programRegister = m->accumulator;
+    m->programRegister = acc;
     NEXT;
 op_small_integer:
-    storeValue(m->accumulator, makeInteger(S8));
+    acc = makeInteger(S8);
     pc += 1;
     NEXT;
 op_count_plus:
-    storeValue(m->accumulator, makeInteger(integerOf(slots[kSlotCount]) + S8));
+    acc = makeInteger(integerOf(slots[kSlotCount]) + S8);
     pc += 1;
     NEXT;
 op_drop:
@@ -449,7 +469,7 @@ op_drop_count : {
 }
 op_push:
     reserveOne(m);
-    *--m->stack = m->accumulator;
+    *--m->stack = acc;
     NEXT;
 op_push_extra : {
     auto k = static_cast<int16_t>((slots[kSlotCount].payload & 0xFFFF) + S8);
@@ -490,20 +510,20 @@ op_clear:
     m->error = 0;
     NEXT;
 op_jump_true_long:
-    if (m->accumulator.tag != kTagBoolean) fail(m);
-    pc = m->accumulator.payload != 0 ? block + U16 : pc + 2;
+    if (acc.tag != kTagBoolean) fail(m);
+    pc = acc.payload != 0 ? block + U16 : pc + 2;
     NEXT;
 op_jump_true:
-    if (m->accumulator.tag != kTagBoolean) fail(m);
-    pc = m->accumulator.payload != 0 ? block + U8 : pc + 1;
+    if (acc.tag != kTagBoolean) fail(m);
+    pc = acc.payload != 0 ? block + U8 : pc + 1;
     NEXT;
 op_jump_false_long:
-    if (m->accumulator.tag != kTagBoolean) fail(m);
-    pc = m->accumulator.payload == 0 ? block + U16 : pc + 2;
+    if (acc.tag != kTagBoolean) fail(m);
+    pc = acc.payload == 0 ? block + U16 : pc + 2;
     NEXT;
 op_jump_false:
-    if (m->accumulator.tag != kTagBoolean) fail(m);
-    pc = m->accumulator.payload == 0 ? block + U8 : pc + 1;
+    if (acc.tag != kTagBoolean) fail(m);
+    pc = acc.payload == 0 ? block + U8 : pc + 1;
     NEXT;
 op_return:
     if (a->linked) {
@@ -514,14 +534,17 @@ op_return:
     }
     if (m->stack != slots || m->frame != &a->frame) fail(m);
     m->frame = a->frame.previous;
-    if (a == &s.entries[0]) return;
+    if (a == &s.entries[0]) {
+        m->accumulator = acc;
+        return;
+    }
     // Back in the caller: runMethod's end, inline (the stack is at the result slot, checked above).
     a -= 1;
     block = a->block;
     end = a->end;
     slots = a->frame.slots;
     pc = a->resume;
-    storeValue(m->accumulator, *m->stack++);
+    acc = *m->stack++;
     // The caller drops the call slots next.
     if (*pc == OP_DROP) {
         pc += 1;
@@ -530,57 +553,55 @@ op_return:
     NEXT;
 op_native_long:
     if (a->module->dispatcher == nullptr) fail(m);
-    a->module->dispatcher(U16, m);
+    SYNCED(a->module->dispatcher(U16, m));
     pc += 2;
     goto native_balance;
 op_native:
     if (a->module->dispatcher == nullptr) fail(m);
-    a->module->dispatcher(U8, m);
+    SYNCED(a->module->dispatcher(U8, m));
     pc += 1;
 native_balance:
     if (m->stack != slots || m->frame != &a->frame) fail(m);
     NEXT;
 op_none:
-    storeValue(m->accumulator, kVoid);
+    acc = kVoid;
     NEXT;
 op_false:
-    storeValue(m->accumulator, gqFalse);
+    acc = gqFalse;
     NEXT;
 op_true:
-    storeValue(m->accumulator, gqTrue);
+    acc = gqTrue;
     NEXT;
 op_character:
 op_integer:
 op_rational:
 op_real:
-    storeValue(m->accumulator, makeValue(pc[-1] - OP_CHARACTER + kTagCharacter, readU32(pc)));
+    acc = makeValue(pc[-1] - OP_CHARACTER + kTagCharacter, readU32(pc));
     pc += 4;
     NEXT;
 op_string_long : {
     uint16_t length = U16;
-    fqCreateString(m, length - 1, reinterpret_cast<const char*>(pc + 2));
+    SYNCED(fqCreateString(m, length - 1, reinterpret_cast<const char*>(pc + 2)));
     pc += 2 + length;
     NEXT;
 }
 op_string : {
     uint8_t length = U8;
-    fqCreateString(m, length - 1, reinterpret_cast<const char*>(pc + 1));
+    SYNCED(fqCreateString(m, length - 1, reinterpret_cast<const char*>(pc + 1)));
     pc += 1 + length;
     NEXT;
 }
 op_vector_long : {
     int basic = kClassVector + (pc[-1] - OP_VECTOR_LONG) / 2;
     uint16_t size = U16;
-    fqCreateVector(m, gqKernel->basicClasses[basic], size, pc + 2);
-    nativeOrder(m);
+    SYNCED(fqCreateVector(m, gqKernel->basicClasses[basic], size, pc + 2); nativeOrder(m));
     pc += 2 + size;
     NEXT;
 }
 op_vector : {
     int basic = kClassVector + (pc[-1] - OP_VECTOR) / 2;
     uint8_t size = U8;
-    fqCreateVector(m, gqKernel->basicClasses[basic], size, pc + 1);
-    nativeOrder(m);
+    SYNCED(fqCreateVector(m, gqKernel->basicClasses[basic], size, pc + 1); nativeOrder(m));
     pc += 1 + size;
     NEXT;
 }
@@ -588,12 +609,16 @@ op_operator : {
     unsigned index = pc[-1] - OP_BINARY_PLUS;
     MessageRecord* message = gqKernel->kernelMessages[index];
     if (message == nullptr) fail(m);
-    storeValue(m->accumulator, makeValue(kTagMessage, kernelOffset(message)));
+    acc = makeValue(kTagMessage, kernelOffset(message));
     // An operator is almost always sent at once: answer INTEGER operators and = / <>
     // inline, and send the others without a dispatch of the call.
     if (*pc == OP_CALL) {
         ++pc;
-        if (sendOperator(m, index)) NEXT;
+        Value answer;
+        if (sendOperator(m, index, answer)) {
+            acc = answer;
+            NEXT;
+        }
         goto op_call;
     }
     NEXT;
@@ -601,17 +626,19 @@ op_operator : {
 
 #include "interpreter_quick_handlers.inc"
 quick_self_fallback:
-    storeValue(m->accumulator, slots[kSlotSelf]);
+    acc = slots[kSlotSelf];
     NEXT;
 quick_push_fallback:
     goto op_push;
 quick_load_fallback:
     goto op_load_slot;
 quick_integer_fallback:
-    storeValue(m->accumulator, makeValue(kTagInteger, readU32(pc)));
+    acc = makeValue(kTagInteger, readU32(pc));
     pc += 4;
     NEXT;
 
+#undef SYNCED
+#undef FETCH
 #undef NEXT
 #undef U8
 #undef U16

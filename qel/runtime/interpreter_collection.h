@@ -224,9 +224,9 @@ constexpr int collectionArguments(CollectionSend kind) {
 }
 
 // Answers the send of method (one of the KERNEL COLLECTION's, as kind says) to self with
-// index (and, for PutAt, value) into the accumulator; false when the ordinary send must run.
-inline bool answerCollectionValues(Machine* machine, const MethodEntry* method, CollectionSend kind,
-                                   Value self, Value index, Value value) {
+// index (and, for PutAt, value) into answer; false when the ordinary send must run.
+inline bool answerCollectionValues(const MethodEntry* method, CollectionSend kind, Value self, Value index,
+                                   Value value, Value& answer) {
     if (self.tag != kTagObject || self.payload == 0 || index.tag != kTagInteger) return false;
     HeapHeader* header = headerOf(self);
     if (header->objectClass == nullptr) return false;
@@ -240,22 +240,23 @@ inline bool answerCollectionValues(Machine* machine, const MethodEntry* method, 
     if (kind == CollectionSend::putAt) {
         if (row->permanent != 0) return false;
         slotsOf(row)[integerOf(index) - 1] = value;
-        machine->accumulator = gqVoid;
+        answer = gqVoid;
     } else {
-        machine->accumulator = slotsOf(row)[integerOf(index) - 1];
+        answer = slotsOf(row)[integerOf(index) - 1];
     }
     return true;
 }
 
 // Answers the send of method (one of the KERNEL COLLECTION's, as kind says) to the call
-// slots on the stack (receiver, count, arguments) into the accumulator, leaving the stack
-// as the send would; false when the ordinary send must run.
-inline bool answerCollectionSend(Machine* machine, const MethodEntry* method, CollectionSend kind) {
+// slots on the stack (receiver, count, arguments) into answer, leaving the stack as the
+// send would; false when the ordinary send must run.
+inline bool answerCollectionSend(const Machine* machine, const MethodEntry* method, CollectionSend kind,
+                                 Value& answer) {
     const Value* top = machine->stack;
     intptr_t depth = machine->stackTop - top;
     int arguments = collectionArguments(kind);
     if (depth < 2 + arguments || top[1].tag != kTagInteger || integerOf(top[1]) != arguments) return false;
-    return answerCollectionValues(machine, method, kind, top[0], top[arguments + 1], top[2]);
+    return answerCollectionValues(method, kind, top[0], top[arguments + 1], top[2], answer);
 }
 
 } // namespace qel

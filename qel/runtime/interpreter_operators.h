@@ -55,18 +55,15 @@ constexpr uint32_t codeWord(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
 }
 
 // The send of operator index to the call slots already on the stack (receiver on top,
-// then the count, then the argument): answers into the accumulator, or false.
-inline bool sendOperator(Machine* machine, unsigned index) {
+// then the count, then the argument): its answer, or false.
+inline bool sendOperator(Machine* machine, unsigned index, Value& answer) {
     const Value* top = machine->stack;
     intptr_t depth = machine->stackTop - top;
     if (depth < 2) return false;
     const Value* argument = depth >= 3 ? &top[2] : nullptr;
-    Value answer;
-    bool answered = index == kEqualIndex || index == kNotEqualIndex
-                        ? answerEquality(machine, index, top[0], top[1], argument, 1, answer)
-                        : answerIntegerOperator(machine, index, top[0], top[1], argument, 1, answer);
-    if (answered) storeValue(machine->accumulator, answer);
-    return answered;
+    return index == kEqualIndex || index == kNotEqualIndex
+               ? answerEquality(machine, index, top[0], top[1], argument, 1, answer)
+               : answerIntegerOperator(machine, index, top[0], top[1], argument, 1, answer);
 }
 
 } // namespace interpreter
