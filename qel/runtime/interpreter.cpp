@@ -215,8 +215,8 @@ void run(ActivationStack& s, const uint8_t* pc) {
     const MethodEntry* method = nullptr;
     MessageRecord* message = nullptr;
     // The accumulator lives in this local while the loop runs, where the compiler keeps it
-    // in registers. The machine's copy is written before every
-    // call that may read it, collect or run code (SYNCED), and read back after. A raise leaves the machine's
+    // in registers. The machine's copy is written (whole) before every call that may read
+    // it, collect or run code (SYNCED), and read back after. A raise leaves the machine's
     // copy as last written: undo code sets the accumulator before it reads it.
     Value acc = m->accumulator;
 
