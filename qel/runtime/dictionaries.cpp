@@ -32,6 +32,7 @@ template <typename Record> Record* insert(Dictionary<Record>& dictionary, Record
     record->bucket = bucketOf(name);
     record->next = dictionary.buckets[record->bucket];
     dictionary.buckets[record->bucket] = record;
+    bucketOccupancy(dictionary)[record->bucket / 64] |= uint64_t{1} << (record->bucket % 64);
     return record;
 }
 
@@ -83,7 +84,8 @@ template <typename Record> Record* nextRecord(const Dictionary<Record>& dictiona
         if (record->next != nullptr) return record->next;
         bucket = record->bucket + 1;
     }
-    for (; bucket < dictionary.bucketCount; ++bucket)
+    for (bucket = nextOccupiedBucket(dictionary, bucket); bucket < kBucketCount;
+         bucket = nextOccupiedBucket(dictionary, bucket + 1))
         if (dictionary.buckets[bucket] != nullptr) return dictionary.buckets[bucket];
     return nullptr;
 }
@@ -93,6 +95,8 @@ template <typename Record> void unlink(Dictionary<Record>& dictionary, Record* r
         if (*link == record) {
             *link = record->next;
             record->next = nullptr;
+            if (dictionary.buckets[record->bucket] == nullptr)
+                bucketOccupancy(dictionary)[record->bucket / 64] &= ~(uint64_t{1} << (record->bucket % 64));
             return;
         }
 }

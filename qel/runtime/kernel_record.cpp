@@ -143,7 +143,7 @@ const KernelRoot kernelRoot{markKernel, forgetKernel};
 
 template <typename Record> void makeDictionary(Dictionary<Record>& dictionary) {
     dictionary.bucketCount = kBucketCount;
-    dictionary.buckets = static_cast<Record**>(createClearedChunk(sizeof(Record*) * kBucketCount));
+    dictionary.buckets = static_cast<Record**>(createClearedChunk(kBucketChunkBytes));
 }
 
 template <typename T> T* clearedChunk(size_t count) {
