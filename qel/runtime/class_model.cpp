@@ -265,6 +265,50 @@ bool namesUnflattened(const ClassRecord* owner) {
 
 namespace qel {
 
+// The home slot of a record: records are 8-byte aligned, and the multiplication spreads
+// their addresses over the bits the mask keeps.
+size_t RecordSet::slotOf(const void* record) const {
+    uint64_t key = reinterpret_cast<uintptr_t>(record) >> 3;
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> 32) & (slots_.size() - 1);
+}
+
+// Probes from the home slot up to the record or a free slot.
+bool RecordSet::contains(const void* record) const {
+    if (slots_.empty()) return false;
+    for (size_t slot = slotOf(record);; slot = (slot + 1) & (slots_.size() - 1)) {
+        if (slots_[slot] == record) return true;
+        if (slots_[slot] == nullptr) return false;
+    }
+}
+
+// Moves the records into a table of slots entries.
+void RecordSet::rehash(size_t slots) {
+    std::vector<const void*> previous(slots, nullptr);
+    previous.swap(slots_);
+    count_ = 0;
+    for (const void* kept : previous)
+        if (kept != nullptr) insert(kept);
+}
+
+// Grows the table once to the size that count records need.
+void RecordSet::reserve(size_t count) {
+    size_t slots = slots_.empty() ? 16 : slots_.size();
+    while (slots < 2 * count)
+        slots *= 2;
+    if (slots != slots_.size()) rehash(slots);
+}
+
+// Keeps the table at most half full, so a probe ends soon at a free slot.
+bool RecordSet::insert(const void* record) {
+    if (2 * (count_ + 1) > slots_.size()) rehash(slots_.empty() ? 16 : 2 * slots_.size());
+    size_t slot = slotOf(record);
+    for (; slots_[slot] != nullptr; slot = (slot + 1) & (slots_.size() - 1))
+        if (slots_[slot] == record) return false;
+    slots_[slot] = record;
+    count_ += 1;
+    return true;
+}
+
 bool isProperAncestor(const ClassRecord* ancestor, const ClassRecord* descendant) {
     int16_t column = ancestor->ownParentColumn;
     if (ancestor == descendant || column < 0 || column > descendant->topParentColumn) return false;
@@ -272,7 +316,11 @@ bool isProperAncestor(const ClassRecord* ancestor, const ClassRecord* descendant
     return entry != nullptr && entry->parent == ancestor;
 }
 
-OwnMessages::OwnMessages(const ClassRecord* owner) {
+OwnMessages::OwnMessages(const ClassRecord* owner, size_t newMethods) {
+    size_t ownMethods = 0;
+    for (const MethodEntry* method = owner->methodList; method != nullptr; method = method->next)
+        ownMethods += 1;
+    if (ownMethods + newMethods != 0) methods.reserve(ownMethods + newMethods);
     for (const FieldEntry* field = owner->fieldList; field != nullptr; field = field->next)
         fields.insert(field->message);
     for (const MethodEntry* method = owner->methodList; method != nullptr; method = method->next)
@@ -285,7 +333,7 @@ void createMethod(OwnMessages& own, ClassRecord* owner, MessageRecord* message, 
         fqReportClassError(owner, "%s is a field of %s", message->name, owner->name);
         return;
     }
-    if (!own.methods.insert(message).second) {
+    if (!own.methods.insert(message)) {
         fqReportClassError(owner, "%s is already a method of %s", message->name, owner->name);
         return;
     }

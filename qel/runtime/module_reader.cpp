@@ -7,9 +7,11 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "bytecode_verifier.h"
+#include "class_model_internal.h"
 #include "model_reports.h"
 #include "module_format.h"
 #include "module_loader_compile.h"
@@ -74,6 +76,10 @@ class CheckedScope {
   private:
     bool previous_;
 };
+
+// Method sections from this size on check clashes through a hashed set; below it the
+// lists are shorter than the set costs to build.
+constexpr uint16_t kHashedMethodCount = 64;
 
 void need(ModuleReader& reader, uint32_t n) {
     if (static_cast<size_t>(reader.end - reader.position) < n) fqReadMismatch(reader);
@@ -397,6 +403,10 @@ void fqReadClassFields(ModuleReader& reader, ModuleRecord* module, ClassRecord* 
 
 void fqReadClassMethods(ModuleReader& reader, ModuleRecord* module, ClassRecord* owner) {
     uint16_t count = readSection(reader, kMethods);
+    // A class's clash checks search its lists, which costs a class of thousands of methods
+    // millions of compares; past a few dozen they are answered from a hashed set instead.
+    std::optional<OwnMessages> own;
+    if (count >= kHashedMethodCount) own.emplace(owner, count);
     for (uint16_t i = 0; i < count; ++i) {
         uint8_t kind = fqReadU1(reader);
         uint16_t slot = fqReadU2(reader); // ignored for operator methods
@@ -411,7 +421,10 @@ void fqReadClassMethods(ModuleReader& reader, ModuleRecord* module, ClassRecord*
         int16_t file = fqReadS2(reader);
         int16_t line = fqReadS2(reader);
         CodeBlock* code = readCode(reader, module, message->name);
-        fqCreateMethod(owner, message, file, line, code);
+        if (own)
+            createMethod(*own, owner, message, file, line, code);
+        else
+            fqCreateMethod(owner, message, file, line, code);
     }
 }
 
