@@ -17,7 +17,7 @@ using namespace qel;
 namespace {
 
 uint32_t bucketOf(const char* name) {
-    return fqComputeName(name) % kBucketCount;
+    return nameBucket(name);
 }
 
 // A zero-filled record of kind Record in a kernel chunk.
@@ -27,13 +27,18 @@ template <typename Record> Record* newRecord() {
     return record;
 }
 
-template <typename Record> Record* insert(Dictionary<Record>& dictionary, Record* record, char* name) {
+template <typename Record>
+Record* insertInBucket(Dictionary<Record>& dictionary, Record* record, char* name, uint32_t bucket) {
     record->name = name;
-    record->bucket = bucketOf(name);
+    record->bucket = bucket;
     record->next = dictionary.buckets[record->bucket];
     dictionary.buckets[record->bucket] = record;
     bucketOccupancy(dictionary)[record->bucket / 64] |= uint64_t{1} << (record->bucket % 64);
     return record;
+}
+
+template <typename Record> Record* insert(Dictionary<Record>& dictionary, Record* record, char* name) {
+    return insertInBucket(dictionary, record, name, bucketOf(name));
 }
 
 // Fills the fields that classes, objects, programs and variables share.
@@ -109,6 +114,28 @@ template <typename Record> bool ownsAny(const Dictionary<Record>& dictionary, Mo
 }
 
 } // namespace
+
+namespace qel {
+
+uint32_t nameBucket(const char* name) {
+    return fqComputeName(name) % kBucketCount;
+}
+
+MessageRecord* findMessageInBucket(uint32_t bucket, const char* name, ModuleRecord* module) {
+    for (MessageRecord* record = gqKernel->messages.buckets[bucket]; record != nullptr; record = record->next)
+        if (record->module == module && fqCompareName(record->name, name) == 0) return record;
+    return nullptr;
+}
+
+MessageRecord* createMessageInBucket(uint32_t bucket, char* name, ModuleRecord* module) {
+    auto* record = newRecord<MessageRecord>();
+    record->module = module;
+    record->fieldColumn = -1;
+    record->methodColumn = -1;
+    return insertInBucket(gqKernel->messages, record, name, bucket);
+}
+
+} // namespace qel
 
 extern "C" {
 
@@ -220,17 +247,10 @@ void fqDeleteVariable(VariableRecord* record) {
 // ---- messages ----
 
 MessageRecord* fqCreateMessage(char* name, ModuleRecord* module) {
-    auto* record = newRecord<MessageRecord>();
-    record->module = module;
-    record->fieldColumn = -1;
-    record->methodColumn = -1;
-    return insert(gqKernel->messages, record, name);
+    return createMessageInBucket(bucketOf(name), name, module);
 }
 MessageRecord* fqGetMessage(const char* name, ModuleRecord* module) {
-    for (MessageRecord* record = gqKernel->messages.buckets[bucketOf(name)]; record != nullptr;
-         record = record->next)
-        if (record->module == module && fqCompareName(record->name, name) == 0) return record;
-    return nullptr;
+    return findMessageInBucket(bucketOf(name), name, module);
 }
 int32_t fqCountMessages(const char* name) {
     int32_t count = 0;

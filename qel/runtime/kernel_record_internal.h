@@ -45,6 +45,13 @@ void forEachRecord(const Dictionary<Record>& dictionary, Visit visit) {
         }
 }
 
+// The bucket of a name in every dictionary.
+uint32_t nameBucket(const char* name);
+// fqGetMessage and fqCreateMessage for a name whose bucket the caller has computed, so that
+// a loader finding or else making a message hashes its name once.
+MessageRecord* findMessageInBucket(uint32_t bucket, const char* name, ModuleRecord* module);
+MessageRecord* createMessageInBucket(uint32_t bucket, char* name, ModuleRecord* module);
+
 // Marks a machine as the kernel writer without taking the lock (fqLockKernelWriter in
 // kernel.h takes the real one, with its reader hold and the chunk mutex). Kept for tests
 // and tools that work on a kernel with no other thread.

@@ -12,6 +12,7 @@
 
 #include "bytecode_verifier.h"
 #include "class_model_internal.h"
+#include "kernel_record_internal.h"
 #include "model_reports.h"
 #include "module_format.h"
 #include "module_loader_compile.h"
@@ -90,10 +91,12 @@ void need(ModuleReader& reader, uint32_t n) {
 char* readNameOf(ModuleReader& reader, uint32_t length) {
     if (length == 0) return fqCreateNoName();
     need(reader, length);
-    std::string text(reinterpret_cast<const char*>(reader.position), length);
-    if (text.find('\0') != std::string::npos) fqReadMismatch(reader);
+    if (std::memchr(reader.position, 0, length) != nullptr) fqReadMismatch(reader);
+    auto* name = static_cast<char*>(fqCreateChunk(uint64_t{length} + 1));
+    std::memcpy(name, reader.position, length);
+    name[length] = 0;
     reader.position += length;
-    return fqCreateName(text.c_str());
+    return name;
 }
 
 char* readItemName(ModuleReader& reader) {
@@ -360,12 +363,13 @@ void fqReadMessages(ModuleReader& reader, ModuleRecord* module) {
     for (uint16_t i = 0; i < count; ++i) {
         fqReadTag(reader, kMessage);
         Declaration d = readDeclaration(reader, module);
+        uint32_t bucket = nameBucket(d.name);
         MessageRecord* message = nullptr;
         if (d.level != 0) {
-            message = fqGetMessage(d.name, nullptr);
-            if (message == nullptr) message = fqCreateMessage(d.name, nullptr);
+            message = findMessageInBucket(bucket, d.name, nullptr);
+            if (message == nullptr) message = createMessageInBucket(bucket, d.name, nullptr);
         } else {
-            message = fqCreateMessage(d.name, module);
+            message = createMessageInBucket(bucket, d.name, module);
         }
         module->references[d.slot] = makeValue(kTagMessage, kernelOffset(message));
     }

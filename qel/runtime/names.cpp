@@ -2,6 +2,7 @@
 
 #include "qel/names.h"
 
+#include <array>
 #include <cstring>
 
 #include "kernel_roots.h"
@@ -10,11 +11,17 @@
 namespace {
 
 // The byte as the name functions see it: ASCII letters fold to lower case; bytes from
-// 0x80 up read as signed numbers.
+// 0x80 up read as signed numbers. A table, because every dictionary look-up runs it once
+// per character of the name.
+constexpr auto kLowered = [] {
+    std::array<int32_t, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = c >= 0x80 ? c - 256 : c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+    return table;
+}();
+
 int32_t lowered(unsigned char c) {
-    if (c >= 0x80) return static_cast<int32_t>(c) - 256;
-    if (c >= 'A' && c <= 'Z') return c - 'A' + 'a';
-    return c;
+    return kLowered[c];
 }
 
 char* sharedNoName = nullptr;
@@ -42,10 +49,12 @@ int32_t fqCompareName(const char* a, const char* b) {
     auto* x = reinterpret_cast<const unsigned char*>(a);
     auto* y = reinterpret_cast<const unsigned char*>(b);
     for (;; ++x, ++y) {
-        if (*x == 0 || *y == 0) {
-            if (*x == *y) return 0;
-            return *x != 0 ? 1 : -1;
+        // Names compared are mostly equal byte for byte: those bytes need no folding.
+        if (*x == *y) {
+            if (*x == 0) return 0;
+            continue;
         }
+        if (*x == 0 || *y == 0) return *x != 0 ? 1 : -1;
         int32_t difference = lowered(*x) - lowered(*y);
         if (difference != 0) return difference;
     }
