@@ -17,9 +17,9 @@ namespace interpreter {
 
 static_assert(std::endian::native == std::endian::little, "a Value's tag is its low word");
 
-// Writes value with one 8-byte store: the push that usually follows reads the slot with
-// one 8-byte load, which the processor forwards from a single store but not from two
-// 4-byte halves (a stall of a dozen cycles on every push of a new accumulator).
+// Writes value with one 8-byte store: a reader that loads the slot whole right after is
+// forwarded the value from a single store, but not from two 4-byte halves (a stall of a
+// dozen cycles).
 inline void storeValue(Value& slot, Value value) {
     uint64_t bits =
         static_cast<uint64_t>(static_cast<uint32_t>(value.tag)) | static_cast<uint64_t>(value.payload) << 32;
