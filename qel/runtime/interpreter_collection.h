@@ -240,7 +240,7 @@ inline bool answerCollectionValues(const MethodEntry* method, CollectionSend kin
     if (kind == CollectionSend::putAt) {
         if (row->permanent != 0) return false;
         slotsOf(row)[integerOf(index) - 1] = value;
-        answer = gqVoid;
+        answer = makeValue(kTagNone, 0);
     } else {
         answer = slotsOf(row)[integerOf(index) - 1];
     }

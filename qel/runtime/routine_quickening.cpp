@@ -94,6 +94,28 @@ bool isMark(const uint8_t* block, uint32_t length, uint32_t target) {
            !(block[target + 2] >= OP_FILE_LONG && block[target + 2] <= OP_LINE);
 }
 
+// The fused step for the counter's step at pc (18 bytes, up or down) when a jump back to
+// its loop's test follows it, or 0. The test, before pc, was marked already: a Slots
+// comparison whose receiver is the slot the step stores, then its jump.false.long.
+uint8_t steppedTestAt(const uint8_t* block, uint32_t pc, uint32_t length, bool up) {
+    const uint8_t* p = block + pc;
+    uint32_t target = 0;
+    if (pc + 20 <= length && p[18] == OP_JUMP) target = p[19];
+    else if (pc + 21 <= length && p[18] == OP_JUMP_LONG) target = readU16(p + 19);
+    else return 0;
+    if (target >= pc || !isMark(block, length, target)) return 0;
+    uint32_t test = target + 2;
+    if (test + 16 > length || block[test + 13] != OP_JUMP_FALSE_LONG || block[test + 7] != p[17]) return 0;
+    uint8_t op = block[test];
+    if (up && op == quickOpcode(QuickShape::slots, OP_BINARY_LESS - OP_BINARY_PLUS)) return kQuickStepUpLess;
+    if (up && op == quickOpcode(QuickShape::slots, OP_BINARY_LESS_EQUAL - OP_BINARY_PLUS))
+        return kQuickStepUpLessEqual;
+    if (!up && op == quickOpcode(QuickShape::slots, OP_BINARY_MORE - OP_BINARY_PLUS)) return kQuickStepDownMore;
+    if (!up && op == quickOpcode(QuickShape::slots, OP_BINARY_MORE_EQUAL - OP_BINARY_PLUS))
+        return kQuickStepDownMoreEqual;
+    return 0;
+}
+
 // The quick opcode for the sequence at pc, or 0.
 uint8_t quickFormAt(const uint8_t* block, uint32_t pc, uint32_t length) {
     const uint8_t* p = block + pc;
@@ -125,10 +147,11 @@ uint8_t quickFormAt(const uint8_t* block, uint32_t pc, uint32_t length) {
         return 0;
     case OP_INTEGER:
         if (room >= 16 && (index = pushedSendAt(p + 5)) >= 0) {
-            if (room >= 18 && p[16] == OP_SAVE_SLOT && index == OP_BINARY_PLUS - OP_BINARY_PLUS)
-                return kQuickStepUp;
-            if (room >= 18 && p[16] == OP_SAVE_SLOT && index == OP_BINARY_MINUS - OP_BINARY_PLUS)
-                return kQuickStepDown;
+            bool up = index == OP_BINARY_PLUS - OP_BINARY_PLUS;
+            if (room >= 18 && p[16] == OP_SAVE_SLOT && (up || index == OP_BINARY_MINUS - OP_BINARY_PLUS)) {
+                uint8_t fused = steppedTestAt(block, pc, length, up);
+                return fused != 0 ? fused : up ? kQuickStepUp : kQuickStepDown;
+            }
             return quickOpcode(QuickShape::constant, index);
         }
         if (room >= 9 && countPushedAt(p + 5)) return kQuickPushConstant;

@@ -30,7 +30,8 @@
 // call" and "small.integer 0; push; load.slot R; push; fetch M; call");
 // and a few instructions that step over a line mark ("line n" with no other mark after
 // it): a jump whose target is one, a save.slot followed by one; and a counter's step (a
-// Constant shape of + or - followed by a save.slot).
+// Constant shape of + or - followed by a save.slot), alone or with the jump back to its
+// loop's test and the test itself.
 #pragma once
 
 #include <cstdint>
@@ -78,7 +79,15 @@ constexpr uint8_t kQuickPushCount = kQuickSelfSend + 12;
 // Sends without arguments to self and to a slot, from their count on.
 constexpr uint8_t kQuickSelfSend0 = kQuickSelfSend + 13;
 constexpr uint8_t kQuickSlotSend0 = kQuickSelfSend + 14;
-constexpr uint8_t kQuickLast = kQuickSlotSend0;
+// A counter's step followed by "jump T" (or "jump.long T") back to a line mark and the
+// loop's test: a Slots shape comparing the counter (the step's stored slot) with a slot,
+// then its jump.false.long. The step runs the test and takes its jump at once; the jump
+// and the test stay as they are for every other way into them.
+constexpr uint8_t kQuickStepUpLess = kQuickSelfSend + 15;
+constexpr uint8_t kQuickStepUpLessEqual = kQuickSelfSend + 16;
+constexpr uint8_t kQuickStepDownMore = kQuickSelfSend + 17;
+constexpr uint8_t kQuickStepDownMoreEqual = kQuickSelfSend + 18;
+constexpr uint8_t kQuickLast = kQuickStepDownMoreEqual;
 static_assert(kQuickLast <= 255, "quick opcodes fit in a byte");
 
 // True for quick opcodes.
@@ -97,6 +106,7 @@ constexpr uint8_t plainOpcode(uint8_t op) {
     if (op == kQuickJumpLongMarks) return OP_JUMP_LONG;
     if (op == kQuickSaveSlotMarks) return OP_SAVE_SLOT;
     if (op == kQuickStepUp || op == kQuickStepDown || op == kQuickPushConstant) return OP_INTEGER;
+    if (op >= kQuickStepUpLess && op <= kQuickStepDownMoreEqual) return OP_INTEGER;
     if (op == kQuickPushSlot || op == kQuickSlotsSend1 || op == kQuickSlotsSend2) return OP_LOAD_SLOT;
     switch (static_cast<QuickShape>((op - kQuickFirst) / kQuickOperatorCount)) {
     case QuickShape::slots:

@@ -269,7 +269,7 @@ TEST_F(Quickening, JumpsToALineMarkStepOverIt) {
         Bytes plain = code.finish();
         Bytes quick = plain;
         quickenRoutine(quick.data());
-        EXPECT_EQ(quick[longJump], target.quick ? kQuickJumpLongMarks : OP_JUMP_LONG) << target.name;
+        EXPECT_EQ(quick[longJump], target.quick ? kQuickJumpLongMarks : uint8_t{OP_JUMP_LONG}) << target.name;
         Bytes restored = quick;
         plainRoutine(restored.data());
         EXPECT_EQ(restored, plain) << target.name;
@@ -286,6 +286,79 @@ TEST_F(Quickening, JumpsToALineMarkStepOverIt) {
     quickenRoutine(quick.data());
     EXPECT_EQ(quick[9], kQuickJumpMarks);
     EXPECT_EQ(run(rawCodeOf(quick), gqVoid, {makeInteger(7), makeInteger(3)}), makeInteger(7));
+}
+
+
+// A counting loop over the parameters (slot 3 the counter, slot 4 the bound) answering the
+// counter at its end: the test (after a line mark, or none), then its jump.false.long out,
+// a nop for the body, the counter's step by one and the jump back (short or long).
+struct Loop {
+    const char* name;
+    uint8_t comparison;      // the test's operator
+    uint8_t stepOperator;    // + or -
+    uint8_t testReceiver;    // the slot the test compares with the bound
+    bool mark;               // a line mark where the jump back lands
+    bool nearJump;           // "jump T" rather than "jump.long T"
+    uint8_t fused;           // the step's mark, or its plain step mark when it is not fused
+};
+
+Bytes countingLoop(const Loop& loop, size_t& test, size_t& step) {
+    CodeBuilder code;
+    code.prologue(2, 0);
+    CodeBuilder::Label out = code.newLabel();
+    size_t top = code.position();
+    if (loop.mark) code.opByte(OP_LINE, 4);
+    test = code.position();
+    code.bytes({OP_LOAD_SLOT, 4, OP_PUSH, OP_SMALL_INTEGER, 1, OP_PUSH, OP_LOAD_SLOT, loop.testReceiver, OP_PUSH,
+                loop.comparison, OP_CALL, OP_DROP, 3});
+    code.jumpTo(OP_JUMP_FALSE_LONG, out);
+    code.op(OP_NOP);
+    step = code.position();
+    code.bytes({OP_INTEGER, 0, 0, 0, 1, OP_PUSH, OP_SMALL_INTEGER, 1, OP_PUSH, OP_LOAD_SLOT, 3, OP_PUSH,
+                loop.stepOperator, OP_CALL, OP_DROP, 3, OP_SAVE_SLOT, 3});
+    if (loop.nearJump) code.bytes({OP_JUMP, static_cast<uint8_t>(top)});
+    else code.bytes({OP_JUMP_LONG, 0, static_cast<uint8_t>(top)});
+    code.place(out).opByte(OP_LOAD_SLOT, 3).opByte(OP_SAVE_SLOT, 0).op(OP_RETURN);
+    return code.finish();
+}
+
+TEST_F(Quickening, ACountersStepTakesItsLoopsTestWhenItJumpsBackToIt) {
+    const Loop loops[] = {
+        {"up while <", OP_BINARY_LESS, OP_BINARY_PLUS, 3, true, true, kQuickStepUpLess},
+        {"up while <=", OP_BINARY_LESS_EQUAL, OP_BINARY_PLUS, 3, true, true, kQuickStepUpLessEqual},
+        {"down while >", OP_BINARY_MORE, OP_BINARY_MINUS, 3, true, true, kQuickStepDownMore},
+        {"down while >=", OP_BINARY_MORE_EQUAL, OP_BINARY_MINUS, 3, true, true, kQuickStepDownMoreEqual},
+        {"up while <, long jump back", OP_BINARY_LESS, OP_BINARY_PLUS, 3, true, false, kQuickStepUpLess},
+        {"down while >=, long jump back", OP_BINARY_MORE_EQUAL, OP_BINARY_MINUS, 3, true, false,
+         kQuickStepDownMoreEqual},
+        {"the test compares another slot", OP_BINARY_LESS, OP_BINARY_PLUS, 4, true, true, kQuickStepUp},
+        {"no line mark where the jump lands", OP_BINARY_LESS, OP_BINARY_PLUS, 3, false, true, kQuickStepUp},
+        {"up while >", OP_BINARY_MORE, OP_BINARY_PLUS, 3, true, true, kQuickStepUp},
+        {"down while <", OP_BINARY_LESS, OP_BINARY_MINUS, 3, true, true, kQuickStepDown},
+        {"a test that is no comparison", OP_BINARY_EQUAL, OP_BINARY_PLUS, 3, true, true, kQuickStepUp},
+    };
+    for (const Loop& loop : loops) {
+        size_t test = 0;
+        size_t step = 0;
+        Bytes plain = countingLoop(loop, test, step);
+        ASSERT_EQ(verifyCode(plain, CodeLimits{kReferenceSlots, 8}), "") << loop.name;
+        Bytes quick = plain;
+        quickenRoutine(quick.data());
+        EXPECT_EQ(quick[step], loop.fused) << loop.name;
+        EXPECT_EQ(quick[test], slotted(loop.comparison - OP_BINARY_PLUS)) << loop.name;
+        Bytes again = quick;
+        quickenRoutine(again.data());
+        EXPECT_EQ(again, quick) << loop.name;
+        plainRoutine(again.data());
+        EXPECT_EQ(again, plain) << loop.name;
+        // this fixture's INTEGER has + and <: the loops up while < run the plain sends
+        if (loop.comparison != OP_BINARY_LESS || loop.stepOperator != OP_BINARY_PLUS) continue;
+        for (int32_t bound : {5, 0, -2}) {
+            std::vector<Value> arguments = {makeInteger(0), makeInteger(bound)};
+            Value expected = run(rawCodeOf(plain), gqVoid, arguments);
+            EXPECT_EQ(run(rawCodeOf(quick), gqVoid, arguments), expected) << loop.name << " to " << bound;
+        }
+    }
 }
 
 } // namespace

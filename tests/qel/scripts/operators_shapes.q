@@ -114,6 +114,42 @@ class cShapes has
         from i := n; while i >= 0 loop count := count + 1; step i := i - 1; end;
         result := count;
     end;
+    -- TURNS after enough code that the loops jump back with the long form, and with steps
+    -- other than one.
+    TURNS_FAR(n) use i; count; pad; do
+        count := 0; pad := 0;
+        pad := pad + 1; pad := pad + 1; pad := pad + 1; pad := pad + 1; pad := pad + 1;
+        pad := pad + 1; pad := pad + 1; pad := pad + 1; pad := pad + 1; pad := pad + 1;
+        pad := pad + 1; pad := pad + 1; pad := pad + 1; pad := pad + 1; pad := pad + 1;
+        pad := pad + 1; pad := pad + 1; pad := pad + 1; pad := pad + 1; pad := pad + 1;
+        from i := 0; while i < n loop count := count + 1; step i := i + 3; end;
+        from i := 0; while i <= n loop count := count + 1; step i := i + 3; end;
+        from i := n; while i > 0 loop count := count + 1; step i := i - 3; end;
+        from i := n; while i >= 0 loop count := count + 1; step i := i - 3; end;
+        result := count + pad;
+    end;
+    -- The turns a loop makes before its bound stops being an INTEGER, and the error its
+    -- test then raises.
+    BOUND_TURNS_TO_REAL(n) use i; count; code; do
+        if code = void then
+            count := 0;
+            from i := 0; while i < n loop
+                count := count + 1;
+                if count = 2 then n := 2.5; end;
+            step i := i + 1; end;
+            result := 0;
+        else
+            result := count * 1000000000 + code - 536870912;
+        end;
+    undo
+        code := KERNEL.GetError(); redo;
+    end;
+    -- A bound that changes while the loop runs is read at every test.
+    SHRINKING_TURNS(n) use i; count; do
+        count := 0;
+        from i := 0; while i < n loop count := count + 1; n := n - 1; step i := i + 1; end;
+        result := count;
+    end;
 end;
 
 -- A class of its own that answers + and <: every form falls back to the full send.
@@ -147,6 +183,10 @@ program operators_shapes() use low; high; x; y; t; do
     expect.SAME(expect.DECIDES(4, 2, 3), 0, 8008);
     expect.SAME(expect.TURNS(10), 10 + 11 + 10 + 11, 8009);
     expect.SAME(expect.TURNS(0), 0 + 1 + 0 + 1, 8010);
+    expect.SAME(expect.TURNS_FAR(10), 4 + 4 + 4 + 4 + 20, 8011);
+    expect.SAME(expect.TURNS_FAR(9), 3 + 4 + 3 + 4 + 20, 8012);
+    expect.SAME(expect.BOUND_TURNS_TO_REAL(10), 2000000001, 8013);
+    expect.SAME(expect.SHRINKING_TURNS(10), 5, 8014);
 
     expect.EQUALS(5, 5, true, 8020);
     expect.EQUALS(5, 6, false, 8030);
