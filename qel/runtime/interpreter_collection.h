@@ -223,14 +223,13 @@ constexpr int collectionArguments(CollectionSend kind) {
     return kind == CollectionSend::putAt ? 2 : 1;
 }
 
-// Answers the send of method (one of the KERNEL COLLECTION's, as kind says) to self with
-// index (and, for PutAt, value) into answer; false when the ordinary send must run.
-inline bool answerCollectionValues(const MethodEntry* method, CollectionSend kind, Value self, Value index,
-                                   Value value, Value& answer) {
-    if (self.tag != kTagObject || self.payload == 0 || index.tag != kTagInteger) return false;
-    HeapHeader* header = headerOf(self);
-    if (header->objectClass == nullptr) return false;
-    uint64_t note = indexingNoteOf(header->objectClass, method);
+// Answers the send of method (one of the KERNEL COLLECTION's, as kind says) to the object
+// of header, of class owner, with index (and, for PutAt, value) into answer; false when
+// the ordinary send must run.
+inline bool answerObjectCollectionValues(HeapHeader* header, ClassRecord* owner, const MethodEntry* method,
+                                         CollectionSend kind, Value index, Value value, Value& answer) {
+    if (index.tag != kTagInteger) return false;
+    uint64_t note = indexingNoteOf(owner, method);
     uint64_t needed = kind == CollectionSend::putAt   ? kIndexingPutAt
                       : kind == CollectionSend::getAt ? kIndexingGetAt
                                                       : kIndexingAt;
@@ -245,6 +244,16 @@ inline bool answerCollectionValues(const MethodEntry* method, CollectionSend kin
         answer = slotsOf(row)[integerOf(index) - 1];
     }
     return true;
+}
+
+// Answers the send of method (one of the KERNEL COLLECTION's, as kind says) to self with
+// index (and, for PutAt, value) into answer; false when the ordinary send must run.
+inline bool answerCollectionValues(const MethodEntry* method, CollectionSend kind, Value self, Value index,
+                                   Value value, Value& answer) {
+    if (self.tag != kTagObject || self.payload == 0) return false;
+    HeapHeader* header = headerOf(self);
+    if (header->objectClass == nullptr) return false;
+    return answerObjectCollectionValues(header, header->objectClass, method, kind, index, value, answer);
 }
 
 // Answers the send of method (one of the KERNEL COLLECTION's, as kind says) to the call
