@@ -193,7 +193,7 @@ inline HeapHeader* indexedRow(HeapHeader* header, uint64_t note) {
     Value items = slotsOf(header)[row - 1];
     if (items.tag != kTagObject || items.payload == 0) return nullptr;
     HeapHeader* array = headerOf(items);
-    return array->objectClass == gqKernel->basicClasses[kClassArray] ? array : nullptr;
+    return array->objectClass == gqArrayClass.load(std::memory_order_relaxed) ? array : nullptr;
 }
 
 // The answer of `@` sent to receiver with index when it is an ARRAY's element or the

@@ -9,6 +9,8 @@
 
 namespace qel {
 
+struct ClassRecord;
+
 // Counts class table rebuilds, new kernels and bindings of the kernel's basic classes; it
 // starts at 1.
 // A look-up result proved while it holds one value stays true until it changes (the
@@ -17,6 +19,12 @@ QEL_INTERNAL extern std::atomic<uint64_t> gqClassEpoch;
 // The INTEGER operators proved to be the KERNEL's natives in this epoch, one bit per
 // operator message index.
 QEL_INTERNAL extern std::atomic<uint32_t> gqProvedIntegerMask;
+
+// The kernel's ARRAY class (its basic class kClassArray), or null: the interpreter's
+// in-place indexing compares rows with it on every element, so it reads one word here
+// instead of going through the kernel record. Written with the basic classes, under the
+// kernel writer lock.
+QEL_INTERNAL extern std::atomic<const ClassRecord*> gqArrayClass;
 
 // Called by the class model before it changes what a method or field look-up finds.
 inline void bumpClassEpoch() {

@@ -14,6 +14,8 @@
 
 using namespace qel;
 
+std::atomic<const ClassRecord*> qel::gqArrayClass{nullptr};
+
 extern "C" {
 
 KernelRecord* gqKernel = nullptr;
@@ -137,6 +139,7 @@ void markKernel() {
 
 void forgetKernel() {
     gqKernel = nullptr;
+    gqArrayClass.store(nullptr, std::memory_order_relaxed);
 }
 
 const KernelRoot kernelRoot{markKernel, forgetKernel};
@@ -184,6 +187,7 @@ void fqInitializeKernel(uint32_t kernelHeapSize, uint32_t machineHeapSize, uint3
     makeDictionary(kernel->programs);
     makeDictionary(kernel->variables);
     kernel->basicClasses = clearedChunk<ClassRecord*>(kBasicClassCount);
+    gqArrayClass.store(nullptr, std::memory_order_relaxed);
     kernel->kernelMessages = clearedChunk<MessageRecord*>(kKernelMessageCount);
     kernel->debug = 1;
     kernel->exportByDefault = 1;
@@ -209,6 +213,7 @@ void fqTerminateKernel() {
     pthread_cond_destroy(&gqKernel->writerGone);
     pthread_mutex_destroy(&gqKernel->lock);
     gqKernel = nullptr;
+    gqArrayClass.store(nullptr, std::memory_order_relaxed);
 }
 
 void fqBindKernel(ModuleRecord* module) {
@@ -230,6 +235,7 @@ void fqBindKernel(ModuleRecord* module) {
         }
         gqKernel->basicClasses[n] = basic;
     }
+    gqArrayClass.store(gqKernel->basicClasses[kClassArray], std::memory_order_relaxed);
     fqTestKernelError();
 }
 
