@@ -123,7 +123,13 @@ uint8_t quickFormAt(const uint8_t* block, uint32_t pc, uint32_t length) {
     int index = -1;
     switch (p[0]) {
     case OP_PUSH:
-        if (room >= 11 && (index = pushedSendAt(p)) >= 0) return quickOpcode(QuickShape::pushed, index);
+        if (room >= 11 && (index = pushedSendAt(p)) >= 0) {
+            if (room >= 13 && p[11] == OP_SAVE_SLOT && p[12] == p[5] && isMark(block, length, pc + 13)) {
+                if (index == OP_BINARY_PLUS - OP_BINARY_PLUS) return kQuickPushedAddSave;
+                if (index == OP_BINARY_MINUS - OP_BINARY_PLUS) return kQuickPushedSubtractSave;
+            }
+            return quickOpcode(QuickShape::pushed, index);
+        }
         if (room >= 5 && (index = operatorSendAt(p)) >= 0) return quickOpcode(QuickShape::stacked, index);
         if (room >= 4 && fetchAndCallAt(p + 1)) return kQuickSend;
         if (room >= 4 && countPushedAt(p)) return kQuickPushCount;

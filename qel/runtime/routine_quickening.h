@@ -31,7 +31,8 @@
 // and a few instructions that step over a line mark ("line n" with no other mark after
 // it): a jump whose target is one, a save.slot followed by one; and a counter's step (a
 // Constant shape of + or - followed by a save.slot), alone or with the jump back to its
-// loop's test and the test itself.
+// loop's test and the test itself; and a + or - of the accumulator to a slot saved back
+// into that slot.
 #pragma once
 
 #include <cstdint>
@@ -87,7 +88,12 @@ constexpr uint8_t kQuickStepUpLess = kQuickSelfSend + 15;
 constexpr uint8_t kQuickStepUpLessEqual = kQuickSelfSend + 16;
 constexpr uint8_t kQuickStepDownMore = kQuickSelfSend + 17;
 constexpr uint8_t kQuickStepDownMoreEqual = kQuickSelfSend + 18;
-constexpr uint8_t kQuickLast = kQuickStepDownMoreEqual;
+// A Pushed shape of + or - whose answer is saved into its receiver's own slot before a
+// line mark ("... load.slot R; push; +; call; drop 3; save.slot R; line n"): a sum kept
+// in a local.
+constexpr uint8_t kQuickPushedAddSave = kQuickSelfSend + 19;
+constexpr uint8_t kQuickPushedSubtractSave = kQuickSelfSend + 20;
+constexpr uint8_t kQuickLast = kQuickPushedSubtractSave;
 static_assert(kQuickLast <= 255, "quick opcodes fit in a byte");
 
 // True for quick opcodes.
@@ -101,6 +107,7 @@ constexpr uint8_t plainOpcode(uint8_t op) {
     if (op == kQuickSelfSend) return OP_SELF;
     if (op == kQuickSlotSend) return OP_LOAD_SLOT;
     if (op == kQuickSend || op == kQuickPushCount) return OP_PUSH;
+    if (op == kQuickPushedAddSave || op == kQuickPushedSubtractSave) return OP_PUSH;
     if (op == kQuickSelfSend0 || op == kQuickSlotSend0) return OP_SMALL_INTEGER;
     if (op == kQuickJumpMarks) return OP_JUMP;
     if (op == kQuickJumpLongMarks) return OP_JUMP_LONG;

@@ -60,9 +60,15 @@ Bytes messageSend(Bytes receiverLoad) {
     return code;
 }
 
-// The sequence followed by "save.slot 0".
-Bytes withStore(Bytes sequence) {
-    sequence.insert(sequence.end(), {OP_SAVE_SLOT, 0});
+// The sequence followed by "save.slot slot".
+Bytes withSaveTo(Bytes sequence, uint8_t slot) {
+    sequence.insert(sequence.end(), {OP_SAVE_SLOT, slot});
+    return sequence;
+}
+
+// The sequence followed by a line mark.
+Bytes withMark(Bytes sequence) {
+    sequence.insert(sequence.end(), {OP_LINE, 9});
     return sequence;
 }
 
@@ -136,12 +142,24 @@ const std::vector<Case>& cases() {
          {{0, kQuickPushConstant}, {5, kQuickPushCount}, {9, kQuickSelfSend}, {10, kQuickSend}},
          true},
         {"a counter's step up",
-         withStore(sendTo3({OP_INTEGER, 0, 0, 0, 5}, OP_BINARY_PLUS)),
+         withSaveTo(sendTo3({OP_INTEGER, 0, 0, 0, 5}, OP_BINARY_PLUS), 0),
          {{0, kQuickStepUp}, {5, pushed(kPlus)}, {11, stacked(kPlus)}},
          true},
         {"a counter's step down",
-         withStore(sendTo3({OP_INTEGER, 0, 0, 0, 5}, OP_BINARY_MINUS)),
+         withSaveTo(sendTo3({OP_INTEGER, 0, 0, 0, 5}, OP_BINARY_MINUS), 0),
          {{0, kQuickStepDown}, {5, pushed(kMinus)}, {11, stacked(kMinus)}},
+         true},
+        {"a sum saved into its own slot before a line mark",
+         withMark(withSaveTo(sendTo3({OP_COUNT}, OP_BINARY_MINUS), 3)),
+         {{1, kQuickPushedSubtractSave}, {7, stacked(kMinus)}, {12, kQuickSaveSlotMarks}},
+         true},
+        {"a sum saved into another slot",
+         withMark(withSaveTo(sendTo3({OP_COUNT}, OP_BINARY_PLUS), 4)),
+         {{1, pushed(kPlus)}, {7, stacked(kPlus)}, {12, kQuickSaveSlotMarks}},
+         true},
+        {"a sum saved into its own slot with no line mark after",
+         withSaveTo(sendTo3({OP_COUNT}, OP_BINARY_PLUS), 3),
+         {{1, pushed(kPlus)}, {7, stacked(kPlus)}},
          true},
         {"a store before a line mark",
          {OP_LOAD_SLOT, 3, OP_SAVE_SLOT, 0, OP_LINE, 7},

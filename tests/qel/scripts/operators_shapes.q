@@ -144,6 +144,22 @@ class cShapes has
     undo
         code := KERNEL.GetError(); redo;
     end;
+    -- A sum and a difference kept in locals, each step adding an expression's answer;
+    -- code + 1 when the sum went wrong, code + 2 the difference.
+    SUMS(start, count, code) use i; sum; difference; do
+        sum := start; difference := start;
+        from i := 1; while i <= count loop
+            sum := sum + (i * 3);
+            difference := difference - (i * 3);
+        step i := i + 1; end;
+        self.SAME(sum, start + 3 * count * (count + 1) / 2, code + 1);
+        self.SAME(difference, start - 3 * count * (count + 1) / 2, code + 2);
+    end;
+    -- The same sum of operands the fast path does not take: the ordinary send answers.
+    SUM_OTHERS(total, increment, zero) use i; do
+        from i := 0; while i < 3 loop total := total + (increment + zero); step i := i + 1; end;
+        result := total;
+    end;
     -- A bound that changes while the loop runs is read at every test.
     SHRINKING_TURNS(n) use i; count; do
         count := 0;
@@ -187,6 +203,11 @@ program operators_shapes() use low; high; x; y; t; do
     expect.SAME(expect.TURNS_FAR(9), 3 + 4 + 3 + 4 + 20, 8012);
     expect.SAME(expect.BOUND_TURNS_TO_REAL(10), 2000000001, 8013);
     expect.SAME(expect.SHRINKING_TURNS(10), 5, 8014);
+    expect.SUMS(0, 100, 8400);
+    expect.SUMS(-50, 7, 8410);
+    expect.SAME(expect.SUM_OTHERS(high, 1, 0), low + 2, 8421);
+    expect.SAME(expect.SUM_OTHERS(1.5, 1.0, 0.0), 4.5, 8422);
+    expect.SAME(expect.SUM_OTHERS(ten, 2, 0), 24, 8423);
 
     expect.EQUALS(5, 5, true, 8020);
     expect.EQUALS(5, 6, false, 8030);
