@@ -7,6 +7,9 @@
 // and PutAt are the KERNEL's, and the index is in range, the answer is the element (or
 // the store), exactly as the sends would make it. Anything else returns false and the
 // ordinary send runs, raising where it would raise.
+//
+// The answers are always inlined: the dispatch loop that uses them is large enough for the
+// compiler to call them out of line otherwise, and the call costs as much as the answer.
 #pragma once
 
 #include <atomic>
@@ -177,7 +180,7 @@ constexpr int kIndexingEpochShift = 20;
 }
 
 // The note of owner for the current class epoch, made with kernelMethod when it is needed.
-inline uint64_t indexingNoteOf(ClassRecord* owner, const MethodEntry* kernelMethod) {
+[[gnu::always_inline]] inline uint64_t indexingNoteOf(ClassRecord* owner, const MethodEntry* kernelMethod) {
     uint64_t epoch = classEpoch();
     uint64_t note = std::atomic_ref<uint64_t>(owner->indexingNote).load(std::memory_order_relaxed);
     if (note >> kIndexingEpochShift != epoch || (kernelMethod != nullptr && (note & kIndexingProved) == 0))
@@ -186,7 +189,7 @@ inline uint64_t indexingNoteOf(ClassRecord* owner, const MethodEntry* kernelMeth
 }
 
 // The element row of an object whose class's note is note, or null.
-inline HeapHeader* indexedRow(HeapHeader* header, uint64_t note) {
+[[gnu::always_inline]] inline HeapHeader* indexedRow(HeapHeader* header, uint64_t note) {
     uint64_t row = note & kIndexingRow;
     if (row == kIndexingArray) return header;
     if (row == 0 || row - 1 >= slotCountOf(header)) return nullptr;
@@ -200,7 +203,7 @@ inline HeapHeader* indexedRow(HeapHeader* header, uint64_t note) {
 // receiver's class takes `@` from the KERNEL's COLLECTION, answered in place; room is the
 // number of slots the send would push from the current stack pointer, its result slot
 // included (checked and noted as that send would). False when the ordinary send must run.
-inline bool answerAt(Machine* m, Value receiver, Value index, Value& answer, int room = 4) {
+[[gnu::always_inline]] inline bool answerAt(Machine* m, Value receiver, Value index, Value& answer, int room = 4) {
     if (!isHeapObject(receiver) || receiver.payload == 0 || index.tag != kTagInteger) return false;
     HeapHeader* header = headerOf(receiver);
     ClassRecord* owner = header->objectClass;
@@ -226,7 +229,7 @@ constexpr int collectionArguments(CollectionSend kind) {
 // Answers the send of method (one of the KERNEL COLLECTION's, as kind says) to the object
 // of header, of class owner, with index (and, for PutAt, value) into answer; false when
 // the ordinary send must run.
-inline bool answerObjectCollectionValues(HeapHeader* header, ClassRecord* owner, const MethodEntry* method,
+[[gnu::always_inline]] inline bool answerObjectCollectionValues(HeapHeader* header, ClassRecord* owner, const MethodEntry* method,
                                          CollectionSend kind, Value index, Value value, Value& answer) {
     if (index.tag != kTagInteger) return false;
     uint64_t note = indexingNoteOf(owner, method);
@@ -248,7 +251,7 @@ inline bool answerObjectCollectionValues(HeapHeader* header, ClassRecord* owner,
 
 // Answers the send of method (one of the KERNEL COLLECTION's, as kind says) to self with
 // index (and, for PutAt, value) into answer; false when the ordinary send must run.
-inline bool answerCollectionValues(const MethodEntry* method, CollectionSend kind, Value self, Value index,
+[[gnu::always_inline]] inline bool answerCollectionValues(const MethodEntry* method, CollectionSend kind, Value self, Value index,
                                    Value value, Value& answer) {
     if (self.tag != kTagObject || self.payload == 0) return false;
     HeapHeader* header = headerOf(self);

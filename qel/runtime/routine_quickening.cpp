@@ -96,24 +96,35 @@ bool isMark(const uint8_t* block, uint32_t length, uint32_t target) {
 
 // The fused step for the counter's step at pc (18 bytes, up or down) when a jump back to
 // its loop's test follows it, or 0. The test, before pc, was marked already: a Slots
-// comparison whose receiver is the slot the step stores, then its jump.false.long.
+// comparison whose receiver is the slot the step stores, then its jump.false.long and the
+// line mark of the loop's body.
 uint8_t steppedTestAt(const uint8_t* block, uint32_t pc, uint32_t length, bool up) {
     const uint8_t* p = block + pc;
     uint32_t target = 0;
-    if (pc + 20 <= length && p[18] == OP_JUMP) target = p[19];
-    else if (pc + 21 <= length && p[18] == OP_JUMP_LONG) target = readU16(p + 19);
-    else return 0;
+    bool far = false;
+    if (pc + 20 <= length && p[18] == OP_JUMP) {
+        target = p[19];
+    } else if (pc + 21 <= length && p[18] == OP_JUMP_LONG) {
+        target = readU16(p + 19);
+        far = true;
+    } else {
+        return 0;
+    }
     if (target >= pc || !isMark(block, length, target)) return 0;
     uint32_t test = target + 2;
-    if (test + 16 > length || block[test + 13] != OP_JUMP_FALSE_LONG || block[test + 7] != p[17]) return 0;
+    if (test + 16 > length || block[test + 13] != OP_JUMP_FALSE_LONG || block[test + 7] != p[17] ||
+        !isMark(block, length, test + 16))
+        return 0;
     uint8_t op = block[test];
-    if (up && op == quickOpcode(QuickShape::slots, OP_BINARY_LESS - OP_BINARY_PLUS)) return kQuickStepUpLess;
+    uint8_t fused = 0;
+    if (up && op == quickOpcode(QuickShape::slots, OP_BINARY_LESS - OP_BINARY_PLUS)) fused = kQuickStepUpLess;
     if (up && op == quickOpcode(QuickShape::slots, OP_BINARY_LESS_EQUAL - OP_BINARY_PLUS))
-        return kQuickStepUpLessEqual;
-    if (!up && op == quickOpcode(QuickShape::slots, OP_BINARY_MORE - OP_BINARY_PLUS)) return kQuickStepDownMore;
+        fused = kQuickStepUpLessEqual;
+    if (!up && op == quickOpcode(QuickShape::slots, OP_BINARY_MORE - OP_BINARY_PLUS)) fused = kQuickStepDownMore;
     if (!up && op == quickOpcode(QuickShape::slots, OP_BINARY_MORE_EQUAL - OP_BINARY_PLUS))
-        return kQuickStepDownMoreEqual;
-    return 0;
+        fused = kQuickStepDownMoreEqual;
+    constexpr uint8_t kFarther = kQuickStepUpLessFar - kQuickStepUpLess;
+    return fused != 0 && far ? static_cast<uint8_t>(fused + kFarther) : fused;
 }
 
 // The quick opcode for the sequence at pc, or 0.

@@ -46,7 +46,7 @@ enum class QuickShape : uint8_t { stacked, pushed, slots, constant };
 constexpr int kQuickShapeCount = 4;
 // Binary operators, numbered from OP_BINARY_PLUS.
 constexpr int kQuickOperatorCount = OP_BINARY_XOR - OP_BINARY_PLUS + 1;
-constexpr uint8_t kQuickFirst = 160;
+constexpr uint8_t kQuickFirst = 150;
 static_assert(kQuickFirst >= kOpcodeCount, "quick opcodes use numbers no opcode has");
 
 // The quick opcode of shape for the binary operator index (opcode - OP_BINARY_PLUS).
@@ -82,17 +82,22 @@ constexpr uint8_t kQuickSelfSend0 = kQuickSelfSend + 13;
 constexpr uint8_t kQuickSlotSend0 = kQuickSelfSend + 14;
 // A counter's step followed by "jump T" (or "jump.long T") back to a line mark and the
 // loop's test: a Slots shape comparing the counter (the step's stored slot) with a slot,
-// then its jump.false.long. The step runs the test and takes its jump at once; the jump
-// and the test stay as they are for every other way into them.
+// then its jump.false.long and a line mark where the loop's body starts. The step runs
+// the test and takes its jump at once; the jump and the test stay as they are for every
+// other way into them. One opcode per comparison, for the short jump and for the long.
 constexpr uint8_t kQuickStepUpLess = kQuickSelfSend + 15;
 constexpr uint8_t kQuickStepUpLessEqual = kQuickSelfSend + 16;
 constexpr uint8_t kQuickStepDownMore = kQuickSelfSend + 17;
 constexpr uint8_t kQuickStepDownMoreEqual = kQuickSelfSend + 18;
+constexpr uint8_t kQuickStepUpLessFar = kQuickSelfSend + 19;
+constexpr uint8_t kQuickStepUpLessEqualFar = kQuickSelfSend + 20;
+constexpr uint8_t kQuickStepDownMoreFar = kQuickSelfSend + 21;
+constexpr uint8_t kQuickStepDownMoreEqualFar = kQuickSelfSend + 22;
 // A Pushed shape of + or - whose answer is saved into its receiver's own slot before a
 // line mark ("... load.slot R; push; +; call; drop 3; save.slot R; line n"): a sum kept
 // in a local.
-constexpr uint8_t kQuickPushedAddSave = kQuickSelfSend + 19;
-constexpr uint8_t kQuickPushedSubtractSave = kQuickSelfSend + 20;
+constexpr uint8_t kQuickPushedAddSave = kQuickSelfSend + 23;
+constexpr uint8_t kQuickPushedSubtractSave = kQuickSelfSend + 24;
 constexpr uint8_t kQuickLast = kQuickPushedSubtractSave;
 static_assert(kQuickLast <= 255, "quick opcodes fit in a byte");
 
@@ -113,7 +118,7 @@ constexpr uint8_t plainOpcode(uint8_t op) {
     if (op == kQuickJumpLongMarks) return OP_JUMP_LONG;
     if (op == kQuickSaveSlotMarks) return OP_SAVE_SLOT;
     if (op == kQuickStepUp || op == kQuickStepDown || op == kQuickPushConstant) return OP_INTEGER;
-    if (op >= kQuickStepUpLess && op <= kQuickStepDownMoreEqual) return OP_INTEGER;
+    if (op >= kQuickStepUpLess && op <= kQuickStepDownMoreEqualFar) return OP_INTEGER;
     if (op == kQuickPushSlot || op == kQuickSlotsSend1 || op == kQuickSlotsSend2) return OP_LOAD_SLOT;
     switch (static_cast<QuickShape>((op - kQuickFirst) / kQuickOperatorCount)) {
     case QuickShape::slots:

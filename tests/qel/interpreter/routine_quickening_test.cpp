@@ -309,15 +309,17 @@ TEST_F(Quickening, JumpsToALineMarkStepOverIt) {
 
 // A counting loop over the parameters (slot 3 the counter, slot 4 the bound) answering the
 // counter at its end: the test (after a line mark, or none), then its jump.false.long out,
-// a nop for the body, the counter's step by one and the jump back (short or long).
+// a body (a line mark, or none, and a nop), the counter's step by one and the jump back
+// (short or long).
 struct Loop {
     const char* name;
-    uint8_t comparison;      // the test's operator
-    uint8_t stepOperator;    // + or -
-    uint8_t testReceiver;    // the slot the test compares with the bound
-    bool mark;               // a line mark where the jump back lands
-    bool nearJump;           // "jump T" rather than "jump.long T"
-    uint8_t fused;           // the step's mark, or its plain step mark when it is not fused
+    uint8_t comparison;   // the test's operator
+    uint8_t stepOperator; // + or -
+    uint8_t testReceiver; // the slot the test compares with the bound
+    bool mark;            // a line mark where the jump back lands
+    bool nearJump;        // "jump T" rather than "jump.long T"
+    uint8_t fused;        // the step's mark, or its plain step mark when it is not fused
+    bool bodyMark = true; // a line mark where the body starts
 };
 
 Bytes countingLoop(const Loop& loop, size_t& test, size_t& step) {
@@ -330,6 +332,7 @@ Bytes countingLoop(const Loop& loop, size_t& test, size_t& step) {
     code.bytes({OP_LOAD_SLOT, 4, OP_PUSH, OP_SMALL_INTEGER, 1, OP_PUSH, OP_LOAD_SLOT, loop.testReceiver, OP_PUSH,
                 loop.comparison, OP_CALL, OP_DROP, 3});
     code.jumpTo(OP_JUMP_FALSE_LONG, out);
+    if (loop.bodyMark) code.opByte(OP_LINE, 5);
     code.op(OP_NOP);
     step = code.position();
     code.bytes({OP_INTEGER, 0, 0, 0, 1, OP_PUSH, OP_SMALL_INTEGER, 1, OP_PUSH, OP_LOAD_SLOT, 3, OP_PUSH,
@@ -346,9 +349,13 @@ TEST_F(Quickening, ACountersStepTakesItsLoopsTestWhenItJumpsBackToIt) {
         {"up while <=", OP_BINARY_LESS_EQUAL, OP_BINARY_PLUS, 3, true, true, kQuickStepUpLessEqual},
         {"down while >", OP_BINARY_MORE, OP_BINARY_MINUS, 3, true, true, kQuickStepDownMore},
         {"down while >=", OP_BINARY_MORE_EQUAL, OP_BINARY_MINUS, 3, true, true, kQuickStepDownMoreEqual},
-        {"up while <, long jump back", OP_BINARY_LESS, OP_BINARY_PLUS, 3, true, false, kQuickStepUpLess},
+        {"up while <, long jump back", OP_BINARY_LESS, OP_BINARY_PLUS, 3, true, false, kQuickStepUpLessFar},
+        {"up while <=, long jump back", OP_BINARY_LESS_EQUAL, OP_BINARY_PLUS, 3, true, false,
+         kQuickStepUpLessEqualFar},
+        {"down while >, long jump back", OP_BINARY_MORE, OP_BINARY_MINUS, 3, true, false, kQuickStepDownMoreFar},
         {"down while >=, long jump back", OP_BINARY_MORE_EQUAL, OP_BINARY_MINUS, 3, true, false,
-         kQuickStepDownMoreEqual},
+         kQuickStepDownMoreEqualFar},
+        {"no line mark where the body starts", OP_BINARY_LESS, OP_BINARY_PLUS, 3, true, true, kQuickStepUp, false},
         {"the test compares another slot", OP_BINARY_LESS, OP_BINARY_PLUS, 4, true, true, kQuickStepUp},
         {"no line mark where the jump lands", OP_BINARY_LESS, OP_BINARY_PLUS, 3, false, true, kQuickStepUp},
         {"up while >", OP_BINARY_MORE, OP_BINARY_PLUS, 3, true, true, kQuickStepUp},
