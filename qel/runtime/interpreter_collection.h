@@ -37,6 +37,7 @@ struct Proof {
     const MessageRecord* items = nullptr;    // its field
     const MessageRecord* getAt = nullptr;
     const MessageRecord* itemsChanged = nullptr;
+    const MessageRecord* putAt = nullptr;
     bool arrayAtIsKernel = false;    // ARRAY's `@` is the KERNEL's
     bool arrayPutAtIsKernel = false; // ARRAY's PutAt is the KERNEL's
     int32_t itemsSlot = -1;          // the slot of Items in COLLECTION's own objects, or -1
@@ -51,6 +52,7 @@ struct SharedProof {
     std::atomic<const MessageRecord*> items{nullptr};
     std::atomic<const MessageRecord*> getAt{nullptr};
     std::atomic<const MessageRecord*> itemsChanged{nullptr};
+    std::atomic<const MessageRecord*> putAt{nullptr};
     std::atomic<bool> arrayAtIsKernel{false};
     std::atomic<bool> arrayPutAtIsKernel{false};
     std::atomic<int32_t> itemsSlot{-1};
@@ -82,10 +84,10 @@ inline const MessageRecord* ownMessage(const ClassRecord* owner, const char* nam
     made.getAt = ownMessage(made.collection, "GetAt");
     made.itemsChanged = ownMessage(made.collection, "ItemsChanged");
     const MessageRecord* at = ownMessage(made.collection, kAtName);
-    const MessageRecord* putAt = ownMessage(made.collection, "PutAt");
+    made.putAt = ownMessage(made.collection, "PutAt");
     const ClassRecord* array = gqKernel->basicClasses[kClassArray];
     const MethodEntry* arrayAt = lookUp(array, at);
-    const MethodEntry* arrayPutAt = lookUp(array, putAt);
+    const MethodEntry* arrayPutAt = lookUp(array, made.putAt);
     made.arrayAtIsKernel =
         arrayAt != nullptr && arrayAt->owner == array && array->module == made.collection->module;
     made.arrayPutAtIsKernel =
@@ -97,6 +99,7 @@ inline const MessageRecord* ownMessage(const ClassRecord* owner, const char* nam
     sharedProof.items.store(made.items, relaxed);
     sharedProof.getAt.store(made.getAt, relaxed);
     sharedProof.itemsChanged.store(made.itemsChanged, relaxed);
+    sharedProof.putAt.store(made.putAt, relaxed);
     sharedProof.arrayAtIsKernel.store(made.arrayAtIsKernel, relaxed);
     sharedProof.arrayPutAtIsKernel.store(made.arrayPutAtIsKernel, relaxed);
     sharedProof.epoch.store(epoch, std::memory_order_release);
@@ -114,6 +117,7 @@ inline Proof proofFor(const MethodEntry* method) {
                  sharedProof.items.load(relaxed),
                  sharedProof.getAt.load(relaxed),
                  sharedProof.itemsChanged.load(relaxed),
+                 sharedProof.putAt.load(relaxed),
                  sharedProof.arrayAtIsKernel.load(relaxed),
                  sharedProof.arrayPutAtIsKernel.load(relaxed),
                  sharedProof.itemsSlot.load(relaxed)};
@@ -129,17 +133,19 @@ inline bool takesKernel(const Proof& p, const ClassRecord* owner, const MessageR
 
 } // namespace collection_detail
 
-// A class's indexingNote, made for one class epoch: the epoch (from bit 20), whether the
-// note was made with the proof at hand (bit 19: a note made without it knows only about
-// `@`), which sends its objects answer in place (bits 16-18), and where the element row
-// is: the object itself for an ARRAY, else the ARRAY in the given slot (Items) plus one.
+// A class's indexingNote, made for one class epoch: the epoch (from bit 21), whether the
+// class takes PutAt from the KERNEL's COLLECTION (bit 20), whether the note was made with
+// the proof at hand (bit 19: a note made without it knows only about `@`), which sends its
+// objects answer in place (bits 16-18), and where the element row is: the object itself
+// for an ARRAY, else the ARRAY in the given slot (Items) plus one.
 constexpr uint64_t kIndexingRow = 0xFFFF;              // the row's slot + 1; 0: none
 constexpr uint64_t kIndexingArray = 0xFFFF;            // the object is the row
 constexpr uint64_t kIndexingAt = uint64_t{1} << 16;    // `@`
 constexpr uint64_t kIndexingGetAt = uint64_t{1} << 17; // the KERNEL's GetAt, where the class has it
 constexpr uint64_t kIndexingPutAt = uint64_t{1} << 18; // the KERNEL's PutAt, where the class has it
 constexpr uint64_t kIndexingProved = uint64_t{1} << 19;
-constexpr int kIndexingEpochShift = 20;
+constexpr uint64_t kIndexingTakesPutAt = uint64_t{1} << 20;
+constexpr int kIndexingEpochShift = 21;
 
 // Works out and notes how objects of class owner answer the indexing sends in place for
 // the class epoch given; kernelMethod, when not null, is one of the KERNEL COLLECTION's
@@ -171,6 +177,7 @@ constexpr int kIndexingEpochShift = 20;
             if (p.arrayAtIsKernel) how |= kIndexingGetAt;
             if (kernelAt && p.arrayAtIsKernel && takesKernel(p, owner, p.getAt)) how |= kIndexingAt;
             if (p.arrayPutAtIsKernel && takesKernel(p, owner, p.itemsChanged)) how |= kIndexingPutAt;
+            if (p.putAt != nullptr && takesKernel(p, owner, p.putAt)) how |= kIndexingTakesPutAt;
         }
     }
     if (kernelMethod != nullptr || owner == array) how |= kIndexingProved;
@@ -226,6 +233,17 @@ constexpr int collectionArguments(CollectionSend kind) {
     return kind == CollectionSend::putAt ? 2 : 1;
 }
 
+// Stores value at the INTEGER index of the element row of the object of header, whose
+// class's note is note, when the index is in range and the row can be written; false
+// otherwise.
+[[gnu::always_inline]] inline bool storeInPlace(HeapHeader* header, uint64_t note, Value index, Value value) {
+    HeapHeader* row = indexedRow(header, note);
+    if (row == nullptr || static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row) || row->permanent != 0)
+        return false;
+    slotsOf(row)[integerOf(index) - 1] = value;
+    return true;
+}
+
 // Answers the send of method (one of the KERNEL COLLECTION's, as kind says) to the object
 // of header, of class owner, with index (and, for PutAt, value) into answer; false when
 // the ordinary send must run.
@@ -237,16 +255,29 @@ constexpr int collectionArguments(CollectionSend kind) {
                       : kind == CollectionSend::getAt ? kIndexingGetAt
                                                       : kIndexingAt;
     if ((note & needed) == 0) return false;
+    if (kind == CollectionSend::putAt) {
+        if (!storeInPlace(header, note, index, value)) return false;
+        answer = makeValue(kTagNone, 0);
+        return true;
+    }
     HeapHeader* row = indexedRow(header, note);
     if (row == nullptr || static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row)) return false;
-    if (kind == CollectionSend::putAt) {
-        if (row->permanent != 0) return false;
-        slotsOf(row)[integerOf(index) - 1] = value;
-        answer = makeValue(kTagNone, 0);
-    } else {
-        answer = slotsOf(row)[integerOf(index) - 1];
-    }
+    answer = slotsOf(row)[integerOf(index) - 1];
     return true;
+}
+
+// The KERNEL COLLECTION's PutAt of value at index made in place on the object of header,
+// of class owner, when the message sent is its PutAt (as last proved) and owner's current
+// note says the class takes that method and its store can be made in place; false
+// otherwise, with nothing changed. It spares such a send its method look-up.
+[[gnu::always_inline]] inline bool putAtInPlace(HeapHeader* header, ClassRecord* owner, const MessageRecord* message,
+                                                Value index, Value value) {
+    if (message != collection_detail::sharedProof.putAt.load(std::memory_order_relaxed)) return false;
+    constexpr uint64_t needed = kIndexingTakesPutAt | kIndexingPutAt;
+    uint64_t note = std::atomic_ref<uint64_t>(owner->indexingNote).load(std::memory_order_relaxed);
+    if (note >> kIndexingEpochShift != classEpoch() || (note & needed) != needed || index.tag != kTagInteger)
+        return false;
+    return storeInPlace(header, note, index, value);
 }
 
 // Answers the send of method (one of the KERNEL COLLECTION's, as kind says) to self with

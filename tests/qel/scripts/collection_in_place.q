@@ -151,6 +151,11 @@ program collection_in_place() use c; t; s; i; big; v; do
     expect.SAME(s.GetAt(i), 4, 87);
     expect.SAME(expect.PUT_RAISES(s, v, i), void, 88);
     expect.SAME(s @ i, 4, 89);
+    -- Its class noted since: PutAt still goes to its own method.
+    i := 2;
+    s.PutAt(v, i);
+    expect.SAME(s @ i, 4, 94);
+    i := 1;
     big := [1, 2, 3];
     big.PutAt(v, i);
     expect.SAME(big @ i, 2, 90);
