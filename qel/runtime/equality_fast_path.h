@@ -76,7 +76,7 @@ uint64_t noteEquality(ClassRecord* owner, uint64_t epoch);
 // How owner's objects answer `=` (or `<>`), as noted for the current class epoch.
 inline EqualityWay equalityWay(ClassRecord* owner, bool notEqual) {
     uint64_t epoch = classEpoch();
-    uint64_t note = std::atomic_ref<uint64_t>(owner->equalityNote).load(std::memory_order_relaxed);
+    uint64_t note = relaxedLoad(owner->equalityNote);
     if (note >> 4 != epoch) note = noteEquality(owner, epoch);
     return static_cast<EqualityWay>(note >> (notEqual ? 2 : 0) & 3);
 }

@@ -189,7 +189,7 @@ constexpr int kIndexingEpochShift = 21;
 // The note of owner for the current class epoch, made with kernelMethod when it is needed.
 [[gnu::always_inline]] inline uint64_t indexingNoteOf(ClassRecord* owner, const MethodEntry* kernelMethod) {
     uint64_t epoch = classEpoch();
-    uint64_t note = std::atomic_ref<uint64_t>(owner->indexingNote).load(std::memory_order_relaxed);
+    uint64_t note = relaxedLoad(owner->indexingNote);
     if (note >> kIndexingEpochShift != epoch || (kernelMethod != nullptr && (note & kIndexingProved) == 0))
         note = noteIndexing(owner, epoch, kernelMethod);
     return note;
@@ -274,7 +274,7 @@ constexpr int collectionArguments(CollectionSend kind) {
                                                 Value index, Value value) {
     if (message != collection_detail::sharedProof.putAt.load(std::memory_order_relaxed)) return false;
     constexpr uint64_t needed = kIndexingTakesPutAt | kIndexingPutAt;
-    uint64_t note = std::atomic_ref<uint64_t>(owner->indexingNote).load(std::memory_order_relaxed);
+    uint64_t note = relaxedLoad(owner->indexingNote);
     if (note >> kIndexingEpochShift != classEpoch() || (note & needed) != needed || index.tag != kTagInteger)
         return false;
     return storeInPlace(header, note, index, value);

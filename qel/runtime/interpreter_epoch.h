@@ -33,8 +33,14 @@ inline void bumpClassEpoch() {
 }
 
 // The current count.
-inline uint64_t classEpoch() {
+[[gnu::always_inline]] inline uint64_t classEpoch() {
     return gqClassEpoch.load(std::memory_order_relaxed);
+}
+
+// A relaxed load of a word that machines on other threads may write at the same time. A
+// builtin, which is always inlined: the dispatch loop would otherwise call out for it.
+template <typename T> [[gnu::always_inline]] inline T relaxedLoad(const T& word) {
+    return __atomic_load_n(&word, __ATOMIC_RELAXED);
 }
 
 // One word naming a record (by its kernel offset) and the epoch a proof about it was made

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "interpreter_epoch.h"
 #include "opcodes.h"
 #include "qel/module.h"
 #include "qel/names.h"
@@ -92,8 +93,7 @@ constexpr uint32_t kFormStart = 0x0000FFFF;
 
 // The noted form of method's routine.
 inline uint32_t routineFormOf(const MethodEntry* method) {
-    uint32_t form = std::atomic_ref<uint32_t>(const_cast<MethodEntry*>(method)->routineForm)
-                        .load(std::memory_order_relaxed);
+    uint32_t form = relaxedLoad(method->routineForm);
     return form != 0 ? form : noteRoutineForm(const_cast<MethodEntry*>(method));
 }
 

@@ -109,7 +109,7 @@ bool proveIntegerOperator(unsigned index);
 // True when INTEGER's method for operator index is the KERNEL's own native. The INTEGER
 // class changes only with the epoch (a new kernel or a binding of its basic classes),
 // which clears the mask of the operators proved.
-inline bool integerOperatorProved(unsigned index) {
+[[gnu::always_inline]] inline bool integerOperatorProved(unsigned index) {
     return (gqProvedIntegerMask.load(std::memory_order_relaxed) >> index & 1u) != 0 ||
            proveIntegerOperator(index);
 }

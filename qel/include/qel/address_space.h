@@ -23,7 +23,7 @@ namespace qel {
 constexpr uint64_t kKernelSpaceSize = uint64_t{1} << 32;
 
 // Address of the kernel memory at offset; 0 gives null.
-template <typename T = void> inline T* kernelPointer(uint32_t offset) {
+template <typename T = void> [[gnu::always_inline]] inline T* kernelPointer(uint32_t offset) {
     return offset == 0 ? nullptr : reinterpret_cast<T*>(gqKernelBase + offset);
 }
 

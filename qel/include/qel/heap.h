@@ -32,19 +32,19 @@ namespace qel {
 constexpr int32_t kTagCopyFailure = 21;
 
 // Header of the heap object a Value refers to (the Value must be a heap object).
-inline HeapHeader* headerOf(Value value) {
+[[gnu::always_inline]] inline HeapHeader* headerOf(Value value) {
     return reinterpret_cast<HeapHeader*>(kernelPointer<char>(value.payload) - sizeof(HeapHeader));
 }
 // The data behind a header.
-inline char* dataOf(HeapHeader* header) {
+[[gnu::always_inline]] inline char* dataOf(HeapHeader* header) {
     return reinterpret_cast<char*>(header + 1);
 }
 // The Values of a heap object's data.
-inline Value* slotsOf(HeapHeader* header) {
+[[gnu::always_inline]] inline Value* slotsOf(HeapHeader* header) {
     return reinterpret_cast<Value*>(header + 1);
 }
 // Number of Value slots of an object that holds values.
-inline uint32_t slotCountOf(const HeapHeader* header) {
+[[gnu::always_inline]] inline uint32_t slotCountOf(const HeapHeader* header) {
     return (header->size - static_cast<uint32_t>(sizeof(HeapHeader))) / sizeof(Value);
 }
 
