@@ -179,7 +179,9 @@ TEST_F(CheckedStreams, FilesReadAgainAreComparedWithWhatWasChecked) {
         SCOPED_TRACE(step.what);
         std::string file;
         EXPECT_EQ(readFile(step.bytes, file), step.refused ? kReportedErrors : kNoRaise);
-        if (!step.refused) EXPECT_EQ(file, step.file);
+        if (!step.refused) {
+            EXPECT_EQ(file, step.file);
+        }
         reports.clear();
     }
 }
