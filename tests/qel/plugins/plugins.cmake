@@ -13,3 +13,7 @@ set_target_properties(qel_test_echoer PROPERTIES PREFIX "" OUTPUT_NAME Echoer
     LIBRARY_OUTPUT_DIRECTORY ${echoer_bundle}/Contents/Linux)
 add_test(NAME qel_plugins_use_echoer
     COMMAND qelrun -L ${qel_plugins_folder} ${CMAKE_CURRENT_LIST_DIR}/use_echoer.q)
+# Raises through the plug-in's frames, which the kernel's C++ runtime (linked into libqel
+# outside sanitizer builds) unwinds as well as the plug-in's own.
+add_test(NAME qel_plugins_raise_through_echoer
+    COMMAND qelrun -L ${qel_plugins_folder} ${CMAKE_CURRENT_LIST_DIR}/raise_through_echoer.q)
