@@ -258,9 +258,16 @@ namespace qel {
 
 ModuleRecord* loadMainImage(const char* name, const char* bundlePath, std::span<const uint8_t> image) {
     ModuleRecord* module = fqCreateModule(name);
-    std::string path = withoutFinalSlash(bundlePath);
-    module->bundle = openBundle(path, path + "/Contents/Resources", "");
-    placeMainModule(module, path);
+    if (bundlePath != nullptr) {
+        std::string path = withoutFinalSlash(bundlePath);
+        module->bundle = openBundle(path, path + "/Contents/Resources", "");
+        placeMainModule(module, path);
+    } else {
+        // No folder of its own (the loader's folders stay empty): its libraries are looked
+        // for where the kernel's loader looks.
+        module->openCount = 1;
+        module->path = fqCreateName("");
+    }
     fqReadModuleData(module, image.data(), image.size(), nativeCountOf(module));
     return module;
 }

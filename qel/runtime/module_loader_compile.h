@@ -65,11 +65,14 @@ QEL_API int compileSourceFileAlone(const SourceCompilation& compilation);
 
 // Loads the host's main module from its compiled image, as fqLoadMain loads it from the
 // bundle at bundlePath (the bundle's folder need not exist: nothing is read from it), with
-// no natives. Runs under the kernel writer lock like fqLoadMain.
+// no natives. A null bundlePath gives the module no folder: its imports are then looked
+// for only where the kernel's loader looks. Runs under the kernel writer lock like
+// fqLoadMain.
 ModuleRecord* loadMainImage(const char* name, const char* bundlePath, std::span<const uint8_t> image);
 
 // fqRunMain for a main module given as its compiled image (qelrun's program, compiled in
-// its own process), with no natives; bundlePath is where the module's bundle would be.
+// its own process), with no natives; bundlePath is where the module's bundle would be, or
+// null for none (see loadMainImage).
 QEL_API int32_t runMainImage(uint32_t memory, uint32_t nextMemory, uint32_t kernelHeapSize,
                              uint32_t machineHeapSize, uint32_t stackSize, const char* mainModule,
                              const char* bundlePath, std::span<const uint8_t> image, int32_t argc,

@@ -4,11 +4,12 @@
 //
 // PROGRAM.q is compiled as qelc compiles it (against the KERNEL.qel beside libqel), in
 // this process or by the compiler $QELC names, and its module is then run as the main
-// module of a bundle in a temporary folder, with ARG... as the program's arguments. A
-// program compiled in this process is run from memory: its bundle is never written. Libraries (compiled
-// modules, plug-in bundles) are looked up in the -L folders, both when compiling and when
-// running. The status is 0 when the run ends with error 0 (a cancel included); any other
-// error is printed as "error <decimal> (0x<hex>)" and the status is 1.
+// module, with ARG... as the program's arguments. A program compiled in this process is
+// run from memory: its bundle is never written, and without -L it has no folder at all.
+// Otherwise the bundle lies in a temporary folder, whose "modules" folder links the
+// libraries (compiled modules, plug-in bundles) of the -L folders, which are looked in
+// both when compiling and when running. The status is 0 when the run ends with error 0 (a cancel included);
+// any other error is printed as "error <decimal> (0x<hex>)" and the status is 1.
 
 #include <ftw.h>
 #include <spawn.h>
@@ -160,17 +161,27 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qelrun: '%s' names no program\n", source.c_str());
         return 2;
     }
+    std::vector<const char*> arguments(argv + first + 1, argv + argc);
+    const char* const* argumentList = arguments.empty() ? nullptr : arguments.data();
+    int32_t argumentCount = static_cast<int32_t>(arguments.size());
+    const char* compiler = outsideCompiler();
+    std::vector<uint8_t> image;
+    if (compiler == nullptr && !compileHere(source, image, libraries)) return 1;
+    int32_t code = 0;
+    if (compiler == nullptr && libraries.empty()) {
+        // Nothing to put in a folder: the program runs with none of its own, its imports
+        // looked for where the kernel looks (as they were in an empty temporary folder).
+        code = qel::runMainImage(kMemory, kNextMemory, kKernelHeap, kMachineHeap, kStack, name.c_str(),
+                                 nullptr, image, argumentCount, argumentList);
+        return code == 0 ? 0 : fail(code);
+    }
     TemporaryFolder folder;
     if (folder.path().empty()) {
         std::fprintf(stderr, "qelrun: cannot make a temporary folder\n");
         return 1;
     }
     std::string bundle = folder.path() + "/" + name + ".bundle";
-    std::vector<const char*> arguments(argv + first + 1, argv + argc);
-    const char* const* argumentList = arguments.empty() ? nullptr : arguments.data();
-    int32_t argumentCount = static_cast<int32_t>(arguments.size());
-    int32_t code = 0;
-    if (const char* compiler = outsideCompiler(); compiler != nullptr) {
+    if (compiler != nullptr) {
         std::string resources = bundle + "/Contents/Resources";
         if (mkdir(bundle.c_str(), 0777) != 0 || mkdir((bundle + "/Contents").c_str(), 0777) != 0 ||
             mkdir(resources.c_str(), 0777) != 0) {
@@ -182,11 +193,7 @@ int main(int argc, char** argv) {
         code = fqRunMain(kMemory, kNextMemory, kKernelHeap, kMachineHeap, kStack, name.c_str(),
                          bundle.c_str(), nullptr, argumentCount, argumentList);
     } else {
-        std::vector<uint8_t> image;
-        if (!compileHere(source, image, libraries)) return 1;
-        // An empty "modules" folder would hold nothing to find.
-        if (!libraries.empty() && !linkLibraries(folder.path() + "/modules", libraries))
-            return failToLink(folder.path());
+        if (!linkLibraries(folder.path() + "/modules", libraries)) return failToLink(folder.path());
         code = qel::runMainImage(kMemory, kNextMemory, kKernelHeap, kMachineHeap, kStack, name.c_str(),
                                  bundle.c_str(), image, argumentCount, argumentList);
     }

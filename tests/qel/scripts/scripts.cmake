@@ -28,6 +28,11 @@ add_test(NAME qel_toolchain_no_arguments COMMAND qelrun ${toolchain}/count_argum
 set_tests_properties(qel_toolchain_no_arguments PROPERTIES PASS_REGULAR_EXPRESSION "error 100 \\(0x00000064\\)")
 add_test(NAME qel_toolchain_two_arguments COMMAND qelrun ${toolchain}/count_arguments.q one two)
 set_tests_properties(qel_toolchain_two_arguments PROPERTIES PASS_REGULAR_EXPRESSION "error 102 \\(0x00000066\\)")
+# A program run without -L needs no temporary folder: it runs where none can be made.
+add_test(NAME qel_toolchain_no_temporary_folder COMMAND qelrun ${toolchain}/count_arguments.q one)
+set_tests_properties(qel_toolchain_no_temporary_folder PROPERTIES
+    ENVIRONMENT TMPDIR=${CMAKE_CURRENT_BINARY_DIR}/no_such_folder
+    PASS_REGULAR_EXPRESSION "error 101 \\(0x00000065\\)")
 add_test(NAME qel_toolchain_missing_program COMMAND qelrun ${toolchain}/no_such_program.q)
 set_tests_properties(qel_toolchain_missing_program PROPERTIES WILL_FAIL TRUE)
 
