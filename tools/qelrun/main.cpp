@@ -11,6 +11,7 @@
 // both when compiling and when running. The status is 0 when the run ends with error 0 (a cancel included);
 // any other error is printed as "error <decimal> (0x<hex>)" and the status is 1.
 
+#include <dirent.h>
 #include <ftw.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -20,8 +21,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "module_loader_compile.h"
@@ -113,21 +115,43 @@ bool compileHere(const std::string& source, std::vector<uint8_t>& image,
     return qel::compileSourceFileAlone(compilation) == 0;
 }
 
+// The extension of a file name with its dot ("" for none, and for a name that is all
+// extension, like ".qel").
+std::string_view extensionOf(std::string_view name) {
+    size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? std::string_view() : name.substr(dot);
+}
+
+// The program's name: the source's file name without its extension. Plain string work:
+// the file system library would add its share of the C++ library to every start.
+std::string programName(std::string_view source) {
+    size_t slash = source.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? source : source.substr(slash + 1);
+    if (name == "." || name == "..") return std::string(name);
+    return std::string(name.substr(0, name.size() - extensionOf(name).size()));
+}
+
 // Makes the libraries of the given folders visible to the run: the kernel looks for
 // libraries in the "modules" folder beside the main bundle, so each bundle, compiled
-// module and natives library found there gets a link in it.
+// module and natives library found there gets a link in it (to its absolute path).
 bool linkLibraries(const std::string& modules, const std::vector<std::string>& libraries) {
     if (mkdir(modules.c_str(), 0777) != 0) return false;
-    std::error_code failed;
+    std::string workingFolder;
+    if (char* here = getcwd(nullptr, 0); here != nullptr) {
+        workingFolder = here;
+        std::free(here);
+    }
     for (const std::string& folder : libraries) {
-        for (const auto& entry : std::filesystem::directory_iterator(folder, failed)) {
-            std::string extension = entry.path().extension().string();
+        std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
+        if (listing == nullptr) return false;
+        std::string base = folder.front() == '/' ? folder : workingFolder + "/" + folder;
+        if (base.back() != '/') base += '/';
+        while (const dirent* entry = readdir(listing.get())) {
+            std::string_view extension = extensionOf(entry->d_name);
             if (extension != ".bundle" && extension != ".qel" && extension != ".so") continue;
-            std::filesystem::create_symlink(std::filesystem::absolute(entry.path()),
-                                            std::filesystem::path(modules) / entry.path().filename(), failed);
-            if (failed) return false;
+            std::string link = modules + "/" + entry->d_name;
+            if (symlink((base + entry->d_name).c_str(), link.c_str()) != 0) return false;
         }
-        if (failed) return false;
     }
     return true;
 }
@@ -156,7 +180,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string source = argv[first];
-    std::string name = std::filesystem::path(source).stem().string();
+    std::string name = programName(source);
     if (name.empty()) {
         std::fprintf(stderr, "qelrun: '%s' names no program\n", source.c_str());
         return 2;
