@@ -53,6 +53,7 @@ struct SharedProof {
     std::atomic<const MessageRecord*> getAt{nullptr};
     std::atomic<const MessageRecord*> itemsChanged{nullptr};
     std::atomic<const MessageRecord*> putAt{nullptr};
+    std::atomic<uint32_t> putAtOffset{0}; // putAt as a kernel offset, as module references hold it
     std::atomic<bool> arrayAtIsKernel{false};
     std::atomic<bool> arrayPutAtIsKernel{false};
     std::atomic<int32_t> itemsSlot{-1};
@@ -100,6 +101,7 @@ inline const MessageRecord* ownMessage(const ClassRecord* owner, const char* nam
     sharedProof.getAt.store(made.getAt, relaxed);
     sharedProof.itemsChanged.store(made.itemsChanged, relaxed);
     sharedProof.putAt.store(made.putAt, relaxed);
+    sharedProof.putAtOffset.store(kernelOffset(made.putAt), relaxed);
     sharedProof.arrayAtIsKernel.store(made.arrayAtIsKernel, relaxed);
     sharedProof.arrayPutAtIsKernel.store(made.arrayPutAtIsKernel, relaxed);
     sharedProof.epoch.store(epoch, std::memory_order_release);
@@ -267,12 +269,13 @@ constexpr int collectionArguments(CollectionSend kind) {
 }
 
 // The KERNEL COLLECTION's PutAt of value at index made in place on the object of header,
-// of class owner, when the message sent is its PutAt (as last proved) and owner's current
-// note says the class takes that method and its store can be made in place; false
-// otherwise, with nothing changed. It spares such a send its method look-up.
-[[gnu::always_inline]] inline bool putAtInPlace(HeapHeader* header, ClassRecord* owner, const MessageRecord* message,
+// of class owner, when the message sent (its kernel offset) is that PutAt (as last proved)
+// and owner's current note says the class takes that method and its store can be made in
+// place; false otherwise, with nothing changed. It spares such a send its method look-up.
+[[gnu::always_inline]] inline bool putAtInPlace(HeapHeader* header, ClassRecord* owner, uint32_t message,
                                                 Value index, Value value) {
-    if (message != collection_detail::sharedProof.putAt.load(std::memory_order_relaxed)) return false;
+    if (message == 0 || message != collection_detail::sharedProof.putAtOffset.load(std::memory_order_relaxed))
+        return false;
     constexpr uint64_t needed = kIndexingTakesPutAt | kIndexingPutAt;
     uint64_t note = relaxedLoad(owner->indexingNote);
     if (note >> kIndexingEpochShift != classEpoch() || (note & needed) != needed || index.tag != kTagInteger)
