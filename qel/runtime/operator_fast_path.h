@@ -114,6 +114,13 @@ bool proveIntegerOperator(unsigned index);
            proveIntegerOperator(index);
 }
 
+// True when operator index was proved in this epoch already. The quickened sends test only
+// this: one that finds it unproved runs its plain instructions, whose send proves it, so
+// the quick path never calls out and keeps nothing live around a call.
+[[gnu::always_inline]] inline bool integerOperatorNoted(unsigned index) {
+    return (gqProvedIntegerMask.load(std::memory_order_relaxed) >> index & 1u) != 0;
+}
+
 // INTEGER's method entry for message, or null; the same test as every send's look-up.
 inline const MethodEntry* integerMethod(MessageRecord* message) {
     const ClassRecord* integer = gqKernel->basicClasses[kTagInteger];
@@ -139,13 +146,14 @@ inline const MethodEntry* integerMethod(MessageRecord* message) {
 // The answer of binary operator index sent to the INTEGER a with the INTEGER b as its
 // first argument (the count checked by the caller to be at least 1), when the fast path
 // applies; false when the ordinary send must run. room as for answerIntegerOperator.
-// The same answers as answerIntegerOperator, with the checks its callers have made left out.
+// The same answers as answerIntegerOperator, with the checks its callers have made left out,
+// for an operator proved already (see integerOperatorNoted).
 // Always inlined: out of line, its call and saved registers cost as much as the answer.
 [[gnu::always_inline]] inline bool answerIntegerBinary(Machine* machine, unsigned index, int32_t a, int32_t b,
                                                        int room, Value& answer) {
     IntegerOperation operation = integerOperationOf(index);
     if (operation == IntegerOperation::None || operation >= IntegerOperation::Negate) return false;
-    if (!integerOperatorProved(index)) return false;
+    if (!integerOperatorNoted(index)) return false;
     if (!reserveRoom(machine, room)) return false;
     auto ua = static_cast<uint32_t>(a);
     auto ub = static_cast<uint32_t>(b);
