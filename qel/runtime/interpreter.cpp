@@ -214,6 +214,7 @@ void run(ActivationStack& s, const uint8_t* pc) {
     Value* slots = a->frame.slots;
     const MethodEntry* method = nullptr;
     MessageRecord* message = nullptr;
+    ClassRecord* unnoted = nullptr; // a class whose `@` note a quick handler found missing
     // The accumulator lives in this local while the loop runs, where the compiler keeps it
     // in registers. The machine's copy is written (whole) before every call that may read
     // it, collect or run code (SYNCED), and read back after. A raise leaves the machine's

@@ -208,26 +208,36 @@ constexpr int kIndexingEpochShift = 21;
     return array->objectClass == gqArrayClass.load(std::memory_order_relaxed) ? array : nullptr;
 }
 
+// What answerAt did with a `@`: answered it, left it to the ordinary send, or found the
+// receiver's class with no note for this class epoch yet.
+enum class AtAnswer { answered, send, unnoted };
+
 // The answer of `@` sent to receiver with index when it is an ARRAY's element or the
 // receiver's class takes `@` from the KERNEL's COLLECTION, answered in place; room is the
 // number of slots the send would push from the current stack pointer, its result slot
-// included (checked and noted as that send would). False when the ordinary send must run.
-[[gnu::always_inline]] inline bool answerAt(Machine* m, Value receiver, Value index, Value& answer, int room = 4) {
-    if (!isHeapObject(receiver) || receiver.payload == 0 || index.tag != kTagInteger) return false;
+// included (checked and noted as that send would). A class without its note names itself
+// in unnoted, for the caller to note out of its way and ask again.
+[[gnu::always_inline]] inline AtAnswer answerAt(Machine* m, Value receiver, Value index, Value& answer,
+                                                ClassRecord*& unnoted, int room = 4) {
+    if (!isHeapObject(receiver) || receiver.payload == 0 || index.tag != kTagInteger) return AtAnswer::send;
     HeapHeader* header = headerOf(receiver);
     ClassRecord* owner = header->objectClass;
-    if (owner == nullptr) return false;
-    uint64_t note = indexingNoteOf(owner, nullptr);
-    if ((note & kIndexingAt) == 0) return false;
+    if (owner == nullptr) return AtAnswer::send;
+    uint64_t note = relaxedLoad(owner->indexingNote);
+    if (note >> kIndexingEpochShift != classEpoch()) {
+        unnoted = owner;
+        return AtAnswer::unnoted;
+    }
+    if ((note & kIndexingAt) == 0) return AtAnswer::send;
     HeapHeader* row = indexedRow(header, note);
-    if (row == nullptr || static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row)) return false;
+    if (row == nullptr || static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row)) return AtAnswer::send;
     Value* bound = m->stack - room;
     if (bound < m->stackLowest) {
-        if (bound < m->stackLimit) return false;
+        if (bound < m->stackLimit) return AtAnswer::send;
         m->stackLowest = bound;
     }
     answer = slotsOf(row)[integerOf(index) - 1];
-    return true;
+    return AtAnswer::answered;
 }
 
 // The number of arguments of a KERNEL COLLECTION indexing send.
