@@ -230,7 +230,8 @@ enum class AtAnswer { answered, send, unnoted };
     }
     if ((note & kIndexingAt) == 0) return AtAnswer::send;
     HeapHeader* row = indexedRow(header, note);
-    if (row == nullptr || static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row)) return AtAnswer::send;
+    if (row == nullptr || static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row))
+        return AtAnswer::send;
     Value* bound = m->stack - room;
     if (bound < m->stackLowest) {
         if (bound < m->stackLimit) return AtAnswer::send;
@@ -250,7 +251,8 @@ constexpr int collectionArguments(CollectionSend kind) {
 // otherwise.
 [[gnu::always_inline]] inline bool storeInPlace(HeapHeader* header, uint64_t note, Value index, Value value) {
     HeapHeader* row = indexedRow(header, note);
-    if (row == nullptr || static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row) || row->permanent != 0)
+    if (row == nullptr || static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row) ||
+        row->permanent != 0)
         return false;
     slotsOf(row)[integerOf(index) - 1] = value;
     return true;
@@ -259,8 +261,10 @@ constexpr int collectionArguments(CollectionSend kind) {
 // Answers the send of method (one of the KERNEL COLLECTION's, as kind says) to the object
 // of header, of class owner, with index (and, for PutAt, value) into answer; false when
 // the ordinary send must run.
-[[gnu::always_inline]] inline bool answerObjectCollectionValues(HeapHeader* header, ClassRecord* owner, const MethodEntry* method,
-                                         CollectionSend kind, Value index, Value value, Value& answer) {
+[[gnu::always_inline]] inline bool answerObjectCollectionValues(HeapHeader* header, ClassRecord* owner,
+                                                                const MethodEntry* method,
+                                                                CollectionSend kind, Value index, Value value,
+                                                                Value& answer) {
     if (index.tag != kTagInteger) return false;
     uint64_t note = indexingNoteOf(owner, method);
     uint64_t needed = kind == CollectionSend::putAt   ? kIndexingPutAt
@@ -295,8 +299,9 @@ constexpr int collectionArguments(CollectionSend kind) {
 
 // Answers the send of method (one of the KERNEL COLLECTION's, as kind says) to self with
 // index (and, for PutAt, value) into answer; false when the ordinary send must run.
-[[gnu::always_inline]] inline bool answerCollectionValues(const MethodEntry* method, CollectionSend kind, Value self, Value index,
-                                   Value value, Value& answer) {
+[[gnu::always_inline]] inline bool answerCollectionValues(const MethodEntry* method, CollectionSend kind,
+                                                          Value self, Value index, Value value,
+                                                          Value& answer) {
     if (self.tag != kTagObject || self.payload == 0) return false;
     HeapHeader* header = headerOf(self);
     if (header->objectClass == nullptr) return false;

@@ -120,7 +120,8 @@ uint8_t steppedTestAt(const uint8_t* block, uint32_t pc, uint32_t length, bool u
     if (up && op == quickOpcode(QuickShape::slots, OP_BINARY_LESS - OP_BINARY_PLUS)) fused = kQuickStepUpLess;
     if (up && op == quickOpcode(QuickShape::slots, OP_BINARY_LESS_EQUAL - OP_BINARY_PLUS))
         fused = kQuickStepUpLessEqual;
-    if (!up && op == quickOpcode(QuickShape::slots, OP_BINARY_MORE - OP_BINARY_PLUS)) fused = kQuickStepDownMore;
+    if (!up && op == quickOpcode(QuickShape::slots, OP_BINARY_MORE - OP_BINARY_PLUS))
+        fused = kQuickStepDownMore;
     if (!up && op == quickOpcode(QuickShape::slots, OP_BINARY_MORE_EQUAL - OP_BINARY_PLUS))
         fused = kQuickStepDownMoreEqual;
     constexpr uint8_t kFarther = kQuickStepUpLessFar - kQuickStepUpLess;

@@ -306,7 +306,6 @@ TEST_F(Quickening, JumpsToALineMarkStepOverIt) {
     EXPECT_EQ(run(rawCodeOf(quick), gqVoid, {makeInteger(7), makeInteger(3)}), makeInteger(7));
 }
 
-
 // A counting loop over the parameters (slot 3 the counter, slot 4 the bound) answering the
 // counter at its end: the test (after a line mark, or none), then its jump.false.long out,
 // a body (a line mark, or none, and a nop), the counter's step by one and the jump back
@@ -329,16 +328,18 @@ Bytes countingLoop(const Loop& loop, size_t& test, size_t& step) {
     size_t top = code.position();
     if (loop.mark) code.opByte(OP_LINE, 4);
     test = code.position();
-    code.bytes({OP_LOAD_SLOT, 4, OP_PUSH, OP_SMALL_INTEGER, 1, OP_PUSH, OP_LOAD_SLOT, loop.testReceiver, OP_PUSH,
-                loop.comparison, OP_CALL, OP_DROP, 3});
+    code.bytes({OP_LOAD_SLOT, 4, OP_PUSH, OP_SMALL_INTEGER, 1, OP_PUSH, OP_LOAD_SLOT, loop.testReceiver,
+                OP_PUSH, loop.comparison, OP_CALL, OP_DROP, 3});
     code.jumpTo(OP_JUMP_FALSE_LONG, out);
     if (loop.bodyMark) code.opByte(OP_LINE, 5);
     code.op(OP_NOP);
     step = code.position();
     code.bytes({OP_INTEGER, 0, 0, 0, 1, OP_PUSH, OP_SMALL_INTEGER, 1, OP_PUSH, OP_LOAD_SLOT, 3, OP_PUSH,
                 loop.stepOperator, OP_CALL, OP_DROP, 3, OP_SAVE_SLOT, 3});
-    if (loop.nearJump) code.bytes({OP_JUMP, static_cast<uint8_t>(top)});
-    else code.bytes({OP_JUMP_LONG, 0, static_cast<uint8_t>(top)});
+    if (loop.nearJump)
+        code.bytes({OP_JUMP, static_cast<uint8_t>(top)});
+    else
+        code.bytes({OP_JUMP_LONG, 0, static_cast<uint8_t>(top)});
     code.place(out).opByte(OP_LOAD_SLOT, 3).opByte(OP_SAVE_SLOT, 0).op(OP_RETURN);
     return code.finish();
 }
@@ -352,10 +353,12 @@ TEST_F(Quickening, ACountersStepTakesItsLoopsTestWhenItJumpsBackToIt) {
         {"up while <, long jump back", OP_BINARY_LESS, OP_BINARY_PLUS, 3, true, false, kQuickStepUpLessFar},
         {"up while <=, long jump back", OP_BINARY_LESS_EQUAL, OP_BINARY_PLUS, 3, true, false,
          kQuickStepUpLessEqualFar},
-        {"down while >, long jump back", OP_BINARY_MORE, OP_BINARY_MINUS, 3, true, false, kQuickStepDownMoreFar},
+        {"down while >, long jump back", OP_BINARY_MORE, OP_BINARY_MINUS, 3, true, false,
+         kQuickStepDownMoreFar},
         {"down while >=, long jump back", OP_BINARY_MORE_EQUAL, OP_BINARY_MINUS, 3, true, false,
          kQuickStepDownMoreEqualFar},
-        {"no line mark where the body starts", OP_BINARY_LESS, OP_BINARY_PLUS, 3, true, true, kQuickStepUp, false},
+        {"no line mark where the body starts", OP_BINARY_LESS, OP_BINARY_PLUS, 3, true, true, kQuickStepUp,
+         false},
         {"the test compares another slot", OP_BINARY_LESS, OP_BINARY_PLUS, 4, true, true, kQuickStepUp},
         {"no line mark where the jump lands", OP_BINARY_LESS, OP_BINARY_PLUS, 3, false, true, kQuickStepUp},
         {"up while >", OP_BINARY_MORE, OP_BINARY_PLUS, 3, true, true, kQuickStepUp},
