@@ -22,6 +22,9 @@ char* gqKernelBase = nullptr;
 }
 
 namespace qel {
+
+char* gqLibraryKernelBase = nullptr;
+
 namespace {
 
 uint64_t spaceUsed = 0;      // bytes handed out from the bottom of the range
@@ -42,6 +45,7 @@ bool reserve() {
         mmap(nullptr, kKernelSpaceSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (range == MAP_FAILED) return false;
     gqKernelBase = static_cast<char*>(range);
+    gqLibraryKernelBase = gqKernelBase;
     return true;
 }
 

@@ -103,21 +103,26 @@ void nativeOrder(Machine* machine) {
 
 void runMethod(Machine* machine, MethodEntry* method, MessageRecord* message);
 
+// Reference slot id of module; null when the module has no such slot.
+inline const Value* referenceSlot(const ModuleRecord* module, uint16_t id) {
+    if (module == nullptr || id >= module->slotCount || module->references == nullptr) return nullptr;
+    return &module->references[id];
+}
+
 // Reference slot id of module, the value fqFetch gives for the running frame's module,
 // when fetching it is plain; null for shared variables and anything out of the ordinary,
 // which take fqFetch.
 inline const Value* plainReference(const ModuleRecord* module, uint16_t id) {
-    if (module == nullptr || id >= module->slotCount || module->references == nullptr) return nullptr;
-    const Value* value = &module->references[id];
-    return value->tag != kTagVariable ? value : nullptr;
+    const Value* value = referenceSlot(module, id);
+    return value != nullptr && value->tag != kTagVariable ? value : nullptr;
 }
 
 // Reference id of module, when fetching it is plain and it holds a message with a record;
 // NONE otherwise (fetch decides what those references give).
 inline Value quickMessage(const ModuleRecord* module, uint8_t id) {
-    if (module == nullptr || id >= module->slotCount || module->references == nullptr) return kVoid;
-    Value value = module->references[id];
-    return value.tag == kTagMessage && value.payload != 0 ? value : kVoid;
+    const Value* value = referenceSlot(module, id);
+    if (value == nullptr || value->tag != kTagMessage || value->payload == 0) return kVoid;
+    return *value;
 }
 
 // Runs such a routine of module without an activation: the result slot, the frame, the

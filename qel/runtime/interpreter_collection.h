@@ -43,6 +43,15 @@ struct Proof {
     int32_t itemsSlot = -1;          // the slot of Items in COLLECTION's own objects, or -1
 };
 
+constexpr uint64_t kNoReference = ~uint64_t{0};
+
+// The two words of value read as one, tag in the low half.
+[[gnu::always_inline]] inline uint64_t valueWord(const Value& value) {
+    uint64_t word;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+}
+
 // The proof shared by every machine. Machines on several threads may find it at once for
 // the same epoch, and then write the same values; the epoch cannot change while any of
 // them runs qel code, so a reader that sees the current epoch reads that epoch's values.
@@ -53,7 +62,9 @@ struct SharedProof {
     std::atomic<const MessageRecord*> getAt{nullptr};
     std::atomic<const MessageRecord*> itemsChanged{nullptr};
     std::atomic<const MessageRecord*> putAt{nullptr};
-    std::atomic<uint32_t> putAtOffset{0}; // putAt as a kernel offset, as module references hold it
+    // putAt as a module reference holds it, both words read as one; no reference reads as
+    // kNoReference
+    std::atomic<uint64_t> putAtReference{kNoReference};
     std::atomic<bool> arrayAtIsKernel{false};
     std::atomic<bool> arrayPutAtIsKernel{false};
     std::atomic<int32_t> itemsSlot{-1};
@@ -101,7 +112,8 @@ inline const MessageRecord* ownMessage(const ClassRecord* owner, const char* nam
     sharedProof.getAt.store(made.getAt, relaxed);
     sharedProof.itemsChanged.store(made.itemsChanged, relaxed);
     sharedProof.putAt.store(made.putAt, relaxed);
-    sharedProof.putAtOffset.store(kernelOffset(made.putAt), relaxed);
+    sharedProof.putAtReference.store(
+        made.putAt != nullptr ? valueWord(makeValue(kTagMessage, kernelOffset(made.putAt))) : kNoReference, relaxed);
     sharedProof.arrayAtIsKernel.store(made.arrayAtIsKernel, relaxed);
     sharedProof.arrayPutAtIsKernel.store(made.arrayPutAtIsKernel, relaxed);
     sharedProof.epoch.store(epoch, std::memory_order_release);
@@ -201,7 +213,8 @@ constexpr int kIndexingEpochShift = 21;
 [[gnu::always_inline]] inline HeapHeader* indexedRow(HeapHeader* header, uint64_t note) {
     uint64_t row = note & kIndexingRow;
     if (row == kIndexingArray) return header;
-    if (row == 0 || row - 1 >= slotCountOf(header)) return nullptr;
+    // no row (0) wraps past every slot count
+    if (row - 1 >= slotCountOf(header)) return nullptr;
     Value items = slotsOf(header)[row - 1];
     if (items.tag != kTagObject || items.payload == 0) return nullptr;
     HeapHeader* array = headerOf(items);
@@ -219,7 +232,8 @@ enum class AtAnswer { answered, send, unnoted };
 // in unnoted, for the caller to note out of its way and ask again.
 [[gnu::always_inline]] inline AtAnswer answerAt(Machine* m, Value receiver, Value index, Value& answer,
                                                 ClassRecord*& unnoted, int room = 4) {
-    if (!isHeapObject(receiver) || receiver.payload == 0 || index.tag != kTagInteger) return AtAnswer::send;
+    // Only objects have an indexing note that answers (an ARRAY or an Items slot).
+    if (receiver.tag != kTagObject || receiver.payload == 0 || index.tag != kTagInteger) return AtAnswer::send;
     HeapHeader* header = headerOf(receiver);
     ClassRecord* owner = header->objectClass;
     if (owner == nullptr) return AtAnswer::send;
@@ -282,19 +296,32 @@ constexpr int collectionArguments(CollectionSend kind) {
     return true;
 }
 
+// True when reference, a module's reference slot, holds the KERNEL COLLECTION's PutAt as
+// last proved.
+[[gnu::always_inline]] inline bool isKernelPutAt(const Value& reference) {
+    return collection_detail::valueWord(reference) == collection_detail::sharedProof.putAtReference.load(std::memory_order_relaxed);
+}
+
 // The KERNEL COLLECTION's PutAt of value at index made in place on the object of header,
-// of class owner, when the message sent (its kernel offset) is that PutAt (as last proved)
-// and owner's current note says the class takes that method and its store can be made in
-// place; false otherwise, with nothing changed. It spares such a send its method look-up.
-[[gnu::always_inline]] inline bool putAtInPlace(HeapHeader* header, ClassRecord* owner, uint32_t message,
-                                                Value index, Value value) {
-    if (message == 0 || message != collection_detail::sharedProof.putAtOffset.load(std::memory_order_relaxed))
-        return false;
+// of class owner, when owner's current note says the class takes that method and its
+// store can be made in place; false otherwise, with nothing changed. It spares a send
+// that isKernelPutAt proved its method look-up.
+[[gnu::always_inline]] inline bool putAtInPlace(HeapHeader* header, ClassRecord* owner, Value index, Value value) {
     constexpr uint64_t needed = kIndexingTakesPutAt | kIndexingPutAt;
     uint64_t note = relaxedLoad(owner->indexingNote);
     if (note >> kIndexingEpochShift != classEpoch() || (note & needed) != needed || index.tag != kTagInteger)
         return false;
-    return storeInPlace(header, note, index, value);
+    // A class that takes PutAt is no ARRAY: its row is the ARRAY in its Items slot.
+    uint64_t items = (note & kIndexingRow) - 1;
+    if (items >= slotCountOf(header)) return false;
+    Value row = slotsOf(header)[items];
+    if (row.tag != kTagObject || row.payload == 0) return false;
+    HeapHeader* array = headerOf(row);
+    if (array->objectClass != gqArrayClass.load(std::memory_order_relaxed) ||
+        static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(array) || array->permanent != 0)
+        return false;
+    slotsOf(array)[integerOf(index) - 1] = value;
+    return true;
 }
 
 // Answers the send of method (one of the KERNEL COLLECTION's, as kind says) to self with

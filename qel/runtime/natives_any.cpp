@@ -47,7 +47,7 @@ void AnyClone(Machine* machine) {
     Value copy = makeValue(kTagObject, kernelOffset(data));
     // The allocation may have moved self.
     original = headerOf(slot(machine, kSlotSelf));
-    HeapHeader* header = headerOf(copy);
+    HeapHeader* header = reinterpret_cast<HeapHeader*>(data) - 1;
     header->holdsValues = original->holdsValues;
     std::memcpy(data, dataOf(original), original->dataSize);
     answer(machine, copy);

@@ -22,14 +22,29 @@ namespace qel {
 
 constexpr uint64_t kKernelSpaceSize = uint64_t{1} << 32;
 
+#ifdef QEL_BUILDING_LIBRARY
+// The library's own copy of gqKernelBase, set with it: the library reads it directly, not
+// through the dynamic linker's table that every exported variable is reached by.
+[[gnu::visibility("hidden")]] extern char* gqLibraryKernelBase;
+#endif
+
+// The start of the reserved range, as gqKernelBase holds it.
+[[gnu::always_inline]] inline char* kernelBase() {
+#ifdef QEL_BUILDING_LIBRARY
+    return gqLibraryKernelBase;
+#else
+    return gqKernelBase;
+#endif
+}
+
 // Address of the kernel memory at offset; 0 gives null.
 template <typename T = void> [[gnu::always_inline]] inline T* kernelPointer(uint32_t offset) {
-    return offset == 0 ? nullptr : reinterpret_cast<T*>(gqKernelBase + offset);
+    return offset == 0 ? nullptr : reinterpret_cast<T*>(kernelBase() + offset);
 }
 
 // Offset of an address inside the kernel range; null gives 0.
 inline uint32_t kernelOffset(const void* address) {
-    return address == nullptr ? 0 : static_cast<uint32_t>(static_cast<const char*>(address) - gqKernelBase);
+    return address == nullptr ? 0 : static_cast<uint32_t>(static_cast<const char*>(address) - kernelBase());
 }
 
 // True when address lies inside the reserved range.
