@@ -94,10 +94,10 @@ bool isMark(const uint8_t* block, uint32_t length, uint32_t target) {
            !(block[target + 2] >= OP_FILE_LONG && block[target + 2] <= OP_LINE);
 }
 
-// The fused step for the counter's step at pc (18 bytes, up or down) when a jump back to
-// its loop's test follows it, or 0. The test, before pc, was marked already: a Slots
-// comparison whose receiver is the slot the step stores, then its jump.false.long and the
-// line mark of the loop's body.
+// The fused step for the counter's step at pc (18 bytes, up or down) when it stores into
+// the slot it reads and a jump back to its loop's test follows it, or 0. The test, before
+// pc, was marked already: a Slots comparison whose receiver is that slot, then its
+// jump.false.long and the line mark of the loop's body.
 uint8_t steppedTestAt(const uint8_t* block, uint32_t pc, uint32_t length, bool up) {
     const uint8_t* p = block + pc;
     uint32_t target = 0;
@@ -111,6 +111,7 @@ uint8_t steppedTestAt(const uint8_t* block, uint32_t pc, uint32_t length, bool u
         return 0;
     }
     if (target >= pc || !isMark(block, length, target)) return 0;
+    if (p[10] != p[17]) return 0;
     uint32_t test = target + 2;
     if (test + 16 > length || block[test + 13] != OP_JUMP_FALSE_LONG || block[test + 7] != p[17] ||
         !isMark(block, length, test + 16))

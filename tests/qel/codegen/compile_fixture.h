@@ -42,32 +42,32 @@ inline uint32_t wrap(int32_t n) {
 }
 inline void poke(Machine*) {}
 inline void plus(Machine* m) {
-    int32_t a, b;
+    int32_t a = 0, b = 0;
     operands(m, a, b);
     answer(m, makeInteger(static_cast<int32_t>(wrap(a) + wrap(b))));
 }
 inline void minus(Machine* m) {
-    int32_t a, b;
+    int32_t a = 0, b = 0;
     operands(m, a, b);
     answer(m, makeInteger(static_cast<int32_t>(wrap(a) - wrap(b))));
 }
 inline void times(Machine* m) {
-    int32_t a, b;
+    int32_t a = 0, b = 0;
     operands(m, a, b);
     answer(m, makeInteger(static_cast<int32_t>(wrap(a) * wrap(b))));
 }
 inline void less(Machine* m) {
-    int32_t a, b;
+    int32_t a = 0, b = 0;
     operands(m, a, b);
     answer(m, makeBoolean(a < b));
 }
 inline void equal(Machine* m) {
-    int32_t a, b;
+    int32_t a = 0, b = 0;
     operands(m, a, b);
     answer(m, makeBoolean(a == b));
 }
 inline void negate(Machine* m) {
-    int32_t a, b;
+    int32_t a = 0, b = 0;
     operands(m, a, b);
     answer(m, makeInteger(static_cast<int32_t>(0u - wrap(a))));
 }

@@ -319,6 +319,7 @@ struct Loop {
     bool nearJump;        // "jump T" rather than "jump.long T"
     uint8_t fused;        // the step's mark, or its plain step mark when it is not fused
     bool bodyMark = true; // a line mark where the body starts
+    uint8_t stepReads = 3; // the slot the step adds to (it stores into slot 3)
 };
 
 Bytes countingLoop(const Loop& loop, size_t& test, size_t& step) {
@@ -334,7 +335,7 @@ Bytes countingLoop(const Loop& loop, size_t& test, size_t& step) {
     if (loop.bodyMark) code.opByte(OP_LINE, 5);
     code.op(OP_NOP);
     step = code.position();
-    code.bytes({OP_INTEGER, 0, 0, 0, 1, OP_PUSH, OP_SMALL_INTEGER, 1, OP_PUSH, OP_LOAD_SLOT, 3, OP_PUSH,
+    code.bytes({OP_INTEGER, 0, 0, 0, 1, OP_PUSH, OP_SMALL_INTEGER, 1, OP_PUSH, OP_LOAD_SLOT, loop.stepReads, OP_PUSH,
                 loop.stepOperator, OP_CALL, OP_DROP, 3, OP_SAVE_SLOT, 3});
     if (loop.nearJump)
         code.bytes({OP_JUMP, static_cast<uint8_t>(top)});
@@ -360,6 +361,7 @@ TEST_F(Quickening, ACountersStepTakesItsLoopsTestWhenItJumpsBackToIt) {
         {"no line mark where the body starts", OP_BINARY_LESS, OP_BINARY_PLUS, 3, true, true, kQuickStepUp,
          false},
         {"the test compares another slot", OP_BINARY_LESS, OP_BINARY_PLUS, 4, true, true, kQuickStepUp},
+        {"the step adds to another slot", OP_BINARY_LESS, OP_BINARY_PLUS, 3, true, true, kQuickStepUp, true, 4},
         {"no line mark where the jump lands", OP_BINARY_LESS, OP_BINARY_PLUS, 3, false, true, kQuickStepUp},
         {"up while >", OP_BINARY_MORE, OP_BINARY_PLUS, 3, true, true, kQuickStepUp},
         {"down while <", OP_BINARY_LESS, OP_BINARY_MINUS, 3, true, true, kQuickStepDown},
