@@ -50,6 +50,8 @@ constexpr int kInlineDepth = 40;
 // One running routine: its code, its frame and its do/undo handler.
 struct Activation {
     ModuleRecord* module;
+    const Value* references; // the module's reference table, read from it on entry
+    uint32_t referenceCount; // its slots; 0 when it has none
     const uint8_t* block;
     const uint8_t* end;    // the end of block, kept so that a return need not decode it
     const uint8_t* resume; // the pc to continue at when the activation above returns
@@ -103,24 +105,23 @@ void nativeOrder(Machine* machine) {
 
 void runMethod(Machine* machine, MethodEntry* method, MessageRecord* message);
 
-// Reference slot id of module; null when the module has no such slot.
-inline const Value* referenceSlot(const ModuleRecord* module, uint16_t id) {
-    if (module == nullptr || id >= module->slotCount || module->references == nullptr) return nullptr;
-    return &module->references[id];
+// Reference slot id of the activation's module; null when the module has no such slot.
+inline const Value* referenceSlot(const Activation* a, uint16_t id) {
+    return id < a->referenceCount ? &a->references[id] : nullptr;
 }
 
-// Reference slot id of module, the value fqFetch gives for the running frame's module,
-// when fetching it is plain; null for shared variables and anything out of the ordinary,
-// which take fqFetch.
-inline const Value* plainReference(const ModuleRecord* module, uint16_t id) {
-    const Value* value = referenceSlot(module, id);
+// Reference slot id of the activation's module, the value fqFetch gives for the running
+// frame's module, when fetching it is plain; null for shared variables and anything out of
+// the ordinary, which take fqFetch.
+inline const Value* plainReference(const Activation* a, uint16_t id) {
+    const Value* value = referenceSlot(a, id);
     return value != nullptr && value->tag != kTagVariable ? value : nullptr;
 }
 
-// Reference id of module, when fetching it is plain and it holds a message with a record;
-// NONE otherwise (fetch decides what those references give).
-inline Value quickMessage(const ModuleRecord* module, uint8_t id) {
-    const Value* value = referenceSlot(module, id);
+// Reference id of the activation's module, when fetching it is plain and it holds a message
+// with a record; NONE otherwise (fetch decides what those references give).
+inline Value quickMessage(const Activation* a, uint8_t id) {
+    const Value* value = referenceSlot(a, id);
     if (value == nullptr || value->tag != kTagMessage || value->payload == 0) return kVoid;
     return *value;
 }
@@ -184,12 +185,11 @@ inline const Value* fieldOf(Value object, const MessageRecord* message) {
     return &slotsOf(header)[slot];
 }
 
-// The field that reference id of module names, of self, when fetching it is plain (no
-// shared variable) and the field look-up would succeed; null otherwise.
-inline const Value* selfField(const ModuleRecord* module, uint16_t id, Value self) {
-    if (module == nullptr || id >= module->slotCount || module->references == nullptr) return nullptr;
-    Value message = module->references[id];
-    if (message.tag != kTagMessage || message.payload == 0) return nullptr;
+// The field that reference id of the activation's module names, of self, when fetching it
+// is plain (no shared variable) and the field look-up would succeed; null otherwise.
+inline const Value* selfField(const Activation* a, uint16_t id, Value self) {
+    Value message = quickMessage(a, id);
+    if (message.tag != kTagMessage) return nullptr;
     return fieldOf(self, kernelPointer<MessageRecord>(message.payload));
 }
 
@@ -197,6 +197,9 @@ inline const Value* selfField(const ModuleRecord* module, uint16_t id, Value sel
 inline void enterActivation(Machine* machine, Activation* entry, ModuleRecord* module,
                             const CodeBlock* code) {
     entry->module = module;
+    bool hasReferences = module != nullptr && module->references != nullptr;
+    entry->references = hasReferences ? module->references : nullptr;
+    entry->referenceCount = hasReferences ? module->slotCount : 0;
     entry->block = reinterpret_cast<const uint8_t*>(code);
     entry->end = entry->block + readU16(entry->block);
     entry->linked = false;
@@ -234,7 +237,7 @@ void run(ActivationStack& s, const uint8_t* pc) {
     } while (0)
 #define FETCH(ID)                                                                                            \
     do {                                                                                                     \
-        const Value* reference = plainReference(a->module, ID);                                              \
+        const Value* reference = plainReference(a, ID);                                              \
         if (reference != nullptr)                                                                            \
             acc = *reference;                                                                                \
         else                                                                                                 \
@@ -438,7 +441,7 @@ op_self:
     // self.FIELD: "self; push; fetch k; get; drop 1" reads the field without the pushes.
     if (end - pc >= 6 && (codeWord(pc) & 0xFF00FFFF) == codeWord(OP_PUSH, OP_FETCH, 0, OP_GET) &&
         pc[4] == OP_DROP && pc[5] == 1 && m->stack > m->stackLimit) {
-        const Value* field = selfField(a->module, pc[2], slots[kSlotSelf]);
+        const Value* field = selfField(a, pc[2], slots[kSlotSelf]);
         if (field != nullptr) {
             if (m->stack - 1 < m->stackLowest) m->stackLowest = m->stack - 1;
             acc = *field;
