@@ -149,7 +149,11 @@ uint8_t quickFormAt(const uint8_t* block, uint32_t pc, uint32_t length) {
         return 0;
     case OP_LOAD_SLOT:
         if (uint8_t quick = slotsSendAt(p, room); quick != 0) return quick;
-        if (room >= 13 && (index = pushedSendAt(p + 2)) >= 0) return quickOpcode(QuickShape::slots, index);
+        if (room >= 13 && (index = pushedSendAt(p + 2)) >= 0) {
+            if (index == OP_BINARY_AT - OP_BINARY_PLUS && quickFormAt(block, pc + 13, length) == kQuickPushedAddSave)
+                return kQuickSlotsAtAddSave;
+            return quickOpcode(QuickShape::slots, index);
+        }
         if (room >= 6 && p[2] == OP_PUSH && fetchAndCallAt(p + 3)) return kQuickSlotSend;
         if (room >= 6 && countPushedAt(p + 2)) return kQuickPushSlot;
         return 0;

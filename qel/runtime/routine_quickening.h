@@ -32,7 +32,7 @@
 // it): a jump whose target is one, a save.slot followed by one; and a counter's step (a
 // Constant shape of + or - followed by a save.slot), alone or with the jump back to its
 // loop's test and the test itself; and a + or - of the accumulator to a slot saved back
-// into that slot.
+// into that slot, alone or right after a Slots shape of `@` that gives the accumulator.
 #pragma once
 
 #include <cstdint>
@@ -98,7 +98,10 @@ constexpr uint8_t kQuickStepDownMoreEqualFar = kQuickSelfSend + 22;
 // in a local.
 constexpr uint8_t kQuickPushedAddSave = kQuickSelfSend + 23;
 constexpr uint8_t kQuickPushedSubtractSave = kQuickSelfSend + 24;
-constexpr uint8_t kQuickLast = kQuickPushedSubtractSave;
+// A Slots shape of `@` whose answer the kQuickPushedAddSave right after it adds into a
+// local ("sum := sum + (row @ i)"): both run as one when their operands allow it.
+constexpr uint8_t kQuickSlotsAtAddSave = kQuickSelfSend + 25;
+constexpr uint8_t kQuickLast = kQuickSlotsAtAddSave;
 static_assert(kQuickLast <= 255, "quick opcodes fit in a byte");
 
 // True for quick opcodes.
@@ -119,7 +122,8 @@ constexpr uint8_t plainOpcode(uint8_t op) {
     if (op == kQuickSaveSlotMarks) return OP_SAVE_SLOT;
     if (op == kQuickStepUp || op == kQuickStepDown || op == kQuickPushConstant) return OP_INTEGER;
     if (op >= kQuickStepUpLess && op <= kQuickStepDownMoreEqualFar) return OP_INTEGER;
-    if (op == kQuickPushSlot || op == kQuickSlotsSend1 || op == kQuickSlotsSend2) return OP_LOAD_SLOT;
+    if (op == kQuickPushSlot || op == kQuickSlotsSend1 || op == kQuickSlotsSend2 || op == kQuickSlotsAtAddSave)
+        return OP_LOAD_SLOT;
     switch (static_cast<QuickShape>((op - kQuickFirst) / kQuickOperatorCount)) {
     case QuickShape::slots:
         return OP_LOAD_SLOT;

@@ -66,6 +66,12 @@ Bytes withSaveTo(Bytes sequence, uint8_t slot) {
     return sequence;
 }
 
+// One sequence, then another.
+Bytes concat(Bytes first, const Bytes& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 // The sequence followed by a line mark.
 Bytes withMark(Bytes sequence) {
     sequence.insert(sequence.end(), {OP_LINE, 9});
@@ -174,6 +180,20 @@ const std::vector<Case>& cases() {
         {"binary @ of any operands",
          sendTo3({OP_LOAD_SLOT, 4}, OP_BINARY_AT),
          {{0, slotted(kAt)}, {2, pushed(kAt)}, {8, stacked(kAt)}},
+         false},
+        {"binary @ whose answer is added into a slot saved back before a line mark",
+         concat(sendTo3({OP_LOAD_SLOT, 4}, OP_BINARY_AT), withMark(withSaveTo(sendTo3({}, OP_BINARY_PLUS), 3))),
+         {{0, kQuickSlotsAtAddSave},
+          {2, pushed(kAt)},
+          {8, stacked(kAt)},
+          {13, kQuickPushedAddSave},
+          {19, stacked(kPlus)},
+          {24, kQuickSaveSlotMarks}},
+         false},
+        {"binary @ whose answer is added into a slot saved elsewhere",
+         concat(sendTo3({OP_LOAD_SLOT, 4}, OP_BINARY_AT), withMark(withSaveTo(sendTo3({}, OP_BINARY_PLUS), 4))),
+         {{0, slotted(kAt)}, {2, pushed(kAt)}, {8, stacked(kAt)}, {13, pushed(kPlus)}, {19, stacked(kPlus)},
+          {24, kQuickSaveSlotMarks}},
          false},
         {"binary or is not answered inline (its argument push is)",
          sendTo3({OP_LOAD_SLOT, 4}, OP_BINARY_OR),

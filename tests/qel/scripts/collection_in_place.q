@@ -42,6 +42,18 @@ class cCheck has
     undo
         failed := true; code := KERNEL.GetError(); redo;
     end;
+    -- The error code raised by summing the first count elements of receiver into a local;
+    -- NONE when the sum is made.
+    SUM_RAISES(receiver, count) use failed; code; sum; i; do
+        if failed = void then
+            sum := 0;
+            from i := 1; while i <= count loop sum := sum + (receiver @ i); step i := i + 1; end;
+        else
+            result := code;
+        end;
+    undo
+        failed := true; code := KERNEL.GetError(); redo;
+    end;
     -- Signals code unless the send raises a runtime failure.
     FAILS(code, receiver, message, ...) do
         self.SAME(self.RAISED(receiver, message, ...), 536870913, code);
@@ -164,6 +176,32 @@ program collection_in_place() use c; t; s; i; big; v; do
     expect.SAME(expect.GET_RAISES(c, i) = void, false, 92);
     c := 5;
     expect.SAME(expect.PUT_RAISES(c, v, i) = void, false, 93);
+
+    -- Elements summed into a local: INTEGERs, REALs, a sum that wraps, the class's own @,
+    -- an ARRAY's elements, an element that cannot be added and a position out of range.
+    c := (new COLLECTION).WithArray([1, 2, 3]);
+    v := 0;
+    from i := 1; while i <= 3 loop v := v + (c @ i); step i := i + 1; end;
+    expect.SAME(v, 6, 100);
+    c := (new COLLECTION).WithArray([1.5, 2.5]);
+    v := 0.5;
+    from i := 1; while i <= 2 loop v := v + (c @ i); step i := i + 1; end;
+    expect.SAME(v, 4.5, 101);
+    c := (new COLLECTION).WithArray([2147483647, 1]);
+    v := 0;
+    from i := 1; while i <= 2 loop v := v + (c @ i); step i := i + 1; end;
+    expect.SAME(v, -2147483648, 103);
+    s := (new cShifted).WithArray([10, 20, 30, 40]);
+    v := 0;
+    from i := 1; while i <= 3 loop v := v + (s @ i); step i := i + 1; end;
+    expect.SAME(v, 90, 104);
+    big := [5, 6];
+    v := 0;
+    from i := 1; while i <= 2 loop v := v + (big @ i); step i := i + 1; end;
+    expect.SAME(v, 11, 105);
+    expect.SAME(expect.SUM_RAISES((new COLLECTION).WithArray([1, 2.5]), 2), 536870913, 106);
+    expect.SAME(expect.SUM_RAISES((new COLLECTION).WithArray([1, 2]), 3), 536870913, 107);
+    expect.SAME(expect.SUM_RAISES((new COLLECTION).WithArray([1, 2]), 2), void, 108);
 
     -- Objects written in place survive the collections that come after them.
     c := (new COLLECTION).WithSize(50);
