@@ -213,8 +213,8 @@ constexpr int kIndexingEpochShift = 21;
 [[gnu::always_inline]] inline HeapHeader* indexedRow(HeapHeader* header, uint64_t note) {
     uint64_t row = note & kIndexingRow;
     if (row == kIndexingArray) return header;
-    // no row (0) wraps past every slot count
-    if (row - 1 >= slotCountOf(header)) return nullptr;
+    // no row (0) wraps past every slot
+    if (!holdsSlot(header, static_cast<uint32_t>(row) - 1u)) return nullptr;
     Value items = slotsOf(header)[row - 1];
     if (items.tag != kTagObject || items.payload == 0) return nullptr;
     HeapHeader* array = headerOf(items);
@@ -244,8 +244,7 @@ enum class AtAnswer { answered, send, unnoted };
     }
     if ((note & kIndexingAt) == 0) return AtAnswer::send;
     HeapHeader* row = indexedRow(header, note);
-    if (row == nullptr || static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row))
-        return AtAnswer::send;
+    if (row == nullptr || !holdsSlot(row, static_cast<uint32_t>(integerOf(index)) - 1u)) return AtAnswer::send;
     Value* bound = m->stack - room;
     if (bound < m->stackLowest) {
         if (bound < m->stackLimit) return AtAnswer::send;
@@ -265,7 +264,7 @@ constexpr int collectionArguments(CollectionSend kind) {
 // otherwise.
 [[gnu::always_inline]] inline bool storeInPlace(HeapHeader* header, uint64_t note, Value index, Value value) {
     HeapHeader* row = indexedRow(header, note);
-    if (row == nullptr || static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row) ||
+    if (row == nullptr || !holdsSlot(row, static_cast<uint32_t>(integerOf(index)) - 1u) ||
         row->permanent != 0)
         return false;
     slotsOf(row)[integerOf(index) - 1] = value;
@@ -291,7 +290,7 @@ constexpr int collectionArguments(CollectionSend kind) {
         return true;
     }
     HeapHeader* row = indexedRow(header, note);
-    if (row == nullptr || static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(row)) return false;
+    if (row == nullptr || !holdsSlot(row, static_cast<uint32_t>(integerOf(index)) - 1u)) return false;
     answer = slotsOf(row)[integerOf(index) - 1];
     return true;
 }
@@ -313,12 +312,12 @@ constexpr int collectionArguments(CollectionSend kind) {
         return false;
     // A class that takes PutAt is no ARRAY: its row is the ARRAY in its Items slot.
     uint64_t items = (note & kIndexingRow) - 1;
-    if (items >= slotCountOf(header)) return false;
+    if (!holdsSlot(header, static_cast<uint32_t>(items))) return false;
     Value row = slotsOf(header)[items];
     if (row.tag != kTagObject || row.payload == 0) return false;
     HeapHeader* array = headerOf(row);
     if (array->objectClass != gqArrayClass.load(std::memory_order_relaxed) ||
-        static_cast<uint32_t>(integerOf(index)) - 1u >= slotCountOf(array) || array->permanent != 0)
+        !holdsSlot(array, static_cast<uint32_t>(integerOf(index)) - 1u) || array->permanent != 0)
         return false;
     slotsOf(array)[integerOf(index) - 1] = value;
     return true;

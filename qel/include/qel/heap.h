@@ -48,6 +48,12 @@ constexpr int32_t kTagCopyFailure = 21;
     return (header->size - static_cast<uint32_t>(sizeof(HeapHeader))) / sizeof(Value);
 }
 
+// True when index < slotCountOf(header), worked out on the object's size without the
+// division: the slot's end lies inside the object.
+[[gnu::always_inline]] inline bool holdsSlot(const HeapHeader* header, uint32_t index) {
+    return (uint64_t{index} + 1) * sizeof(Value) + sizeof(HeapHeader) <= header->size;
+}
+
 using HeapVisitor = void (*)(HeapHeader* header, void* argument);
 
 } // namespace qel
