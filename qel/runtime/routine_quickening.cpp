@@ -94,10 +94,28 @@ bool isMark(const uint8_t* block, uint32_t length, uint32_t target) {
            !(block[target + 2] >= OP_FILE_LONG && block[target + 2] <= OP_LINE);
 }
 
+// True for an instruction that loads the accumulator without reading it first (and
+// cannot raise): what the accumulator held before it is never seen.
+bool loadsAccumulatorAfresh(uint8_t op) {
+    switch (plainOpcode(op)) {
+    case OP_LOAD_SLOT:
+    case OP_SELF:
+    case OP_SMALL_INTEGER:
+    case OP_INTEGER:
+    case OP_NONE:
+    case OP_TRUE:
+    case OP_FALSE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The fused step for the counter's step at pc (18 bytes, up or down) when it stores into
 // the slot it reads and a jump back to its loop's test follows it, or 0. The test, before
 // pc, was marked already: a Slots comparison whose receiver is that slot, then its
-// jump.false.long and the line mark of the loop's body.
+// jump.false.long and the line mark of the loop's body, whose first instruction loads the
+// accumulator afresh (so the fused step leaves the test's TRUE out of it).
 uint8_t steppedTestAt(const uint8_t* block, uint32_t pc, uint32_t length, bool up) {
     const uint8_t* p = block + pc;
     uint32_t target = 0;
@@ -114,7 +132,7 @@ uint8_t steppedTestAt(const uint8_t* block, uint32_t pc, uint32_t length, bool u
     if (p[10] != p[17]) return 0;
     uint32_t test = target + 2;
     if (test + 16 > length || block[test + 13] != OP_JUMP_FALSE_LONG || block[test + 7] != p[17] ||
-        !isMark(block, length, test + 16))
+        !isMark(block, length, test + 16) || !loadsAccumulatorAfresh(block[test + 18]))
         return 0;
     uint8_t op = block[test];
     uint8_t fused = 0;

@@ -82,9 +82,10 @@ constexpr uint8_t kQuickSelfSend0 = kQuickSelfSend + 13;
 constexpr uint8_t kQuickSlotSend0 = kQuickSelfSend + 14;
 // A counter's step followed by "jump T" (or "jump.long T") back to a line mark and the
 // loop's test: a Slots shape comparing the counter (the step's stored slot) with a slot,
-// then its jump.false.long and a line mark where the loop's body starts. The step runs
-// the test and takes its jump at once; the jump and the test stay as they are for every
-// other way into them. One opcode per comparison, for the short jump and for the long.
+// then its jump.false.long and a line mark where the loop's body starts, whose first
+// instruction loads the accumulator afresh. The step runs the test and takes its jump at
+// once; the jump and the test stay as they are for every other way into them. One opcode
+// per comparison, for the short jump and for the long.
 constexpr uint8_t kQuickStepUpLess = kQuickSelfSend + 15;
 constexpr uint8_t kQuickStepUpLessEqual = kQuickSelfSend + 16;
 constexpr uint8_t kQuickStepDownMore = kQuickSelfSend + 17;

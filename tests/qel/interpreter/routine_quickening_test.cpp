@@ -328,8 +328,8 @@ TEST_F(Quickening, JumpsToALineMarkStepOverIt) {
 
 // A counting loop over the parameters (slot 3 the counter, slot 4 the bound) answering the
 // counter at its end: the test (after a line mark, or none), then its jump.false.long out,
-// a body (a line mark, or none, and a nop), the counter's step by one and the jump back
-// (short or long).
+// a body (a line mark, or none, and one instruction), the counter's step by one and the
+// jump back (short or long).
 struct Loop {
     const char* name;
     uint8_t comparison;   // the test's operator
@@ -340,6 +340,7 @@ struct Loop {
     uint8_t fused;        // the step's mark, or its plain step mark when it is not fused
     bool bodyMark = true; // a line mark where the body starts
     uint8_t stepReads = 3; // the slot the step adds to (it stores into slot 3)
+    uint8_t bodyStart = OP_NONE; // the body's first instruction
 };
 
 Bytes countingLoop(const Loop& loop, size_t& test, size_t& step) {
@@ -353,7 +354,7 @@ Bytes countingLoop(const Loop& loop, size_t& test, size_t& step) {
                 OP_PUSH, loop.comparison, OP_CALL, OP_DROP, 3});
     code.jumpTo(OP_JUMP_FALSE_LONG, out);
     if (loop.bodyMark) code.opByte(OP_LINE, 5);
-    code.op(OP_NOP);
+    code.op(static_cast<Opcode>(loop.bodyStart));
     step = code.position();
     code.bytes({OP_INTEGER, 0, 0, 0, 1, OP_PUSH, OP_SMALL_INTEGER, 1, OP_PUSH, OP_LOAD_SLOT, loop.stepReads, OP_PUSH,
                 loop.stepOperator, OP_CALL, OP_DROP, 3, OP_SAVE_SLOT, 3});
@@ -382,6 +383,8 @@ TEST_F(Quickening, ACountersStepTakesItsLoopsTestWhenItJumpsBackToIt) {
          false},
         {"the test compares another slot", OP_BINARY_LESS, OP_BINARY_PLUS, 4, true, true, kQuickStepUp},
         {"the step adds to another slot", OP_BINARY_LESS, OP_BINARY_PLUS, 3, true, true, kQuickStepUp, true, 4},
+        {"a body that keeps the accumulator", OP_BINARY_LESS, OP_BINARY_PLUS, 3, true, true, kQuickStepUp, true, 3,
+         OP_NOP},
         {"no line mark where the jump lands", OP_BINARY_LESS, OP_BINARY_PLUS, 3, false, true, kQuickStepUp},
         {"up while >", OP_BINARY_MORE, OP_BINARY_PLUS, 3, true, true, kQuickStepUp},
         {"down while <", OP_BINARY_LESS, OP_BINARY_MINUS, 3, true, true, kQuickStepDown},
