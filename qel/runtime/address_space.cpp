@@ -139,6 +139,17 @@ void releaseKernelSpace() {
     spaceCommitted = 0;
 }
 
+bool commitKernelSpace(uint64_t bytes) {
+    if (!reserve()) return false;
+    uint64_t committed = std::min((bytes + pageSize() - 1) / pageSize() * pageSize(), kKernelSpaceSize);
+    if (committed > spaceCommitted) {
+        if (mprotect(gqKernelBase + spaceCommitted, committed - spaceCommitted, PROT_READ | PROT_WRITE) != 0)
+            return false;
+        spaceCommitted = committed;
+    }
+    return true;
+}
+
 uint64_t kernelSpaceUsed() {
     return spaceUsed;
 }

@@ -12,6 +12,9 @@ namespace qel {
 char* takeKernelSpace(uint64_t bytes, uint64_t startOffset);
 // Returns every committed byte to the system; the reservation stays.
 void releaseKernelSpace();
+// Commits the first bytes of the kernel space ahead of the blocks that will take them,
+// reserving the space first when it is not yet; false when the system refuses.
+bool commitKernelSpace(uint64_t bytes);
 // Bytes handed out so far.
 uint64_t kernelSpaceUsed();
 

@@ -86,16 +86,16 @@ void verifyBlocks(Machine* machine, const char* source, const ParserRecord* pars
 
 int runInCompilerKernel(const std::string& source, const std::vector<std::string>& libraryFolders,
                         const std::function<int(Machine*)>& body, bool kernelFollows) {
+    // A large compile fills megabytes of fresh kernel memory; in 2 MiB pages (where the
+    // system offers them) that is a few faults instead of thousands. The hint comes before
+    // the block's first byte is written, so the first 2 MiB come whole as well, and a
+    // kernel that follows (keeping the pages) finds them in memory. Only a hint, taken back
+    // before the space serves another kernel.
+    if (commitKernelSpace(kCompilerMemory)) madvise(gqKernelBase, kCompilerMemory, MADV_HUGEPAGE);
     if (fqCreateBlock(kCompilerMemory) != 0) {
         std::fprintf(stderr, "qelc: no memory\n");
         return 1;
     }
-    // A large compile fills megabytes of fresh kernel memory; in 2 MiB pages (where the
-    // system offers them) that is a few faults instead of thousands. Only a hint, taken
-    // back before the space serves another kernel.
-    char* hinted = gqKernelBase;
-    uint64_t hintedBytes = kernelSpaceUsed();
-    madvise(hinted, hintedBytes, MADV_HUGEPAGE);
     gqLibraryFolders = libraryFolders;
     setQuickeningLoadedCode(false);
     fqResetReportedErrors();
@@ -138,7 +138,7 @@ int runInCompilerKernel(const std::string& source, const std::vector<std::string
     fqTerminateKernel();
     if (kernelFollows) keepKernelPagesOnce();
     fqDeleteBlocks();
-    madvise(hinted, hintedBytes, MADV_NOHUGEPAGE);
+    if (gqKernelBase != nullptr) madvise(gqKernelBase, kCompilerMemory, MADV_NOHUGEPAGE);
     return status;
 }
 
