@@ -237,13 +237,18 @@ void run(ActivationStack& s, const uint8_t* pc) {
     } while (0)
 #define FETCH(ID)                                                                                            \
     do {                                                                                                     \
-        const Value* reference = plainReference(a, ID);                                              \
+        const Value* reference = plainReference(a, ID);                                                      \
         if (reference != nullptr)                                                                            \
             acc = *reference;                                                                                \
         else                                                                                                 \
             SYNCED(fqFetch(m, ID));                                                                          \
     } while (0)
-#define NEXT do { uint8_t nextOp = pc[0]; pc += 1; goto* dispatch[nextOp]; } while (0)
+#define NEXT                                                                                                 \
+    do {                                                                                                     \
+        uint8_t nextOp = pc[0];                                                                              \
+        pc += 1;                                                                                             \
+        goto* dispatch[nextOp];                                                                              \
+    } while (0)
 #define U8 (pc[0])
 #define U16 (readU16(pc))
 #define S8 (static_cast<int8_t>(pc[0]))

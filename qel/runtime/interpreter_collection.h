@@ -113,7 +113,8 @@ inline const MessageRecord* ownMessage(const ClassRecord* owner, const char* nam
     sharedProof.itemsChanged.store(made.itemsChanged, relaxed);
     sharedProof.putAt.store(made.putAt, relaxed);
     sharedProof.putAtReference.store(
-        made.putAt != nullptr ? valueWord(makeValue(kTagMessage, kernelOffset(made.putAt))) : kNoReference, relaxed);
+        made.putAt != nullptr ? valueWord(makeValue(kTagMessage, kernelOffset(made.putAt))) : kNoReference,
+        relaxed);
     sharedProof.arrayAtIsKernel.store(made.arrayAtIsKernel, relaxed);
     sharedProof.arrayPutAtIsKernel.store(made.arrayPutAtIsKernel, relaxed);
     sharedProof.epoch.store(epoch, std::memory_order_release);
@@ -233,7 +234,8 @@ enum class AtAnswer { answered, send, unnoted };
 [[gnu::always_inline]] inline AtAnswer answerAt(Machine* m, Value receiver, Value index, Value& answer,
                                                 ClassRecord*& unnoted, int room = 4) {
     // Only objects have an indexing note that answers (an ARRAY or an Items slot).
-    if (receiver.tag != kTagObject || receiver.payload == 0 || index.tag != kTagInteger) return AtAnswer::send;
+    if (receiver.tag != kTagObject || receiver.payload == 0 || index.tag != kTagInteger)
+        return AtAnswer::send;
     HeapHeader* header = headerOf(receiver);
     ClassRecord* owner = header->objectClass;
     if (owner == nullptr) return AtAnswer::send;
@@ -244,7 +246,8 @@ enum class AtAnswer { answered, send, unnoted };
     }
     if ((note & kIndexingAt) == 0) return AtAnswer::send;
     HeapHeader* row = indexedRow(header, note);
-    if (row == nullptr || !holdsSlot(row, static_cast<uint32_t>(integerOf(index)) - 1u)) return AtAnswer::send;
+    if (row == nullptr || !holdsSlot(row, static_cast<uint32_t>(integerOf(index)) - 1u))
+        return AtAnswer::send;
     Value* bound = m->stack - room;
     if (bound < m->stackLowest) {
         if (bound < m->stackLimit) return AtAnswer::send;
@@ -298,14 +301,16 @@ constexpr int collectionArguments(CollectionSend kind) {
 // True when reference, a module's reference slot, holds the KERNEL COLLECTION's PutAt as
 // last proved.
 [[gnu::always_inline]] inline bool isKernelPutAt(const Value& reference) {
-    return collection_detail::valueWord(reference) == collection_detail::sharedProof.putAtReference.load(std::memory_order_relaxed);
+    return collection_detail::valueWord(reference) ==
+           collection_detail::sharedProof.putAtReference.load(std::memory_order_relaxed);
 }
 
 // The KERNEL COLLECTION's PutAt of value at index made in place on the object of header,
 // of class owner, when owner's current note says the class takes that method and its
 // store can be made in place; false otherwise, with nothing changed. It spares a send
 // that isKernelPutAt proved its method look-up.
-[[gnu::always_inline]] inline bool putAtInPlace(HeapHeader* header, ClassRecord* owner, Value index, Value value) {
+[[gnu::always_inline]] inline bool putAtInPlace(HeapHeader* header, ClassRecord* owner, Value index,
+                                                Value value) {
     constexpr uint64_t needed = kIndexingTakesPutAt | kIndexingPutAt;
     uint64_t note = relaxedLoad(owner->indexingNote);
     if (note >> kIndexingEpochShift != classEpoch() || (note & needed) != needed || index.tag != kTagInteger)

@@ -168,7 +168,8 @@ uint8_t quickFormAt(const uint8_t* block, uint32_t pc, uint32_t length) {
     case OP_LOAD_SLOT:
         if (uint8_t quick = slotsSendAt(p, room); quick != 0) return quick;
         if (room >= 13 && (index = pushedSendAt(p + 2)) >= 0) {
-            if (index == OP_BINARY_AT - OP_BINARY_PLUS && quickFormAt(block, pc + 13, length) == kQuickPushedAddSave)
+            if (index == OP_BINARY_AT - OP_BINARY_PLUS &&
+                quickFormAt(block, pc + 13, length) == kQuickPushedAddSave)
                 return kQuickSlotsAtAddSave;
             return quickOpcode(QuickShape::slots, index);
         }

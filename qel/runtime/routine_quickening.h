@@ -123,7 +123,8 @@ constexpr uint8_t plainOpcode(uint8_t op) {
     if (op == kQuickSaveSlotMarks) return OP_SAVE_SLOT;
     if (op == kQuickStepUp || op == kQuickStepDown || op == kQuickPushConstant) return OP_INTEGER;
     if (op >= kQuickStepUpLess && op <= kQuickStepDownMoreEqualFar) return OP_INTEGER;
-    if (op == kQuickPushSlot || op == kQuickSlotsSend1 || op == kQuickSlotsSend2 || op == kQuickSlotsAtAddSave)
+    if (op == kQuickPushSlot || op == kQuickSlotsSend1 || op == kQuickSlotsSend2 ||
+        op == kQuickSlotsAtAddSave)
         return OP_LOAD_SLOT;
     switch (static_cast<QuickShape>((op - kQuickFirst) / kQuickOperatorCount)) {
     case QuickShape::slots:

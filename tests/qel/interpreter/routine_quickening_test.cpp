@@ -182,7 +182,8 @@ const std::vector<Case>& cases() {
          {{0, slotted(kAt)}, {2, pushed(kAt)}, {8, stacked(kAt)}},
          false},
         {"binary @ whose answer is added into a slot saved back before a line mark",
-         concat(sendTo3({OP_LOAD_SLOT, 4}, OP_BINARY_AT), withMark(withSaveTo(sendTo3({}, OP_BINARY_PLUS), 3))),
+         concat(sendTo3({OP_LOAD_SLOT, 4}, OP_BINARY_AT),
+                withMark(withSaveTo(sendTo3({}, OP_BINARY_PLUS), 3))),
          {{0, kQuickSlotsAtAddSave},
           {2, pushed(kAt)},
           {8, stacked(kAt)},
@@ -191,8 +192,13 @@ const std::vector<Case>& cases() {
           {24, kQuickSaveSlotMarks}},
          false},
         {"binary @ whose answer is added into a slot saved elsewhere",
-         concat(sendTo3({OP_LOAD_SLOT, 4}, OP_BINARY_AT), withMark(withSaveTo(sendTo3({}, OP_BINARY_PLUS), 4))),
-         {{0, slotted(kAt)}, {2, pushed(kAt)}, {8, stacked(kAt)}, {13, pushed(kPlus)}, {19, stacked(kPlus)},
+         concat(sendTo3({OP_LOAD_SLOT, 4}, OP_BINARY_AT),
+                withMark(withSaveTo(sendTo3({}, OP_BINARY_PLUS), 4))),
+         {{0, slotted(kAt)},
+          {2, pushed(kAt)},
+          {8, stacked(kAt)},
+          {13, pushed(kPlus)},
+          {19, stacked(kPlus)},
           {24, kQuickSaveSlotMarks}},
          false},
         {"binary or is not answered inline (its argument push is)",
@@ -332,14 +338,14 @@ TEST_F(Quickening, JumpsToALineMarkStepOverIt) {
 // jump back (short or long).
 struct Loop {
     const char* name;
-    uint8_t comparison;   // the test's operator
-    uint8_t stepOperator; // + or -
-    uint8_t testReceiver; // the slot the test compares with the bound
-    bool mark;            // a line mark where the jump back lands
-    bool nearJump;        // "jump T" rather than "jump.long T"
-    uint8_t fused;        // the step's mark, or its plain step mark when it is not fused
-    bool bodyMark = true; // a line mark where the body starts
-    uint8_t stepReads = 3; // the slot the step adds to (it stores into slot 3)
+    uint8_t comparison;          // the test's operator
+    uint8_t stepOperator;        // + or -
+    uint8_t testReceiver;        // the slot the test compares with the bound
+    bool mark;                   // a line mark where the jump back lands
+    bool nearJump;               // "jump T" rather than "jump.long T"
+    uint8_t fused;               // the step's mark, or its plain step mark when it is not fused
+    bool bodyMark = true;        // a line mark where the body starts
+    uint8_t stepReads = 3;       // the slot the step adds to (it stores into slot 3)
     uint8_t bodyStart = OP_NONE; // the body's first instruction
 };
 
@@ -356,8 +362,8 @@ Bytes countingLoop(const Loop& loop, size_t& test, size_t& step) {
     if (loop.bodyMark) code.opByte(OP_LINE, 5);
     code.op(static_cast<Opcode>(loop.bodyStart));
     step = code.position();
-    code.bytes({OP_INTEGER, 0, 0, 0, 1, OP_PUSH, OP_SMALL_INTEGER, 1, OP_PUSH, OP_LOAD_SLOT, loop.stepReads, OP_PUSH,
-                loop.stepOperator, OP_CALL, OP_DROP, 3, OP_SAVE_SLOT, 3});
+    code.bytes({OP_INTEGER, 0, 0, 0, 1, OP_PUSH, OP_SMALL_INTEGER, 1, OP_PUSH, OP_LOAD_SLOT, loop.stepReads,
+                OP_PUSH, loop.stepOperator, OP_CALL, OP_DROP, 3, OP_SAVE_SLOT, 3});
     if (loop.nearJump)
         code.bytes({OP_JUMP, static_cast<uint8_t>(top)});
     else
@@ -382,9 +388,10 @@ TEST_F(Quickening, ACountersStepTakesItsLoopsTestWhenItJumpsBackToIt) {
         {"no line mark where the body starts", OP_BINARY_LESS, OP_BINARY_PLUS, 3, true, true, kQuickStepUp,
          false},
         {"the test compares another slot", OP_BINARY_LESS, OP_BINARY_PLUS, 4, true, true, kQuickStepUp},
-        {"the step adds to another slot", OP_BINARY_LESS, OP_BINARY_PLUS, 3, true, true, kQuickStepUp, true, 4},
-        {"a body that keeps the accumulator", OP_BINARY_LESS, OP_BINARY_PLUS, 3, true, true, kQuickStepUp, true, 3,
-         OP_NOP},
+        {"the step adds to another slot", OP_BINARY_LESS, OP_BINARY_PLUS, 3, true, true, kQuickStepUp, true,
+         4},
+        {"a body that keeps the accumulator", OP_BINARY_LESS, OP_BINARY_PLUS, 3, true, true, kQuickStepUp,
+         true, 3, OP_NOP},
         {"no line mark where the jump lands", OP_BINARY_LESS, OP_BINARY_PLUS, 3, false, true, kQuickStepUp},
         {"up while >", OP_BINARY_MORE, OP_BINARY_PLUS, 3, true, true, kQuickStepUp},
         {"down while <", OP_BINARY_LESS, OP_BINARY_MINUS, 3, true, true, kQuickStepDown},
