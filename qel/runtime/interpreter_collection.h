@@ -18,6 +18,7 @@
 #include "equality_fast_path.h"
 #include "field_slots.h"
 #include "interpreter_epoch.h"
+#include "interpreter_operators.h"
 #include "interpreter_routine_form.h"
 #include "opcodes.h"
 #include "qel/address_space.h"
@@ -44,13 +45,6 @@ struct Proof {
 };
 
 constexpr uint64_t kNoReference = ~uint64_t{0};
-
-// The two words of value read as one, tag in the low half.
-[[gnu::always_inline]] inline uint64_t valueWord(const Value& value) {
-    uint64_t word;
-    std::memcpy(&word, &value, sizeof word);
-    return word;
-}
 
 // The proof shared by every machine. Machines on several threads may find it at once for
 // the same epoch, and then write the same values; the epoch cannot change while any of
@@ -113,7 +107,8 @@ inline const MessageRecord* ownMessage(const ClassRecord* owner, const char* nam
     sharedProof.itemsChanged.store(made.itemsChanged, relaxed);
     sharedProof.putAt.store(made.putAt, relaxed);
     sharedProof.putAtReference.store(
-        made.putAt != nullptr ? valueWord(makeValue(kTagMessage, kernelOffset(made.putAt))) : kNoReference,
+        made.putAt != nullptr ? interpreter::valueWord(makeValue(kTagMessage, kernelOffset(made.putAt)))
+                              : kNoReference,
         relaxed);
     sharedProof.arrayAtIsKernel.store(made.arrayAtIsKernel, relaxed);
     sharedProof.arrayPutAtIsKernel.store(made.arrayPutAtIsKernel, relaxed);
@@ -301,7 +296,7 @@ constexpr int collectionArguments(CollectionSend kind) {
 // True when reference, a module's reference slot, holds the KERNEL COLLECTION's PutAt as
 // last proved.
 [[gnu::always_inline]] inline bool isKernelPutAt(const Value& reference) {
-    return collection_detail::valueWord(reference) ==
+    return interpreter::valueWord(reference) ==
            collection_detail::sharedProof.putAtReference.load(std::memory_order_relaxed);
 }
 

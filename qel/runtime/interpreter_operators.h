@@ -26,12 +26,17 @@ inline void storeValue(Value& slot, Value value) {
     std::memcpy(&slot, &bits, sizeof bits);
 }
 
+// The two words of value read as one, the tag in the low half.
+[[gnu::always_inline]] inline uint64_t valueWord(const Value& value) {
+    uint64_t word;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+}
+
 // True when count is the INTEGER 1, the argument count of a binary operator's send, read
 // as one word. A send with more arguments takes the plain path.
 inline bool isCountOfOne(const Value& count) {
-    uint64_t bits;
-    std::memcpy(&bits, &count, sizeof bits);
-    return bits == (static_cast<uint64_t>(1) << 32 | static_cast<uint32_t>(kTagInteger));
+    return valueWord(count) == (static_cast<uint64_t>(1) << 32 | static_cast<uint32_t>(kTagInteger));
 }
 
 // The four code bytes from p as one word, the first byte lowest.
