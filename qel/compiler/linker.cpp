@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "class_model_internal.h"
+#include "model/class_model_internal.h"
 #include "linker_internal.h"
 #include "qel/errors.h"
 #include "qel/memory.h"

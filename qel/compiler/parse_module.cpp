@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "chunks_internal.h"
+#include "memory/chunks_internal.h"
 #include "grammar_actions.h"
 #include "parser_internal.h"
 #include "qel/errors.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "module_loader_compile.h"
+#include "modules/module_loader_compile.h"
 #include "qel/kernel.h"
 #include "qel/modules.h"
 #include "qel/names.h"

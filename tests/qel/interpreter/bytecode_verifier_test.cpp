@@ -3,10 +3,10 @@
 #include <functional>
 #include <vector>
 
-#include "bytecode_verifier.h"
-#include "code_builder.h"
+#include "interpreter/bytecode_verifier.h"
+#include "interpreter/code_builder.h"
 #include "kernel_fixture.h"
-#include "routine_quickening.h"
+#include "interpreter/routine_quickening.h"
 
 using namespace qel;
 using namespace qel::testing;

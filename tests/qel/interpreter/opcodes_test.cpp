@@ -4,7 +4,7 @@
 #include <string>
 
 #include "interpreter_fixture.h"
-#include "routine_quickening.h"
+#include "interpreter/routine_quickening.h"
 
 using namespace qel;
 using namespace qel::testing;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "interpreter_fixture.h"
-#include "routine_quickening.h"
+#include "interpreter/routine_quickening.h"
 
 using namespace qel;
 using namespace qel::testing;

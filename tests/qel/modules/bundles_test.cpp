@@ -6,7 +6,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "bundles.h"
+#include "modules/bundles.h"
 #include "module_fixture.h"
 #include "qel/interpreter.h"
 #include "stream_builder.h"

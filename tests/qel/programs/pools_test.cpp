@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "programs_fixture.h"
-#include "threads.h"
+#include "programs/threads.h"
 
 using namespace qel;
 using namespace qel::testing;

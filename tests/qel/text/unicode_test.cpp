@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "text_fixture.h"
-#include "unicode.h"
+#include "text/unicode.h"
 
 using namespace qel;
 using namespace qel::text;
