@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "memory/chunks_internal.h"
 #include "grammar_actions.h"
+#include "memory/chunks_internal.h"
 #include "parser_internal.h"
 #include "qel/errors.h"
 #include "qel/memory.h"

@@ -21,16 +21,16 @@
 #include <atomic>
 #include <cstring>
 
-#include "model/field_slots.h"
 #include "interpreter/interpreter_collection.h"
 #include "interpreter/interpreter_operators.h"
 #include "interpreter/interpreter_routine_form.h"
+#include "interpreter/routine_quickening.h"
+#include "model/field_slots.h"
 #include "qel/address_space.h"
 #include "qel/errors.h"
 #include "qel/futures.h"
 #include "qel/heap.h"
 #include "qel/objects.h"
-#include "interpreter/routine_quickening.h"
 
 namespace qel {
 namespace {

@@ -15,14 +15,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "memory/address_space_internal.h"
-#include "modules/bundles.h"
 #include "interpreter/bytecode_verifier.h"
 #include "interpreter/compiled_routines.h"
+#include "interpreter/opcodes.h"
+#include "memory/address_space_internal.h"
 #include "model/model_reports.h"
+#include "modules/bundles.h"
 #include "modules/module_loader_internal.h"
 #include "modules/module_writer.h"
-#include "interpreter/opcodes.h"
 #include "parser_internal.h"
 #include "qel/compiler.h"
 #include "qel/errors.h"

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <functional>
 
-#include "modules/bundles.h"
 #include "memory/chunks_internal.h"
-#include "programs/machines_internal.h"
+#include "modules/bundles.h"
 #include "modules/module_loader_compile.h"
 #include "modules/module_loader_internal.h"
 #include "natives/natives_generator.h"
+#include "programs/machines_internal.h"
 #include "programs/programs.h"
 #include "qel/compiler.h"
 #include "qel/errors.h"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "interpreter_fixture.h"
 #include "interpreter/routine_quickening.h"
+#include "interpreter_fixture.h"
 
 using namespace qel;
 using namespace qel::testing;
