@@ -1,13 +1,18 @@
 // qelc: compiles one qel module source into a compiled module and, on request, writes the
 // module stub header of its natives.
 //
-//   qelc [-o OUT.qel] [--stub OUT.h] [--main] [--kernel FOLDER] [-L FOLDER]... SOURCE.q
+//   qelc [-o OUT.qel] [--stub OUT.h [--natives OUT.txt]] [--main] [--kernel FOLDER] [-L FOLDER]...
+//        SOURCE.q [UNITS.q]...
 //   qelc --rewrite [--kernel FOLDER] [-L FOLDER]... IN.qel OUT.qel
 //
 // --rewrite reads a compiled module (checking every code block) and writes it again, so
 // that a build can test that writing what was read gives the same bytes.
 //
-// The module is named by the source's file name. KERNEL itself is compiled in a kernel
+// The module is named by the first source's file name; further sources hold units only
+// (classes, programs, objects) and are read into the same module, so that declarations two
+// modules share are written once; reports name the file and line they come from.
+// --natives writes the module's natives, one a line, for the build's check of the natives
+// its sources define. KERNEL itself is compiled in a kernel
 // that has no KERNEL yet: its basic classes come from the source being compiled and are
 // bound once it is linked. Any other module is compiled against the KERNEL.qel of
 // --kernel FOLDER (else libqel's folder); its imports are looked for in the -L folders,
@@ -36,6 +41,8 @@ struct Options {
     std::string source;
     std::string output;
     std::string stub;
+    std::string nativesList;
+    std::vector<std::string> unitSources;
     std::string kernelFolder;
     std::vector<std::string> libraryFolders;
     std::string rewriteOutput;
@@ -46,8 +53,9 @@ struct Options {
 Options gOptions;
 
 int usage() {
-    std::fprintf(stderr, "usage: qelc [-o OUT.qel] [--stub OUT.h] [--main] [--kernel FOLDER] [-L FOLDER]... "
-                         "SOURCE.q\n");
+    std::fprintf(stderr,
+                 "usage: qelc [-o OUT.qel] [--stub OUT.h [--natives OUT.txt]] [--main] [--kernel FOLDER] "
+                 "[-L FOLDER]... SOURCE.q [UNITS.q]...\n");
     return 2;
 }
 
@@ -64,6 +72,8 @@ bool parseArguments(int argc, char** argv, Options& options) {
             if (!value(options.output)) return false;
         } else if (argument == "--stub") {
             if (!value(options.stub)) return false;
+        } else if (argument == "--natives") {
+            if (!value(options.nativesList)) return false;
         } else if (argument == "--kernel") {
             if (!value(options.kernelFolder)) return false;
         } else if (argument == "-L") {
@@ -82,10 +92,13 @@ bool parseArguments(int argc, char** argv, Options& options) {
             options.source = argument;
         } else if (options.rewrite && options.rewriteOutput.empty()) {
             options.rewriteOutput = argument;
+        } else if (!options.rewrite) {
+            options.unitSources.push_back(argument);
         } else {
             return false;
         }
     }
+    if (!options.nativesList.empty() && options.stub.empty()) return false;
     return !options.source.empty() && options.rewrite != options.rewriteOutput.empty();
 }
 
@@ -111,6 +124,10 @@ int writeStub(const ParserRecord* parser, ModuleRecord* module) {
     if (!errors.empty()) return 1;
     if (!writeText(gOptions.stub, qelc::stubText(stub, source))) {
         std::fprintf(stderr, "qelc: cannot write '%s'\n", gOptions.stub.c_str());
+        return 1;
+    }
+    if (!gOptions.nativesList.empty() && !writeText(gOptions.nativesList, qelc::nativesListText(stub))) {
+        std::fprintf(stderr, "qelc: cannot write '%s'\n", gOptions.nativesList.c_str());
         return 1;
     }
     return 0;
@@ -143,6 +160,7 @@ int run() {
     }
     SourceCompilation compilation{gOptions.source, gOptions.output, gOptions.kernelFolder,
                                   gOptions.libraryFolders, nullptr};
+    compilation.unitSources = gOptions.unitSources;
     if (!gOptions.stub.empty()) compilation.afterLink = writeStub;
     return compileSourceFileAlone(compilation);
 }

@@ -159,6 +159,8 @@ int compileSourceFile(Machine* machine, const SourceCompilation& compilation) {
     ModuleRecord* module = fqCreateModule(name);
     ParserRecord* parser = fqCreateParser();
     fqParseModule(module, parser, source, nullptr);
+    for (const std::string& units : compilation.unitSources)
+        fqParseUnits(parser, units.c_str());
     fqCompileModule(module, parser);
     fqLinkModule(module, parser, nullptr);
     if (isKernel) fqBindKernel(module);
