@@ -117,9 +117,10 @@ std::unique_ptr<TrackRecord> MakeSoundTrack(const SoundStreamFacts& facts, TimeS
         media.samples.push_back(FixedPacketRun(facts));
     else
         media.samples = facts.samples;
-    track->duration = static_cast<TimeValue>(std::min<SInt64>(
-        (static_cast<SInt64>(media.duration) * movieTimeScale + media.timeScale - 1) / media.timeScale,
-        INT32_MAX));
+    if (media.timeScale > 0)
+        track->duration = static_cast<TimeValue>(std::min<SInt64>(
+            (static_cast<SInt64>(media.duration) * movieTimeScale + media.timeScale - 1) / media.timeScale,
+            INT32_MAX));
     return track;
 }
 
