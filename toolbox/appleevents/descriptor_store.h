@@ -63,6 +63,8 @@ OSErr MakePlain(DescType type, const void* data, Size size, Descriptor& value);
 Entry* FindKeyed(Descriptor& container, AEKeyword keyword);
 // Puts value under keyword, replacing an entry of that keyword.
 void PutKeyed(Descriptor& container, AEKeyword keyword, Descriptor value);
+// Marks every parameter of an event unread, as its receiver gets it.
+void MarkAllUnread(Descriptor& event);
 
 // The process an event is addressed to; errAEUnknownAddressType for another address.
 OSErr TargetOf(const Descriptor& event, processes::KnownProcess& target);

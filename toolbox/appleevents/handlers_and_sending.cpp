@@ -131,6 +131,8 @@ OSErr AESend(const AppleEvent* event, AppleEvent* reply, AESendMode sendMode, AE
     AppleEvent delivered, noReply;
     AEInitializeDesc(&noReply);
     if (OSErr status = AEDuplicateDesc(event, &delivered); status != noErr) return status;
+    Descriptor* copy = nullptr;
+    if (BodyOf(&delivered, copy) == noErr && copy != nullptr) MarkAllUnread(*copy);
     OSErr status = replyMode == kAEWaitReply ? MakeReply(*body, reply) : OSErr{noErr};
     if (status == noErr) {
         AppleEvent* answer = replyMode == kAEWaitReply ? reply : &noReply;

@@ -23,6 +23,12 @@ void PutKeyed(Descriptor& container, AEKeyword keyword, Descriptor value) {
     container.entries.push_back(Entry{keyword, std::move(value), false});
 }
 
+// Marks every parameter unread.
+void MarkAllUnread(Descriptor& event) {
+    for (Entry& entry : event.entries)
+        entry.read = false;
+}
+
 namespace {
 
 // The entry at a 1-based index, or null.

@@ -30,6 +30,7 @@ OSErr QueueForThisProcess(const Descriptor& event) {
     try {
         std::lock_guard lock(queue.mutex);
         queue.events.push_back(event);
+        MarkAllUnread(queue.events.back());
         hook = queue.postedHook;
     } catch (const std::bad_alloc&) {
         return memFullErr;

@@ -25,25 +25,28 @@ bool UsingSdl() {
     return display::CurrentBackend() == display::BackendKind::Sdl;
 }
 
-// Replaces the cursor image and shows it on SDL when that is the backend.
+// Replaces the cursor image and shows it on SDL when that is the backend. The backend is
+// asked before the cursor's lock is taken: the display lock is never taken inside it.
 void SetImage(bool themed, ThemeCursor theme, const Cursor* record) {
+    bool sdl = UsingSdl();
     SharedCursor& cursor = SharedCursor::Get();
     std::lock_guard lock(cursor.mutex);
     cursor.state.themed = themed;
     cursor.state.theme = theme;
     if (record) std::memcpy(&cursor.state.record, record, sizeof(Cursor));
     ++cursor.state.changes;
-    if (UsingSdl()) display::SetSdlCursor(cursor.state);
+    if (sdl) display::SetSdlCursor(cursor.state);
 }
 
 // Changes the level by step, never above 0, and shows the result on SDL.
 void ChangeLevel(SInt16 step) {
+    bool sdl = UsingSdl();
     SharedCursor& cursor = SharedCursor::Get();
     std::lock_guard lock(cursor.mutex);
     SInt16& level = cursor.state.level;
     if (step > 0 && level < 0) ++level;
     if (step < 0 && level > INT16_MIN) --level;
-    if (UsingSdl()) display::ShowSdlCursor(cursor.state.Visible());
+    if (sdl) display::ShowSdlCursor(cursor.state.Visible());
 }
 
 bool IsKnownTheme(ThemeCursor theme) {
@@ -81,10 +84,11 @@ using namespace toolbox::cursors;
 // The arrow, shown.
 void InitCursor() {
     SetImage(true, kThemeArrowCursor, nullptr);
+    bool sdl = UsingSdl();
     SharedCursor& cursor = SharedCursor::Get();
     std::lock_guard lock(cursor.mutex);
     cursor.state.level = 0;
-    if (UsingSdl()) toolbox::display::ShowSdlCursor(true);
+    if (sdl) toolbox::display::ShowSdlCursor(true);
 }
 
 void SetCursor(const Cursor* record) {

@@ -140,8 +140,13 @@ TEST_F(AppleEvents, EventsToThisProcessQueueInOrderForTheirHandlers) {
     bool woken = false;
     toolbox::appleevents::SetAppleEventPostedHook([&] { woken = true; });
     for (AEEventID id : {kAEOpenApplication, kAEQuitApplication, kAEPrintDocuments}) {
-        Owned event;
+        Owned event, read;
         MakeEvent(kSelf, kCoreEventClass, id, event);
+        if (id == kAEQuitApplication) { // read by the sender, unread by the receiver
+            SInt32 value = 1;
+            AEPutParamPtr(event.get(), keyAEUsing, typeSInt32, &value, sizeof value);
+            AEGetParamDesc(event.get(), keyAEUsing, typeWildCard, read.get());
+        }
         ASSERT_EQ(
             AESend(event.get(), nullptr, kAENoReply, kAENormalPriority, kAEDefaultTimeout, nullptr, nullptr),
             noErr);
@@ -162,7 +167,9 @@ TEST_F(AppleEvents, EventsToThisProcessQueueInOrderForTheirHandlers) {
     EXPECT_FALSE(toolbox::appleevents::HasQueuedAppleEvent());
     EXPECT_EQ(AEProcessAppleEvent(nullptr), errAENotAppleEvent);
     ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].missed, errAEDescNotFound);
     EXPECT_EQ(calls[1].eventID, kAEQuitApplication);
+    EXPECT_EQ(calls[1].missed, noErr);
 }
 
 TEST_F(AppleEvents, WildcardHandlersMatchAfterExactOnes) {
