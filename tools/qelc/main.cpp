@@ -20,6 +20,7 @@
 // main module) instead of <Module>Main. Every compiled block passes the byte-code check.
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -133,11 +134,30 @@ int writeStub(const ParserRecord* parser, ModuleRecord* module) {
     return 0;
 }
 
+// Points the kernel's loader at the -L folders for the modules a compiled module imports:
+// compiled files found there are read as in development mode (the loader looks in its
+// recent, main and modules folders in turn, so three folders at most).
+bool pointLoaderAtLibraryFolders() {
+    if (gOptions.libraryFolders.size() > 3) return false;
+    char* places[] = {gqRecentDirectory, gqMainDirectory, gqModulesDirectory};
+    for (size_t i = 0; i < gOptions.libraryFolders.size(); ++i) {
+        std::string folder = gOptions.libraryFolders[i] + "/";
+        if (folder.size() >= kPathBufferSize) return false;
+        std::memcpy(places[i], folder.c_str(), folder.size() + 1);
+    }
+    if (!gOptions.libraryFolders.empty()) gqBundled = 0;
+    return true;
+}
+
 // Reads a compiled module and writes it again; KERNEL is read into a kernel without one.
 int rewrite(Machine* machine) {
     const char* input = gOptions.source.c_str();
     bool isKernel = false;
     char* name = loadKernelFor(machine, input, gOptions.kernelFolder, isKernel);
+    if (!pointLoaderAtLibraryFolders()) {
+        std::fprintf(stderr, "qelc: --rewrite takes three -L folders at most\n");
+        return 1;
+    }
     std::ifstream file(input, std::ios::binary);
     if (!file) {
         std::fprintf(stderr, "qelc: cannot open '%s'\n", input);
