@@ -26,15 +26,10 @@ int Launcher::Run() {
     try {
         ReadLauncherConfig();
         // A signed comparison: a required version past 0x7FFFFFFF never asks for an install.
-        if (config_.installedVersion < config_.requiredVersion) {
-            LaunchQuickTimeInstaller(config_.installedVersion != 0);
-            // The web prompts ask the user to start the application again after installing.
-            if (config_.installerIsURL) {
-                config_ = LauncherConfig{};
-                return 0;
-            }
-        }
-        OpenApplication();
+        bool tooOld = config_.installedVersion < config_.requiredVersion;
+        if (tooOld) LaunchQuickTimeInstaller(config_.installedVersion != 0);
+        // After a web installer the user starts the application again, as its prompts ask.
+        if (!(tooOld && config_.installerIsURL)) OpenApplication();
     } catch (const LauncherError& error) {
         ShowLauncherError(error.code);
     } catch (...) { // the program's outermost handler: anything else is a Program Error
