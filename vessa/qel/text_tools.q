@@ -1,0 +1,15 @@
+-- The text utilities of the project forms: escapes for the qel and the XML text written,
+-- and the rewrite of the XML form into qel source.
+
+object oXGenerator is ANY has
+    -- A new STRING: text with the bytes " & ' < > written as XML entities.
+    XMLESCAPESTRING(text) external "oXGeneratorXMLEscapeString";
+    -- A new STRING: text as the inside of a qel string literal, pure ASCII.
+    QELESCAPESTRING(text) external "oXGeneratorQelEscapeString";
+    -- The `is` attribute text of value in the XML form: its text qel-escaped, then
+    -- XML-escaped, so the XML reader's entities give back a qel literal's inside.
+    XMLVALUE(value) use text; do
+        if value is? STRING then text := value; else text := value.ToString(); end;
+        result := self.XMLESCAPESTRING(self.QELESCAPESTRING(text));
+    end;
+end;
