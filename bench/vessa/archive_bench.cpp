@@ -1,12 +1,14 @@
 // The media archive's entry loaders on one compressed item, against the peer: LZO1X
-// unpacking the same chunks from memory, in the same run (compare bytes_per_second). The
-// disk loader writes to /dev/null, so both loaders are measured on reading and unpacking.
+// unpacking the same chunks from memory, in the same run (compare bytes_per_second); the
+// memory loader against the peer writing into a new buffer too. The disk loader writes to
+// /dev/null, so both loaders are measured on reading and unpacking.
 // The disk loader's peak working memory is reported per item size (counter peak_bytes):
 // equal for 8 MB and 64 MB.
 #include <benchmark/benchmark.h>
 #include <lzo/lzo1x.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -61,26 +63,45 @@ ItemArchive& archiveOf(size_t size) {
 
 constexpr int64_t kMegabyte = 1 << 20;
 
-// The peer: every chunk unpacked from memory into one output buffer.
+// Every chunk of archive unpacked from memory into output.
+void unpackChunks(const ItemArchive& archive, uint8_t* output) {
+    const uint8_t* in = archive.stored.data();
+    size_t position = 0;
+    for (int32_t chunk : archive.chunks) {
+        lzo_uint length = static_cast<size_t>(archive.entry.size) - position;
+        if (lzo1x_decompress_safe(in, static_cast<lzo_uint>(chunk), output + position, &length, nullptr) !=
+            LZO_E_OK)
+            std::abort();
+        in += chunk;
+        position += length;
+    }
+}
+
+// The peer: the chunks unpacked from memory into one output buffer, reused.
 void LzoChunks(benchmark::State& state) {
     ItemArchive& archive = archiveOf(static_cast<size_t>(state.range(0)));
     std::vector<uint8_t> output(static_cast<size_t>(archive.entry.size) + 1);
     for (auto _ : state) {
-        const uint8_t* in = archive.stored.data();
-        size_t position = 0;
-        for (int32_t chunk : archive.chunks) {
-            lzo_uint length = output.size() - 1 - position;
-            if (lzo1x_decompress_safe(in, static_cast<lzo_uint>(chunk), output.data() + position, &length,
-                                      nullptr) != LZO_E_OK)
-                std::abort();
-            in += chunk;
-            position += length;
-        }
+        unpackChunks(archive, output.data());
         benchmark::DoNotOptimize(output.data());
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(LzoChunks)->Arg(64 * kMegabyte)->Unit(benchmark::kMillisecond);
+
+// The same into a new buffer each time, as the memory loader needs: the difference to
+// LzoChunks is the cost of fresh pages.
+void LzoChunksFreshBuffer(benchmark::State& state) {
+    ItemArchive& archive = archiveOf(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        std::unique_ptr<uint8_t, decltype(&std::free)> output(
+            static_cast<uint8_t*>(std::calloc(static_cast<size_t>(archive.entry.size) + 1, 1)), &std::free);
+        unpackChunks(archive, output.get());
+        benchmark::DoNotOptimize(output.get());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(LzoChunksFreshBuffer)->Arg(64 * kMegabyte)->Unit(benchmark::kMillisecond);
 
 void ArchiveMemoryLoad(benchmark::State& state) {
     ItemArchive& archive = archiveOf(static_cast<size_t>(state.range(0)));
