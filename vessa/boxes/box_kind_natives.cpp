@@ -8,7 +8,7 @@
 
 #include "boxes/element_box.h"
 #include "host_stub.h"
-#include "native_values.h"
+#include "native_support.h"
 #include "qel/native.h"
 #include "qel/sends.h"
 
@@ -16,11 +16,6 @@ using namespace vessa;
 using namespace vessa::boxes;
 
 namespace {
-
-// The native's answer: NONE.
-void answerNone(qel::Machine* machine) {
-    qel::fqAnswer(machine, gqVoid);
-}
 
 // The colour of the INTEGER arguments first to first + 2.
 RGBColor colourArguments(qel::Machine* machine, int first) {
@@ -52,7 +47,7 @@ QEL_NATIVE(oFilterLiteBoxKindDraw) {
     Rect rect = elementRectangle(machine);
     RGBColor colour = colourArguments(machine, 6);
     bool blending = qel::fqArgument(machine, 9, qel::kTagBoolean).payload != 0;
-    UInt16 weight = filterWeight(integerField(machine, machine->frame->slots[qel::kSlotSelf], Q_OPERAND));
+    UInt16 weight = filterWeight(integerField(machine, selfOf(machine), Q_OPERAND));
     answerNone(machine);
 
     BoxWorld world(rect);
@@ -79,7 +74,7 @@ QEL_NATIVE(oFilterLiteBoxKindDraw) {
 // else the other way. The last band may lie past the rectangle and is cut off.
 QEL_NATIVE(oGradientBoxKindDraw) {
     Rect rect = elementRectangle(machine);
-    qel::Value self = machine->frame->slots[qel::kSlotSelf];
+    qel::Value self = selfOf(machine);
     int32_t direction = integerField(machine, self, Q_DIRECTION);
     RGBColor base = colourOfFields(machine, self, Q_RED, Q_GREEN, Q_BLUE);
     RGBColor other = colourOfFields(machine, self, Q_TORED, Q_TOGREEN, Q_TOBLUE);
@@ -116,7 +111,7 @@ QEL_NATIVE(oGradientBoxKindDraw) {
 // HEIGHT high in (RED, GREEN, BLUE); the port's pen size and colour are restored.
 QEL_NATIVE(cFrameBoxKindDraw) {
     Rect rect = elementRectangle(machine);
-    qel::Value self = machine->frame->slots[qel::kSlotSelf];
+    qel::Value self = selfOf(machine);
     RGBColor colour = colourOfFields(machine, self, Q_RED, Q_GREEN, Q_BLUE);
     auto penWidth = static_cast<SInt16>(integerField(machine, self, Q_WIDTH));
     auto penHeight = static_cast<SInt16>(integerField(machine, self, Q_HEIGHT));
@@ -140,7 +135,7 @@ QEL_NATIVE(cFrameBoxKindDraw) {
 QEL_NATIVE(cOpaqueBoxKindDraw) {
     Rect rect = elementRectangle(machine);
     Rect area = rectangleArguments(machine, 2);
-    RGBColor colour = colourOfFields(machine, machine->frame->slots[qel::kSlotSelf], Q_RED, Q_GREEN, Q_BLUE);
+    RGBColor colour = colourOfFields(machine, selfOf(machine), Q_RED, Q_GREEN, Q_BLUE);
     answerNone(machine);
 
     Rect painted;

@@ -2,7 +2,7 @@
 #include "boxes/element_box.h"
 
 #include "host_stub.h"
-#include "native_values.h"
+#include "native_support.h"
 #include "qel/sends.h"
 
 namespace vessa::boxes {

@@ -18,7 +18,7 @@
 
 #include "cursors/animation_clock.h"
 #include "host_stub.h"
-#include "native_values.h"
+#include "native_support.h"
 #include "qel/errors.h"
 #include "qel/handles.h"
 #include "qel/heap.h"
@@ -61,7 +61,7 @@ void copyStringField(qel::Machine* machine, qel::Value object, uint16_t id, std:
 
 // The cursor record self's fields describe.
 Cursor cursorFromFields(qel::Machine* machine) {
-    qel::Value self = machine->frame->slots[qel::kSlotSelf];
+    qel::Value self = selfOf(machine);
     Cursor record{};
     copyStringField(machine, self, Q_DATA1BIT, record.data);
     copyStringField(machine, self, Q_DATAMASK, record.mask);
@@ -77,36 +77,26 @@ Cursor cursorFromFields(qel::Machine* machine) {
 // replaces is released, once the new one is in place; one that is not a live record
 // raises kRuntimeFailure first.
 QEL_NATIVE(cCursorCreateCursorData) {
-    qel::Value old = qel::fqGetField(machine, machine->frame->slots[qel::kSlotSelf], Q_CURSORDATA);
+    qel::Value old = qel::fqGetField(machine, selfOf(machine), Q_CURSORDATA);
     Cursor* replaced = old.tag == qel::kTagNone ? nullptr : cursorRecordOf(machine, old);
     Cursor record = cursorFromFields(machine);
 
     std::unique_ptr<char, PointerDisposer> block(NewPtrClear(sizeof(Cursor)));
     if (block == nullptr) fqJump(machine, qel::kOutOfMemory);
     std::memcpy(block.get(), &record, sizeof(Cursor));
-    uint32_t id = fqRegisterHandle(machine, kCursorRecordKind, block.get());
-    qel::fqProtect(
-        machine,
-        [&] {
-            qel::fqPutField(machine, machine->frame->slots[qel::kSlotSelf], Q_CURSORDATA,
-                            qel::makeValue(qel::kTagHandle, id));
-        },
-        [&](int32_t code) {
-            fqReleaseHandle(machine, id, kCursorRecordKind);
-            fqJump(machine, code);
-        });
+    storeHandleField(machine, Q_CURSORDATA, kCursorRecordKind, block.get());
     block.release(); // the cCursor owns it now
     if (replaced != nullptr) {
         fqReleaseHandle(machine, old.payload, kCursorRecordKind);
         DisposePtr(reinterpret_cast<Ptr>(replaced));
     }
-    qel::fqAnswer(machine, gqVoid);
+    answerNone(machine);
 }
 
 // DELETECURSORDATA: releases the cursor record and stores NONE; nothing when CURSORDATA
 // is already NONE. Answers NONE.
 QEL_NATIVE(cCursorDeleteCursorData) {
-    qel::Value self = machine->frame->slots[qel::kSlotSelf];
+    qel::Value self = selfOf(machine);
     qel::Value data = qel::fqGetField(machine, self, Q_CURSORDATA);
     if (data.tag != qel::kTagNone) {
         Cursor* record = cursorRecordOf(machine, data);
@@ -114,14 +104,14 @@ QEL_NATIVE(cCursorDeleteCursorData) {
         fqReleaseHandle(machine, data.payload, kCursorRecordKind);
         DisposePtr(reinterpret_cast<Ptr>(record));
     }
-    qel::fqAnswer(machine, gqVoid);
+    answerNone(machine);
 }
 
 // SETCURSORDATA: the record in CURSORDATA becomes the cursor.
 QEL_NATIVE(cCursorSetCursorData) {
-    qel::Value data = qel::fqGetField(machine, machine->frame->slots[qel::kSlotSelf], Q_CURSORDATA);
+    qel::Value data = qel::fqGetField(machine, selfOf(machine), Q_CURSORDATA);
     SetCursor(cursorRecordOf(machine, data));
-    qel::fqAnswer(machine, gqVoid);
+    answerNone(machine);
 }
 
 // IDLE: when the tick count has passed the due tick, the next frame of CURSORS (wrapping
@@ -130,11 +120,11 @@ QEL_NATIVE(cCursorSetCursorData) {
 // GETAT answer that is no object, or a CURSORDATA that is no cursor record, raises
 // kRuntimeFailure.
 QEL_NATIVE(cAnimatedCursorIdle) {
-    qel::fqAnswer(machine, gqVoid);
+    answerNone(machine);
     cursors::AnimationClock& clock = cursors::animationClock();
     UInt32 now = TickCount();
     if (now <= clock.dueTick) return;
-    auto self = [&] { return machine->frame->slots[qel::kSlotSelf]; };
+    auto self = [&] { return selfOf(machine); };
     auto ticks = static_cast<uint32_t>(integerField(machine, self(), Q_TICKCOUNT));
     int32_t count = qel::integerOf(
         qel::fqSendFor(machine, qel::kTagInteger, Q_COUNT, qel::fqGetField(machine, self(), Q_CURSORS)));
@@ -147,5 +137,5 @@ QEL_NATIVE(cAnimatedCursorIdle) {
     if (!qel::isHeapObject(frame)) fqJump(machine, qel::kRuntimeFailure);
     qel::Value data = qel::fqGetField(machine, frame, Q_CURSORDATA);
     if (data.tag != qel::kTagNone) SetCursor(cursorRecordOf(machine, data));
-    qel::fqAnswer(machine, gqVoid);
+    answerNone(machine);
 }

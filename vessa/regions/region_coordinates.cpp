@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host_stub.h"
-#include "native_values.h"
+#include "native_support.h"
 #include "qel/errors.h"
 #include "qel/native.h"
 #include "qel/objects.h"
@@ -32,8 +32,7 @@ QEL_NATIVE(cRegionDataToCoordinates) {
         if (locked.elements().size() != form.size()) fqJump(machine, qel::kRuntimeFailure);
         std::copy(form.begin(), form.end(), locked.elements().begin());
     }
-    qel::fqPutField(machine, machine->frame->slots[qel::kSlotSelf], Q_COORDINATES,
-                    machine->frame->slots[qel::kSlotResult]);
+    qel::fqPutField(machine, selfOf(machine), Q_COORDINATES, machine->frame->slots[qel::kSlotResult]);
     qel::fqAnswer(machine, machine->frame->slots[qel::kSlotResult]);
 }
 
@@ -42,7 +41,7 @@ QEL_NATIVE(cRegionDataToCoordinates) {
 // that is no vector, empty, without the marker, with S out of range or a bad record
 // raises kRuntimeFailure and changes nothing: neither DATA nor the vector.
 QEL_NATIVE(cRegionCoordinatesToData) {
-    qel::Value self = machine->frame->slots[qel::kSlotSelf];
+    qel::Value self = selfOf(machine);
     qel::fqAnswer(machine, qel::fqGetField(machine, self, Q_COORDINATES));
     OwnedRegion region = newRegion(machine);
     {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host_stub.h"
-#include "native_values.h"
+#include "native_support.h"
 #include "qel/handles.h"
 #include "qel/native.h"
 #include "qel/sends.h"
@@ -23,7 +23,7 @@ namespace {
 
 // The answer of the WITH... natives: self.
 void answerSelf(qel::Machine* machine) {
-    qel::fqAnswer(machine, machine->frame->slots[qel::kSlotSelf]);
+    qel::fqAnswer(machine, selfOf(machine));
 }
 
 // The low 16 bits of the first count elements of vector, which must hold that many.
@@ -54,18 +54,18 @@ template <typename Draw> OwnedRegion recordRegion(qel::Machine* machine, Draw&& 
 // INITIALIZEDATA: DATA := a new empty region.
 QEL_NATIVE(cRegionInitializeData) {
     storeNewRegion(machine, newRegion(machine));
-    qel::fqAnswer(machine, gqVoid);
+    answerNone(machine);
 }
 
 // TERMINATEDATA: disposes of self's region; DATA := NONE, and the id is stale from then on.
 QEL_NATIVE(cRegionTerminateData) {
-    qel::Value self = machine->frame->slots[qel::kSlotSelf];
+    qel::Value self = selfOf(machine);
     RgnHandle region = regionOf(machine, self);
     uint32_t id = qel::fqGetField(machine, self, Q_DATA).payload;
     qel::fqPutField(machine, self, Q_DATA, gqVoid);
     fqReleaseHandle(machine, id, kRegionKind);
     DisposeRgn(region);
-    qel::fqAnswer(machine, gqVoid);
+    answerNone(machine);
 }
 
 // WITHBITMAP(bits, rowBytes, width, height): DATA := the region of the set pixels of a

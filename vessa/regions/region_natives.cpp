@@ -5,7 +5,7 @@
 #include <toolbox/quickdraw.h>
 
 #include "host_stub.h"
-#include "native_values.h"
+#include "native_support.h"
 #include "qel/native.h"
 #include "qel/sends.h"
 #include "regions/region_objects.h"
@@ -14,16 +14,6 @@ using namespace vessa;
 using namespace vessa::regions;
 
 namespace {
-
-// The native's answer: NONE.
-void answerNone(qel::Machine* machine) {
-    qel::fqAnswer(machine, gqVoid);
-}
-
-// The native's answer: a BOOLEAN.
-void answerBoolean(qel::Machine* machine, bool value) {
-    qel::fqAnswer(machine, value ? gqTrue : gqFalse);
-}
 
 // self's region := operation(self's region, other's region), then COORDINATES := NONE.
 void combineWithArgument(qel::Machine* machine, void (*operation)(RgnHandle, RgnHandle, RgnHandle)) {

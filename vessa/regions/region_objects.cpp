@@ -4,7 +4,7 @@
 #include <vessa/host_kinds.h>
 
 #include "host_stub.h"
-#include "native_values.h"
+#include "native_support.h"
 #include "qel/errors.h"
 #include "qel/handles.h"
 #include "qel/sends.h"
@@ -24,7 +24,7 @@ RgnHandle regionOf(qel::Machine* machine, qel::Value object) {
 }
 
 RgnHandle selfRegion(qel::Machine* machine) {
-    return regionOf(machine, machine->frame->slots[qel::kSlotSelf]);
+    return regionOf(machine, selfOf(machine));
 }
 
 RgnHandle argumentRegion(qel::Machine* machine, int n) {
@@ -32,22 +32,12 @@ RgnHandle argumentRegion(qel::Machine* machine, int n) {
 }
 
 void storeNewRegion(qel::Machine* machine, OwnedRegion region) {
-    uint32_t id = fqRegisterHandle(machine, kRegionKind, region.get());
-    qel::fqProtect(
-        machine,
-        [&] {
-            qel::fqPutField(machine, machine->frame->slots[qel::kSlotSelf], Q_DATA,
-                            qel::makeValue(qel::kTagHandle, id));
-        },
-        [&](int32_t code) {
-            fqReleaseHandle(machine, id, kRegionKind);
-            fqJump(machine, code);
-        });
+    storeHandleField(machine, Q_DATA, kRegionKind, region.get());
     region.release(); // the object owns it now
 }
 
 void resetCoordinates(qel::Machine* machine) {
-    qel::fqPutField(machine, machine->frame->slots[qel::kSlotSelf], Q_COORDINATES, gqVoid);
+    qel::fqPutField(machine, selfOf(machine), Q_COORDINATES, gqVoid);
 }
 
 RecordingPort::RecordingPort(qel::Machine* machine) {

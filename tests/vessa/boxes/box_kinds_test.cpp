@@ -35,20 +35,15 @@ class BoxKinds : public harness::NativeTest {
   protected:
     void SetUp() override {
         NativeTest::SetUp();
-        GetGWorld(&saved, &savedDevice);
+        paintBackground();
+    }
+    // The whole stage in the background colour; the port's colour black.
+    void paintBackground() {
         const Rect bounds{0, 0, kStageHeight, kStageWidth};
-        ASSERT_EQ(NewGWorld(&stage, 32, &bounds, nullptr, nullptr, 0), noErr);
-        SetGWorld(stage, nullptr);
-        const RGBColor background{200 << 8, 100 << 8, 40 << 8};
+        const RGBColor background{200 << 8, 100 << 8, 40 << 8}, black{0, 0, 0};
         RGBForeColor(&background);
         PaintRect(&bounds);
-        const RGBColor black{0, 0, 0};
         RGBForeColor(&black);
-    }
-    void TearDown() override {
-        SetGWorld(saved, savedDevice);
-        DisposeGWorld(stage);
-        NativeTest::TearDown();
     }
 
     uint32_t pixel(int h, int v) const { return GetPortPixel(stage, SInt16(h), SInt16(v)); }
@@ -96,9 +91,8 @@ class BoxKinds : public harness::NativeTest {
         return raisedBy(roots[1], {"draw", message, arguments});
     }
 
-    GWorldPtr stage = nullptr;
-    CGrafPtr saved = nullptr;
-    GDHandle savedDevice = nullptr;
+    harness::CurrentWorld world{kStageWidth, kStageHeight};
+    GWorldPtr stage = world.get();
 };
 
 // OPERAND 25 gives the destination the weight 49152 (three quarters), so each channel
@@ -127,10 +121,7 @@ TEST_F(BoxKinds, FilterMixesOrInvertsUnderTheElement) {
     const Box box{4, 3, 8, 5};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Rect bounds{0, 0, kStageHeight, kStageWidth};
-        const RGBColor background{200 << 8, 100 << 8, 40 << 8};
-        RGBForeColor(&background);
-        PaintRect(&bounds);
+        paintBackground();
         makeElement(box);
         makeBoxKind(Q_CFILTERLITEBOXKIND, {{Q_OPERAND, c.operand}});
         std::vector<Argument> more;
@@ -186,10 +177,7 @@ TEST_F(BoxKinds, GradientPaintsBandsFromStartToEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Rect bounds{0, 0, kStageHeight, kStageWidth};
-        const RGBColor background{200 << 8, 100 << 8, 40 << 8};
-        RGBForeColor(&background);
-        PaintRect(&bounds);
+        paintBackground();
         makeElement(c.box);
         makeBoxKind(Q_CGRADIENTBOXKIND, {{Q_DIRECTION, c.direction},
                                          {Q_RED, 0},
@@ -241,10 +229,7 @@ TEST_F(BoxKinds, OpaquePaintsOnlyTheAreaToRedraw) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Rect bounds{0, 0, kStageHeight, kStageWidth};
-        const RGBColor background{200 << 8, 100 << 8, 40 << 8};
-        RGBForeColor(&background);
-        PaintRect(&bounds);
+        paintBackground();
         const RGBColor green{0, 0x8000, 0};
         RGBForeColor(&green);
         makeElement(box);

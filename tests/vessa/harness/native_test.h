@@ -1,12 +1,14 @@
 // Sends, fields and fixtures for testing natives through the harness: sends that
 // expect no raise, tables of sends whose object arguments are read from the rooted slots
 // when the send is made, INTEGERS vectors made from and read into C++ numbers, and Memory
-// Manager pointer blocks registered as POINTER ids for the test's length.
+// Manager pointer blocks registered as POINTER ids for the test's length, and worlds made
+// current for a scope.
 //
 // Heap objects live in the rooted slots `roots[...]` between sends (the collector may
 // move anything else); immediate answers (BOOLEAN, INTEGER, HANDLE) may be kept anywhere.
 #pragma once
 
+#include <toolbox/gworld.h>
 #include <toolbox/memory.h>
 #include <vessa/host_kinds.h>
 
@@ -44,6 +46,30 @@ struct Send {
     std::string name;
     uint16_t message;
     std::vector<Argument> arguments;
+};
+
+// A 32-bit world of width by height pixels, current for its scope (null for none); the
+// port current before is current again afterwards.
+class CurrentWorld {
+  public:
+    CurrentWorld(SInt16 width, SInt16 height) {
+        GetGWorld(&saved, &savedDevice);
+        const Rect bounds{0, 0, height, width};
+        EXPECT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+        SetGWorld(world, nullptr);
+    }
+    ~CurrentWorld() {
+        SetGWorld(saved, savedDevice);
+        DisposeGWorld(world);
+    }
+    CurrentWorld(const CurrentWorld&) = delete;
+    CurrentWorld& operator=(const CurrentWorld&) = delete;
+    GWorldPtr get() const { return world; }
+
+  private:
+    GWorldPtr world = nullptr;
+    CGrafPtr saved = nullptr;
+    GDHandle savedDevice = nullptr;
 };
 
 class NativeTest : public HarnessTest {

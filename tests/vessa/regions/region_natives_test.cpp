@@ -184,12 +184,8 @@ TEST_F(RegionNatives, WithNativesAnswerSelf) {
 // With no current port the oval and the polygon are recorded on a private port: a real
 // area, and still no port current afterwards. With a port current, that port records.
 TEST_F(RegionNatives, RecordingNeedsNoCurrentPort) {
-    CGrafPtr saved = nullptr;
-    GetGWorld(&saved, nullptr);
-    GWorldPtr world = nullptr;
-    const Rect bounds{0, 0, 4, 4};
-    ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
-    for (GWorldPtr current : {static_cast<GWorldPtr>(nullptr), world}) {
+    harness::CurrentWorld world(4, 4);
+    for (GWorldPtr current : {static_cast<GWorldPtr>(nullptr), world.get()}) {
         SCOPED_TRACE(current == nullptr ? "no port" : "a small world");
         SetGWorld(current, nullptr);
         roots[0] = send(Q_WITHOVAL, newRegionObject(), {integer(0), integer(0), integer(40), integer(30)});
@@ -202,17 +198,10 @@ TEST_F(RegionNatives, RecordingNeedsNoCurrentPort) {
         EXPECT_TRUE(equalsRectangle(roots[1], 0, 0, 30, 30));
         EXPECT_EQ(CurrentPort(), current);
     }
-    SetGWorld(saved, nullptr);
-    DisposeGWorld(world);
 }
 
 TEST_F(RegionNatives, ClipSetsTheCurrentPortsClip) {
-    CGrafPtr saved = nullptr;
-    GetGWorld(&saved, nullptr);
-    GWorldPtr world = nullptr;
-    const Rect bounds{0, 0, 20, 20};
-    ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
-    SetGWorld(world, nullptr);
+    harness::CurrentWorld world(20, 20);
     roots[0] = rectangle(2, 3, 5, 6);
     EXPECT_EQ(send(Q_CLIP, roots[0]), gqVoid);
     ScopedRgn clip;
@@ -222,8 +211,6 @@ TEST_F(RegionNatives, ClipSetsTheCurrentPortsClip) {
     send(Q_MOVE, roots[0], {integer(1), integer(1)});
     GetClip(clip);
     EXPECT_FALSE(EqualRgn(clip, regionIn(roots[0])));
-    SetGWorld(saved, nullptr);
-    DisposeGWorld(world);
 }
 
 TEST_F(RegionNatives, TerminateDataMakesTheIdStale) {

@@ -1,17 +1,36 @@
-// QuickDraw values from qel values (see native_values.h).
-#include "native_values.h"
+// What the host natives share (see native_support.h).
+#include "native_support.h"
 
 #include "qel/errors.h"
+#include "qel/handles.h"
 #include "qel/heap.h"
 #include "qel/sends.h"
 #include "qel/text.h"
 
 namespace vessa {
 
+qel::Value selfOf(qel::Machine* machine) {
+    return machine->frame->slots[qel::kSlotSelf];
+}
+
 qel::Value argumentAt(qel::Machine* machine, int n) {
     qel::Value* slots = machine->frame->slots;
     if (n < 1 || qel::integerOf(slots[qel::kSlotCount]) < n) fqJump(machine, qel::kRuntimeFailure);
     return slots[qel::kSlotFirstArgument + n - 1];
+}
+
+int32_t integerField(qel::Machine* machine, qel::Value object, uint16_t id) {
+    qel::fqGetField(machine, object, id);
+    fqVerify(machine, qel::kTagInteger);
+    return qel::integerOf(machine->accumulator);
+}
+
+void answerNone(qel::Machine* machine) {
+    qel::fqAnswer(machine, gqVoid);
+}
+
+void answerBoolean(qel::Machine* machine, bool value) {
+    qel::fqAnswer(machine, value ? gqTrue : gqFalse);
 }
 
 SInt16 coordinateArgument(qel::Machine* machine, int n) {
@@ -29,12 +48,6 @@ Rect rectangleAt(SInt16 left, SInt16 top, SInt16 width, SInt16 height) {
         return static_cast<SInt16>(static_cast<UInt16>(a) + static_cast<UInt16>(b));
     };
     return Rect{top, left, wrap(top, height), wrap(left, width)};
-}
-
-int32_t integerField(qel::Machine* machine, qel::Value object, uint16_t id) {
-    qel::fqGetField(machine, object, id);
-    fqVerify(machine, qel::kTagInteger);
-    return qel::integerOf(machine->accumulator);
 }
 
 UInt16 colourComponent(int32_t value) {
@@ -56,6 +69,17 @@ LockedVector::LockedVector(qel::Machine* machine, qel::Value vector) : machine_(
 
 LockedVector::~LockedVector() {
     fqUnlockVector(machine_);
+}
+
+void storeHandleField(qel::Machine* machine, uint16_t id, uint32_t kind, void* object) {
+    uint32_t handle = fqRegisterHandle(machine, kind, object);
+    qel::fqProtect(
+        machine,
+        [&] { qel::fqPutField(machine, selfOf(machine), id, qel::makeValue(qel::kTagHandle, handle)); },
+        [&](int32_t code) {
+            fqReleaseHandle(machine, handle, kind);
+            fqJump(machine, code);
+        });
 }
 
 } // namespace vessa
