@@ -70,6 +70,25 @@ Cursor cursorFromFields(qel::Machine* machine) {
     return record;
 }
 
+// Shows the next frame of the animated cursor self when one is due (see IDLE).
+void showNextFrame(qel::Machine* machine) {
+    cursors::AnimationClock& clock = cursors::animationClock();
+    UInt32 now = TickCount();
+    if (now <= clock.dueTick) return;
+    auto ticks = static_cast<uint32_t>(integerField(machine, selfOf(machine), Q_TICKCOUNT));
+    qel::Value frames = qel::fqGetField(machine, selfOf(machine), Q_CURSORS);
+    int32_t count = qel::integerOf(qel::fqSendFor(machine, qel::kTagInteger, Q_COUNT, frames));
+    if (count <= 0) return;
+
+    clock.dueTick = now + ticks;
+    clock.position = clock.position >= count ? 1 : clock.position + 1;
+    frames = qel::fqGetField(machine, selfOf(machine), Q_CURSORS); // the send may have moved it
+    qel::Value frame = qel::fqSend(machine, Q_GETAT, frames, {qel::makeInteger(clock.position)});
+    if (!qel::isHeapObject(frame)) fqJump(machine, qel::kRuntimeFailure);
+    qel::Value data = qel::fqGetField(machine, frame, Q_CURSORDATA);
+    if (data.tag != qel::kTagNone) SetCursor(cursorRecordOf(machine, data));
+}
+
 } // namespace
 
 // CREATECURSORDATA: CURSORDATA := a new cursor record from DATA1BIT, DATAMASK (their
@@ -120,22 +139,6 @@ QEL_NATIVE(cCursorSetCursorData) {
 // GETAT answer that is no object, or a CURSORDATA that is no cursor record, raises
 // kRuntimeFailure.
 QEL_NATIVE(cAnimatedCursorIdle) {
-    answerNone(machine);
-    cursors::AnimationClock& clock = cursors::animationClock();
-    UInt32 now = TickCount();
-    if (now <= clock.dueTick) return;
-    auto self = [&] { return selfOf(machine); };
-    auto ticks = static_cast<uint32_t>(integerField(machine, self(), Q_TICKCOUNT));
-    int32_t count = qel::integerOf(
-        qel::fqSendFor(machine, qel::kTagInteger, Q_COUNT, qel::fqGetField(machine, self(), Q_CURSORS)));
-    if (count <= 0) return;
-
-    clock.dueTick = now + ticks;
-    clock.position = clock.position >= count ? 1 : clock.position + 1;
-    qel::Value frame = qel::fqSend(machine, Q_GETAT, qel::fqGetField(machine, self(), Q_CURSORS),
-                                   {qel::makeInteger(clock.position)});
-    if (!qel::isHeapObject(frame)) fqJump(machine, qel::kRuntimeFailure);
-    qel::Value data = qel::fqGetField(machine, frame, Q_CURSORDATA);
-    if (data.tag != qel::kTagNone) SetCursor(cursorRecordOf(machine, data));
+    showNextFrame(machine);
     answerNone(machine);
 }
