@@ -2,6 +2,7 @@
 // AddressSanitizer sees any read past a form): what it refuses, the order it reports, and
 // swapping the halves back.
 
+#include <toolbox/quickdraw.h>
 #include <toolbox/regions.h>
 
 #include <gtest/gtest.h>
@@ -32,32 +33,28 @@ TEST(RegionFormCodec, RefusesFormsItCannotRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedRgn region;
+        ScopedRgn region, untouched;
         SetRectRgn(region, 1, 2, 3, 4);
+        CopyRgn(region, untouched);
         FormOrder order = FormOrder::Swapped;
         EXPECT_EQ(DecodeRegionForm(c.form, region, order), rgnDataErr);
         EXPECT_EQ(order, FormOrder::Swapped) << "order untouched";
-        Rect bounds;
-        GetRegionBounds(region, &bounds);
-        EXPECT_EQ(bounds.left, 1);
-        EXPECT_EQ(bounds.bottom, 4);
+        EXPECT_TRUE(EqualRgn(region, untouched));
     }
 }
 
 TEST(RegionFormCodec, ReadsBothOrdersAndWritesThePlainOne) {
     const std::vector<int32_t> plain{-65526, 1310730, 4587630}, swapped{720895, 655380, 7209030};
+    const Rect rectangle{20, 10, 70, 110}; // top, left, bottom, right
     for (const auto& [form, expected] :
          {std::pair{plain, FormOrder::Plain}, std::pair{swapped, FormOrder::Swapped}}) {
         ScopedRgn region;
         FormOrder order = FormOrder::Plain;
         ASSERT_EQ(DecodeRegionForm(form, region, order), noErr);
         EXPECT_EQ(order, expected);
-        Rect bounds;
-        GetRegionBounds(region, &bounds);
-        EXPECT_EQ(bounds.left, 10);
-        EXPECT_EQ(bounds.top, 20);
-        EXPECT_EQ(bounds.right, 110);
-        EXPECT_EQ(bounds.bottom, 70);
+        std::vector<Rect> rects = GetRegionRects(region);
+        ASSERT_EQ(rects.size(), 1u);
+        EXPECT_TRUE(EqualRect(&rects[0], &rectangle));
         std::vector<int32_t> written;
         ASSERT_EQ(EncodeRegionForm(region, written), noErr);
         EXPECT_EQ(written, plain);
