@@ -6,10 +6,4 @@ object oXGenerator is ANY has
     XMLESCAPESTRING(text) external "oXGeneratorXMLEscapeString";
     -- A new STRING: text as the inside of a qel string literal, pure ASCII.
     QELESCAPESTRING(text) external "oXGeneratorQelEscapeString";
-    -- The `is` attribute text of value in the XML form: its text qel-escaped, then
-    -- XML-escaped, so the XML reader's entities give back a qel literal's inside.
-    XMLVALUE(value) use text; do
-        if value is? STRING then text := value; else text := value.ToString(); end;
-        result := self.XMLESCAPESTRING(self.QELESCAPESTRING(text));
-    end;
 end;

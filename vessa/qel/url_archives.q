@@ -20,11 +20,8 @@ class cURLArchiveCatalogue is ANY; has
     end;
     -- Adds entry after the last one (an archive writer builds its catalogue so); answers
     -- self.
-    ADDENTRY(entry) use total; do
-        if self.ENTRIES = void then self.ENTRIES := []; end;
-        total := self.ENTRIES.Count();
-        self.ENTRIES := self.ENTRIES.Resize(total + 1);
-        self.ENTRIES.PutAt(entry, total + 1);
+    ADDENTRY(entry) do
+        if self.ENTRIES = void then self.ENTRIES := [entry]; else self.ENTRIES := self.ENTRIES + [entry]; end;
         result := self;
     end;
 end;

@@ -43,19 +43,17 @@ class HarnessTest : public ::testing::Test {
         return moduleFrame.run(std::forward<Work>(work));
     }
 
-    // The main object of plug-in module name, loaded (once) as the host's plug-in list
-    // loads a bundle (LOADQEL: KERNEL.LoadPlugin): Edit... from the authoring program's
-    // modules folder, Run... from the player's, any other (the probe) from the harness's own.
+    // The main object of plug-in module name, loaded (once) by KERNEL.LoadPlugin: Edit...
+    // from the authoring program's modules folder, Run... from the player's, any other
+    // (the probe) from the harness's own.
     qel::Value loadPlugin(const std::string& name) {
         std::string path = name;
         if (name.rfind("Edit", 0) == 0 && name != "EditProbe") path = OSTREL_EDITOR_MODULES "/" + name;
         if (name.rfind("Run", 0) == 0 && name != "RunProbe") path = OSTREL_PLAYER_MODULES "/" + name;
         qel::Value object{};
         EXPECT_EQ(run([&] {
-                      // The frame's result slot keeps the list while the path is made.
-                      frame.slot(qel::kSlotResult) = qel::fqCreate(machine, Q_CPLUGINLIST);
-                      qel::Value text = string(path);
-                      object = qel::fqSend(machine, Q_LOADQEL, frame.slot(qel::kSlotResult), {text});
+                      object = qel::fqSend(machine, Q_LOADPLUGIN, qel::fqFetch(machine, Q_OTESTHARNESS),
+                                           {string(path)});
                   }),
                   0)
             << path;
