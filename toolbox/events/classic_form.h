@@ -1,0 +1,17 @@
+// The classic form of queued Carbon events (EventRecord), and update events.
+#pragma once
+
+#include "events/event_object.h"
+
+#include <toolbox/events.h>
+
+namespace toolbox::events {
+
+// Fills record with the event's classic form; false when it has none.
+bool ClassicForm(EventRef event, EventRecord& record);
+// True when the event has a classic form that mask accepts.
+bool ClassicMatches(EventRef event, EventMask mask);
+// A kEventWindowUpdate for the frontmost visible window with something to update; empty when none.
+EventHolder MakeUpdateEvent();
+
+} // namespace toolbox::events

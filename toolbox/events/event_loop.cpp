@@ -1,0 +1,200 @@
+// The Carbon event loop: running and quitting it (nested too), receiving events,
+// routing what the loop takes, synchronous commands, and the seams to the Apple Event
+// Manager and the menus.
+#include "events/classic_form.h"
+#include "events/event_queue.h"
+#include "events/event_targets.h"
+#include "events/event_wait.h"
+#include "events/input_state.h"
+
+#include <toolbox/carbon_events.h>
+#include <toolbox/clock.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace toolbox::events {
+
+namespace {
+
+// One running loop; QuitApplicationEventLoop marks the innermost.
+struct LoopFrame {
+    bool quit = false;
+};
+
+std::mutex loopsMutex;
+std::vector<LoopFrame*> runningLoops; // innermost last
+bool quitPending = false;             // asked while no loop ran
+
+// Keeps a loop on the running stack for its scope.
+struct RunningLoop {
+    LoopFrame frame;
+    RunningLoop() {
+        std::lock_guard guard(loopsMutex);
+        runningLoops.push_back(&frame);
+    }
+    ~RunningLoop() {
+        std::lock_guard guard(loopsMutex);
+        runningLoops.erase(std::find(runningLoops.begin(), runningLoops.end(), &frame));
+    }
+    bool QuitAsked() {
+        std::lock_guard guard(loopsMutex);
+        return frame.quit;
+    }
+    // A quit asked before the loop started ends it at once.
+    bool TakePendingQuit() {
+        std::lock_guard guard(loopsMutex);
+        return std::exchange(quitPending, false);
+    }
+};
+
+// Asks the innermost loop to end, or the next one when none runs.
+void AskQuit() {
+    {
+        std::lock_guard guard(loopsMutex);
+        if (runningLoops.empty())
+            quitPending = true;
+        else
+            runningLoops.back()->quit = true;
+    }
+    Wake();
+}
+
+std::atomic<AppleEventDispatcher> appleEventDispatcher{nullptr};
+std::atomic<KeyEquivalentMatcher> keyEquivalentMatcher{nullptr};
+
+// The next event for the Carbon loop: the first queued one, else an update.
+EventHolder TakeLoopEvent() {
+    if (EventHolder queued = TakeFirst([](EventRef) { return true; })) return queued;
+    return MakeUpdateEvent();
+}
+
+// Takes and routes events until the loop is asked to quit or the deadline passes.
+OSStatus RunLoop(UInt64 deadline) {
+    RunningLoop loop;
+    if (loop.TakePendingQuit()) return eventLoopQuitErr;
+    for (;;) {
+        EventHolder event;
+        for (;;) { // one wait: stop for an event, a quit or the deadline
+            ServiceLoop();
+            if (loop.QuitAsked()) return eventLoopQuitErr;
+            if ((event = TakeLoopEvent())) break;
+            if (MicrosecondsNow() >= deadline) return eventLoopTimedOutErr;
+            WaitForActivity(deadline);
+        }
+        NoteEventTaken(event.get());
+        SendEventToEventTarget(event.get(), GetEventDispatcherTarget());
+        if (loop.QuitAsked()) return eventLoopQuitErr;
+    }
+}
+
+// True when the event is one of the listed types (all when the list is empty).
+bool Listed(EventRef event, UInt32 count, const EventTypeSpec* list) {
+    if (count == 0) return true;
+    for (UInt32 index = 0; index < count; ++index)
+        if (list[index].eventClass == event->eventClass && list[index].eventKind == event->kind) return true;
+    return false;
+}
+
+// Hands a high-level event to the Apple Event Manager.
+OSStatus DispatchAppleEvent(EventRef event) {
+    EventRecord record;
+    if (!ClassicForm(event, record)) return eventNotHandledErr;
+    AppleEventDispatcher dispatcher = appleEventDispatcher.load();
+    if (dispatcher == nullptr) {
+        std::fprintf(stderr, "ostrel: an Apple Event arrived but no Apple Event dispatcher is set\n");
+        return eventNotHandledErr;
+    }
+    return dispatcher(&record);
+}
+
+} // namespace
+
+OSStatus RouteEvent(EventRef event) {
+    if (event->target != nullptr) return SendToWindow(event->target, event);
+    if (event->eventClass == kEventClassKeyboard) {
+        bool equivalent = event->kind == kEventRawKeyDown || event->kind == kEventRawKeyRepeat;
+        KeyEquivalentMatcher matcher = keyEquivalentMatcher.load();
+        if (equivalent && matcher != nullptr && matcher(event)) return noErr;
+        return SendEventToEventTarget(event, GetUserFocusEventTarget());
+    }
+    return SendEventToEventTarget(event, GetApplicationEventTarget());
+}
+
+// The application's standard handling of an Apple Event (standard_app_handler.cpp calls it).
+OSStatus HandleAppleEventNotice(EventRef event) {
+    return DispatchAppleEvent(event);
+}
+
+OSStatus PostHighLevelEvent(UInt32 eventClass, UInt32 eventID) {
+    EventHolder event = MakeEvent(kEventClassAppleEvent, kEventAppleEvent);
+    SetParameter(event.get(), kEventParamAEEventClass, typeType, eventClass);
+    SetParameter(event.get(), kEventParamAEEventID, typeType, eventID);
+    Enqueue(event.get());
+    return noErr;
+}
+
+void SetAppleEventDispatcher(AppleEventDispatcher dispatcher) {
+    appleEventDispatcher.store(dispatcher);
+}
+
+void SetKeyEquivalentMatcher(KeyEquivalentMatcher matcher) {
+    keyEquivalentMatcher.store(matcher);
+}
+
+} // namespace toolbox::events
+
+using namespace toolbox::events;
+
+void RunApplicationEventLoop() {
+    RunLoop(kNever);
+}
+
+void QuitApplicationEventLoop() {
+    AskQuit();
+}
+
+OSStatus RunCurrentEventLoop(EventTimeout timeout) {
+    return RunLoop(DeadlineAfterSeconds(timeout));
+}
+
+OSStatus QuitEventLoop(EventLoopRef loop) {
+    if (loop != GetMainEventLoop()) return paramErr;
+    AskQuit();
+    return noErr;
+}
+
+OSStatus ReceiveNextEvent(UInt32 count, const EventTypeSpec* list, EventTimeout timeout, Boolean pull,
+                          EventRef* event) {
+    if (event == nullptr || (count > 0 && list == nullptr)) return paramErr;
+    *event = nullptr;
+    auto accept = [&](EventRef queued) { return Listed(queued, count, list); };
+    EventHolder received = WaitForEvent(DeadlineAfterSeconds(timeout), [&] {
+        if (!pull) return PeekFirst(accept);
+        if (EventHolder queued = TakeFirst(accept)) return queued;
+        EventHolder update = MakeUpdateEvent(); // made on demand, so only handed out when pulled
+        if (update && accept(update.get())) return update;
+        return EventHolder();
+    });
+    if (!received) return eventLoopTimedOutErr;
+    if (pull) {
+        NoteEventTaken(received.get());
+        *event = received.release(); // the caller releases a pulled event
+    } else {
+        *event = received.get(); // stays the queue's: valid while it is queued
+    }
+    return noErr;
+}
+
+// Sends the command to the focus (the active window, then the application) now.
+OSStatus ProcessHICommand(const HICommand* command) {
+    if (command == nullptr) return paramErr;
+    EventHolder event = MakeEvent(kEventClassCommand, kEventCommandProcess);
+    SetParameter(event.get(), kEventParamDirectObject, typeHICommand, *command);
+    SetParameter(event.get(), kEventParamKeyModifiers, typeUInt32, UInt32(GetCurrentKeyModifiers()));
+    return SendEventToEventTarget(event.get(), GetUserFocusEventTarget());
+}

@@ -1,0 +1,71 @@
+// SIGTERM as a quit Apple Event, and the launch event from the command line.
+#include "events/termination.h"
+
+#include "events/apple_event_posting.h"
+#include "events/event_queue.h"
+
+#include <toolbox/launch_events.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace toolbox::events {
+
+namespace {
+
+// Set by the signal handler, taken by the loop; lock-free so that the handler may touch it.
+std::atomic<bool> terminationRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// The handler: note and wake, nothing else (both are async-signal-safe).
+extern "C" void OnTerminationSignal(int) {
+    terminationRequested.store(true, std::memory_order_release);
+    Wake();
+}
+
+// An argument as an absolute path, lexically normal; the argument itself when that fails.
+std::string AbsolutePath(const char* argument) {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(argument, error);
+    if (error) return argument;
+    return path.lexically_normal().string();
+}
+
+} // namespace
+
+void ServiceTerminationRequest() {
+    if (terminationRequested.exchange(false, std::memory_order_acq_rel)) PostQuitApplicationEvent();
+}
+
+OSStatus InstallTerminationHandler() {
+    static std::once_flag once;
+    static OSStatus result = noErr;
+    std::call_once(once, [] {
+        if (WakeDescriptor() < 0) { // the handler needs the descriptor made before it runs
+            result = memFullErr;
+            return;
+        }
+        struct sigaction action {};
+        action.sa_handler = OnTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        if (sigaction(SIGTERM, &action, nullptr) != 0) result = paramErr;
+    });
+    return result;
+}
+
+OSStatus PostLaunchEvent(int argc, const char* const* argv) {
+    std::vector<std::string> paths;
+    for (int index = 1; index < argc && argv != nullptr; ++index)
+        if (argv[index] != nullptr) paths.push_back(AbsolutePath(argv[index]));
+    if (paths.empty()) return PostOpenApplicationEvent();
+    return PostOpenDocumentsEvent(paths);
+}
+
+} // namespace toolbox::events
