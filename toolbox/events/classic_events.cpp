@@ -18,9 +18,10 @@ namespace toolbox::events {
 
 namespace {
 
-// Ticks at an event time in seconds.
+// Ticks at an event time in seconds. Times are whole microseconds, so a nudge far below one
+// microsecond keeps 0.3 s (17.99999... ticks in binary) on tick 18.
 UInt32 TicksAt(EventTime time) {
-    return static_cast<UInt32>(static_cast<UInt64>(std::floor(time * 60.0)));
+    return static_cast<UInt32>(static_cast<UInt64>(std::floor(time * 60.0 + 1e-6)));
 }
 
 // The modifiers an input event carries, with btnState set while the button is up.
@@ -72,7 +73,8 @@ bool ClassicForm(EventRef event, EventRecord& record) {
     case kEventClassApplication:
         if (event->kind != kEventAppActivated && event->kind != kEventAppDeactivated) return false;
         record.what = osEvt;
-        record.message = suspendResumeMessage << 24 | (event->kind == kEventAppActivated ? resumeFlag : 0);
+        record.message =
+            suspendResumeMessage << 24 | (event->kind == kEventAppActivated ? UInt32{resumeFlag} : 0);
         return true;
     case kEventClassAppleEvent: {
         if (event->kind != kEventAppleEvent) return false;

@@ -51,9 +51,10 @@ double MicrosecondsOf(EventTimerInterval seconds) {
     return seconds > 0 ? seconds * 1e6 : 0.0;
 }
 
-// When firing n is due.
+// When firing n is due: the first whole microsecond at or after it. The nudge keeps products
+// that binary fractions leave a hair above a whole microsecond (60 × 1/60 s) on it.
 UInt64 DueTime(const EventLoopTimerObject& timer, UInt64 firing) {
-    return timer.base + static_cast<UInt64>(std::ceil(static_cast<double>(firing) * timer.interval));
+    return timer.base + static_cast<UInt64>(std::ceil(static_cast<double>(firing) * timer.interval - 1e-6));
 }
 
 // Moves the timer past the firing that is starting now.
