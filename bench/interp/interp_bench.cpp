@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "bench_kernel.h"
-#include "code_builder.h"
-#include "kernel_record_internal.h"
-#include "machines_internal.h"
+#include "interpreter/code_builder.h"
+#include "model/kernel_record_internal.h"
+#include "programs/machines_internal.h"
 #include "qel/address_space.h"
 #include "qel/errors.h"
 #include "qel/interpreter.h"

@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "bench_kernel.h"
-#include "code_builder.h"
-#include "kernel_record_internal.h"
-#include "machines_internal.h"
-#include "programs.h"
+#include "interpreter/code_builder.h"
+#include "model/kernel_record_internal.h"
+#include "programs/machines_internal.h"
+#include "programs/programs.h"
 #include "qel/address_space.h"
 #include "qel/errors.h"
 #include "qel/futures.h"

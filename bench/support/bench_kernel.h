@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "code_builder.h"
-#include "kernel_record_internal.h"
-#include "machines_internal.h"
+#include "interpreter/code_builder.h"
+#include "model/kernel_record_internal.h"
+#include "programs/machines_internal.h"
 #include "qel/errors.h"
 #include "qel/names.h"
 #include "qel/records.h"

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "kernel_record_internal.h"
-#include "machines_internal.h"
+#include "model/kernel_record_internal.h"
+#include "programs/machines_internal.h"
 #include "qel/memory.h"
 #include "qel/parser.h"
 #include "qel/qel.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "encodings.h"
-#include "encodings_scripts.h"
-#include "unicode.h"
+#include "text/encodings.h"
+#include "text/encodings_scripts.h"
+#include "text/unicode.h"
 
 using namespace qel::text;
 

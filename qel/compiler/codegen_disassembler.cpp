@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "opcodes.h"
+#include "interpreter/opcodes.h"
 
 namespace qel {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "codegen_internal.h"
 #include "emitter_internal.h"
-#include "opcodes.h"
+#include "interpreter/opcodes.h"
 #include "qel/compiler.h"
 #include "qel/reports.h"
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "emitter_internal.h"
-#include "opcodes.h"
+#include "interpreter/opcodes.h"
 #include "qel/compiler.h"
 #include "qel/memory.h"
 #include "qel/records.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "chunks_internal.h"
+#include "memory/chunks_internal.h"
 #include "parser_internal.h"
 #include "qel/memory.h"
 #include "qel/names.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "machines_internal.h"
+#include "programs/machines_internal.h"
 #include "qel/qel.h"
 
 using namespace qel;

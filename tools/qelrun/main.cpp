@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "module_loader_compile.h"
+#include "modules/module_loader_compile.h"
 #include "qel/kernel.h"
 #include "qel/modules.h"
 

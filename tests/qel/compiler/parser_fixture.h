@@ -13,9 +13,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "kernel_record_internal.h"
-#include "machines_internal.h"
+#include "model/kernel_record_internal.h"
 #include "parser_internal.h"
+#include "programs/machines_internal.h"
 #include "qel/parser.h"
 #include "qel/qel.h"
 #include "qel/records.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
-#include "bytecode_verifier.h"
-#include "code_builder.h"
+#include "interpreter/bytecode_verifier.h"
+#include "interpreter/code_builder.h"
 #include "qel/interpreter.h"
 
 namespace qel::testing {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "heaps_internal.h"
-#include "kernel_record_internal.h"
-#include "machines_internal.h"
-#include "model_reports.h"
+#include "memory/heaps_internal.h"
+#include "model/kernel_record_internal.h"
+#include "model/model_reports.h"
+#include "programs/machines_internal.h"
 #include "qel/errors.h"
 #include "qel/heap.h"
 #include "qel/names.h"

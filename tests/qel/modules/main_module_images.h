@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "code_builder.h"
+#include "interpreter/code_builder.h"
 #include "qel/records.h"
 #include "stream_builder.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
-#include "code_builder.h"
-#include "module_loader_internal.h"
-#include "module_reader.h"
-#include "module_writer.h"
+#include "interpreter/code_builder.h"
+#include "modules/module_loader_internal.h"
+#include "modules/module_reader.h"
+#include "modules/module_writer.h"
 #include "qel/kernel.h"
 #include "qel/modules.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
-#include "chunks_internal.h"
-#include "natives_kernel.h"
+#include "memory/chunks_internal.h"
+#include "natives/natives_kernel.h"
 #include "qel/kernel.h"
 #include "qel/module.h"
 #include "qel/parser.h"

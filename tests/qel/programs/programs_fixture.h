@@ -7,7 +7,7 @@
 #include <string>
 
 #include "../codegen/compile_fixture.h"
-#include "programs.h"
+#include "programs/programs.h"
 #include "qel/futures.h"
 #include "qel/kernel.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "../modules/main_module_images.h"
-#include "module_loader_internal.h"
-#include "programs.h"
+#include "modules/module_loader_internal.h"
+#include "programs/programs.h"
 #include "qel/errors.h"
 #include "qel/futures.h"
 #include "qel/kernel.h"

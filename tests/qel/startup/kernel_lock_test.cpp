@@ -8,8 +8,8 @@
 #include <future>
 #include <thread>
 
-#include "chunks_internal.h"
-#include "machines_internal.h"
+#include "memory/chunks_internal.h"
+#include "programs/machines_internal.h"
 #include "qel/kernel.h"
 #include "qel/memory.h"
 #include "qel/objects.h"

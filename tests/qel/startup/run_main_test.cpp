@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../modules/main_module_images.h"
-#include "module_loader_internal.h"
+#include "modules/module_loader_internal.h"
 #include "qel/errors.h"
 #include "qel/heap.h"
 #include "qel/kernel.h"

@@ -7,8 +7,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "kernel_roots.h"
-#include "machines_internal.h"
+#include "memory/kernel_roots.h"
+#include "programs/machines_internal.h"
 #include "qel/qel.h"
 
 namespace qel::testing {

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "encodings.h"
-#include "encodings_scripts.h"
+#include "text/encodings.h"
+#include "text/encodings_scripts.h"
 #include "text_fixture.h"
 
 using namespace qel;

@@ -8,7 +8,7 @@
 
 #include "../model/model_fixture.h"
 #include "qel/text.h"
-#include "string_conversions_internal.h"
+#include "text/string_conversions_internal.h"
 
 namespace qel::testing {
 

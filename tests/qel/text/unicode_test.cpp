@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "text/unicode.h"
 #include "text_fixture.h"
-#include "unicode.h"
 
 using namespace qel;
 using namespace qel::text;

@@ -1,0 +1,10 @@
+-- The native test harness's host module: the player's declarations (read into this module
+-- by the build) with a main program that runs the harness's tests. It is named RunVessa so
+-- that plug-ins importing the player's module load here too.
+module is RunVessa
+import KERNEL;
+end;
+
+program RunVessa(...) do
+    oTestHarness.RUN();
+end;

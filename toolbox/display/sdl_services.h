@@ -1,0 +1,22 @@
+// What the toolbox shows through SDL besides windows: message boxes and cursors. Each
+// call is made only while the sdl backend is in use.
+#pragma once
+
+#include <toolbox/alerts.h>
+#include <toolbox/cursors.h>
+
+#include <optional>
+
+namespace toolbox::display {
+
+// Shows an alert in an SDL message box and answers the button pressed, or nothing when SDL
+// cannot show it.
+std::optional<DialogItemIndex> ShowSdlAlert(const alerts::AlertRecord& alert);
+
+// Makes the cursor the SDL cursor (a record's image and mask, or a theme cursor's system
+// cursor); false when SDL cannot make it.
+bool SetSdlCursor(const cursors::CursorState& state);
+// Shows or hides the SDL cursor.
+void ShowSdlCursor(bool visible);
+
+} // namespace toolbox::display

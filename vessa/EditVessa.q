@@ -1,0 +1,8 @@
+-- The authoring program's host module: the classes its natives and its program need. What
+-- it shares with the player is declared in vessa/qel/, read into this module by the build.
+module is EditVessa
+import KERNEL;
+end;
+
+program EditVessa(...) do
+end;
