@@ -287,7 +287,7 @@ OSStatus GetWindowAttributes(WindowRef window, WindowAttributes* attributes) {
 SRefCon GetWRefCon(WindowRef window) {
     std::lock_guard guard(DisplayMutex());
     WindowRecord* record = LiveWindow(window);
-    return record == nullptr ? 0 : record->refCon;
+    return record == nullptr ? nullptr : record->refCon;
 }
 
 void SetWRefCon(WindowRef window, SRefCon refCon) {

@@ -101,9 +101,10 @@ TEST_F(WindowFrames, FloatingLayerAndActivation) {
 
 TEST_F(WindowFrames, ReferenceConstantsAndAttributes) {
     OwnedWindow window = MakeWindow(Rect{0, 0, 10, 10}, kDocumentWindowClass, 0x0200001F);
-    EXPECT_EQ(GetWRefCon(window.get()), 0);
-    SetWRefCon(window.get(), 1234);
-    EXPECT_EQ(GetWRefCon(window.get()), 1234);
+    EXPECT_EQ(GetWRefCon(window.get()), nullptr);
+    int kept = 0;
+    SetWRefCon(window.get(), &kept);
+    EXPECT_EQ(GetWRefCon(window.get()), &kept);
     WindowAttributes attributes = 0;
     ASSERT_EQ(GetWindowAttributes(window.get(), &attributes), noErr);
     EXPECT_EQ(attributes, 0x0200001Fu);

@@ -40,6 +40,7 @@
 // innermost running loop; asked while no loop runs, it ends the next one at once.
 #pragma once
 
+#include <toolbox/appleevents.h>
 #include <toolbox/events.h>
 #include <toolbox/gworld.h>
 #include <toolbox/regions.h>
@@ -196,18 +197,14 @@ inline constexpr EventParamName kEventParamAttributes = MakeFourCharCode("attr")
 inline constexpr EventParamName kEventParamAEEventClass = MakeFourCharCode("eval");
 inline constexpr EventParamName kEventParamAEEventID = MakeFourCharCode("evti");
 
-// Parameter types.
-inline constexpr EventParamType typeWildCard = MakeFourCharCode("****");
+// Parameter types (typeWildCard, typeType, typeSInt16, typeSInt32 and typeQDRectangle are the
+// Apple Event Manager's, appleevents.h).
 inline constexpr EventParamType typeQDPoint = MakeFourCharCode("QDpt");
-inline constexpr EventParamType typeQDRectangle = MakeFourCharCode("qdrt");
 inline constexpr EventParamType typeQDRgnHandle = MakeFourCharCode("rgnh");
 inline constexpr EventParamType typeUInt32 = MakeFourCharCode("magn");
-inline constexpr EventParamType typeSInt32 = MakeFourCharCode("long");
 inline constexpr EventParamType typeUInt16 = MakeFourCharCode("ushr");
-inline constexpr EventParamType typeSInt16 = MakeFourCharCode("shor");
 inline constexpr EventParamType typeChar = MakeFourCharCode("TEXT");
 inline constexpr EventParamType typeBoolean = MakeFourCharCode("bool");
-inline constexpr EventParamType typeType = MakeFourCharCode("type");
 inline constexpr EventParamType typeMouseButton = MakeFourCharCode("mbtn");
 inline constexpr EventParamType typeWindowRef = MakeFourCharCode("wind");
 inline constexpr EventParamType typeWindowRegionCode = MakeFourCharCode("wshp");

@@ -55,7 +55,7 @@ using WindowAttributes = UInt32;
 using WindowRegionCode = UInt16;
 using WindowPartCode = SInt16;
 using WindowDefPartCode = SInt16;
-using SRefCon = std::intptr_t;
+using SRefCon = void*; // a reference constant: whatever the program keeps there
 
 // Window classes that the natives make.
 enum : WindowClass {
