@@ -1,8 +1,4 @@
-// Posting the toolbox's own Apple Events.
-//
-// Not wired yet: the Apple Event Manager (descriptors, lists, records and the queue of
-// events sent to self) is being built beside this code. Until it lands every poster
-// answers unimpErr and notes on standard error what it would have sent.
+// Making the toolbox's own Apple Events and sending them to this process.
 #include "events/apple_event_posting.h"
 
 #include <cstdio>
@@ -11,29 +7,34 @@ namespace toolbox::events {
 
 namespace {
 
-constexpr OSStatus kNotWired = -4; // unimpErr
-
-OSStatus NotWired(const char* what) {
-    std::fprintf(stderr, "ostrel: no Apple Event Manager to post %s\n", what);
-    return kNotWired;
+// Sends a made event to this process (queued) and disposes it; a failure to make it is answered.
+OSStatus SendToSelf(OSErr made, AppleEvent& event) {
+    if (made != noErr) return made;
+    OSErr sent = AESend(&event, nullptr, kAENoReply, kAENormalPriority, kAEDefaultTimeout, nullptr, nullptr);
+    AEDisposeDesc(&event);
+    return sent;
 }
 
 } // namespace
 
-OSStatus PostOpenApplicationEvent() {
-    return NotWired("'oapp'");
-}
-
-OSStatus PostOpenDocumentsEvent(const std::vector<std::string>&) {
-    return NotWired("'odoc'");
+// Paths that name nothing are left out, each with a note on standard error.
+OSStatus PostLaunchAppleEvent(std::span<const std::string> paths) {
+    AppleEvent event;
+    std::vector<toolbox::appleevents::RefusedPath> refused;
+    OSErr made = toolbox::appleevents::MakeLaunchEvent(paths, &event, &refused);
+    for (const auto& path : refused)
+        std::fprintf(stderr, "ostrel: cannot open \"%s\" (%d)\n", path.path.c_str(), int(path.status));
+    return SendToSelf(made, event);
 }
 
 OSStatus PostQuitApplicationEvent() {
-    return NotWired("'quit'");
+    AppleEvent event;
+    return SendToSelf(toolbox::appleevents::MakeQuitEvent(&event), event);
 }
 
-OSStatus PostDisplayConfigurationEvent(const std::vector<DisplayState>&, const std::vector<DisplayState>&) {
-    return NotWired("'cnfg'");
+OSStatus PostDisplayConfigurationEvent(std::span<const toolbox::appleevents::DisplayChange> changes) {
+    AppleEvent event;
+    return SendToSelf(toolbox::appleevents::MakeDisplayConfigurationEvent(changes, &event), event);
 }
 
 } // namespace toolbox::events

@@ -1,26 +1,19 @@
-// The Apple Events the toolbox itself posts to the program: the launch event, quit on
-// SIGTERM, and the display configuration notice after a screen change. They go through
-// the Apple Event Manager's queue of events sent to the process itself.
+// The Apple Events the toolbox itself sends to the program: the launch event, quit on
+// SIGTERM, and the display configuration notice after a screen change. Each goes through
+// the Apple Event Manager's queue of events sent to this process (appleevents.h).
 #pragma once
 
-#include <toolbox/types.h>
+#include <toolbox/appleevents.h>
 
+#include <span>
 #include <string>
-#include <vector>
 
 namespace toolbox::events {
 
-// One screen as the display configuration notice describes it.
-struct DisplayState {
-    Rect bounds;      // the device rectangle, global coordinates
-    UInt16 flags = 0; // 0x800 for the main screen
-};
-
-OSStatus PostOpenApplicationEvent();
-OSStatus PostOpenDocumentsEvent(const std::vector<std::string>& paths);
+// 'odoc' with the paths that name items, in order, or 'oapp' when none does.
+OSStatus PostLaunchAppleEvent(std::span<const std::string> paths);
 OSStatus PostQuitApplicationEvent();
-// One record per screen that changed: its state before and after.
-OSStatus PostDisplayConfigurationEvent(const std::vector<DisplayState>& before,
-                                       const std::vector<DisplayState>& after);
+// One entry per screen that changed.
+OSStatus PostDisplayConfigurationEvent(std::span<const toolbox::appleevents::DisplayChange> changes);
 
 } // namespace toolbox::events

@@ -6,6 +6,7 @@
 #include "events/event_wait.h"
 #include "events/input_state.h"
 
+#include <toolbox/appleevents.h>
 #include <toolbox/carbon_events.h>
 #include <toolbox/clock.h>
 #include <toolbox/windows.h>
@@ -105,16 +106,28 @@ EventHolder MakeUpdateEvent() {
     return event;
 }
 
+EventHolder MakeAppleEventNotice() {
+    AEEventClass eventClass = 0;
+    AEEventID eventID = 0;
+    if (!toolbox::appleevents::PeekQueuedAppleEvent(&eventClass, &eventID)) return EventHolder();
+    EventHolder event = MakeEvent(kEventClassAppleEvent, kEventAppleEvent);
+    SetParameter(event.get(), kEventParamAEEventClass, typeType, eventClass);
+    SetParameter(event.get(), kEventParamAEEventID, typeType, eventID);
+    return event;
+}
+
 } // namespace toolbox::events
 
 using namespace toolbox::events;
 
 namespace {
 
-// The first event mask accepts: from the queue, else an update event when mask takes those.
+// The first event mask accepts: from the queue, else a high-level event, else an update event.
 EventHolder TakeClassic(EventMask mask, bool remove) {
     auto accept = [mask](EventRef event) { return ClassicMatches(event, mask); };
     if (EventHolder queued = remove ? TakeFirst(accept) : PeekFirst(accept)) return queued;
+    if (mask & highLevelEventMask)
+        if (EventHolder notice = MakeAppleEventNotice()) return notice;
     if (mask & updateMask) return MakeUpdateEvent();
     return EventHolder();
 }

@@ -13,5 +13,8 @@ bool ClassicForm(EventRef event, EventRecord& record);
 bool ClassicMatches(EventRef event, EventMask mask);
 // A kEventWindowUpdate for the frontmost visible window with something to update; empty when none.
 EventHolder MakeUpdateEvent();
+// A kEventAppleEvent for the oldest Apple Event sent to this process, which stays queued in the
+// Apple Event Manager until AEProcessAppleEvent takes it; empty when none waits.
+EventHolder MakeAppleEventNotice();
 
 } // namespace toolbox::events

@@ -7,13 +7,14 @@
 #include "events/event_wait.h"
 #include "events/input_state.h"
 
+#include <toolbox/appleevents.h>
 #include <toolbox/carbon_events.h>
 #include <toolbox/clock.h>
+#include <toolbox/menus.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -64,12 +65,10 @@ void AskQuit() {
     Wake();
 }
 
-std::atomic<AppleEventDispatcher> appleEventDispatcher{nullptr};
-std::atomic<KeyEquivalentMatcher> keyEquivalentMatcher{nullptr};
-
-// The next event for the Carbon loop: the first queued one, else an update.
+// The next event for the Carbon loop: the first queued one, else an Apple Event, else an update.
 EventHolder TakeLoopEvent() {
     if (EventHolder queued = TakeFirst([](EventRef) { return true; })) return queued;
+    if (EventHolder notice = MakeAppleEventNotice()) return notice;
     return MakeUpdateEvent();
 }
 
@@ -100,16 +99,34 @@ bool Listed(EventRef event, UInt32 count, const EventTypeSpec* list) {
     return false;
 }
 
-// Hands a high-level event to the Apple Event Manager.
-OSStatus DispatchAppleEvent(EventRef event) {
-    EventRecord record;
-    if (!ClassicForm(event, record)) return eventNotHandledErr;
-    AppleEventDispatcher dispatcher = appleEventDispatcher.load();
-    if (dispatcher == nullptr) {
-        std::fprintf(stderr, "ostrel: an Apple Event arrived but no Apple Event dispatcher is set\n");
-        return eventNotHandledErr;
-    }
-    return dispatcher(&record);
+// Sends a command event of the kind for the item a key equivalent chose, to the focus.
+OSStatus SendMenuCommand(UInt32 kind, const toolbox::menus::KeyEquivalentMatch& match, UInt32 modifiers) {
+    HICommand command;
+    command.attributes = kHICommandFromMenu;
+    command.commandID = match.command;
+    command.menu.menuRef = match.menu;
+    command.menu.menuItemIndex = match.item;
+    EventHolder event = MakeEvent(kEventClassCommand, kind);
+    SetParameter(event.get(), kEventParamDirectObject, typeHICommand, command);
+    SetParameter(event.get(), kEventParamKeyModifiers, typeUInt32, modifiers);
+    return SendEventToEventTarget(event.get(), GetUserFocusEventTarget());
+}
+
+// A key press that is a menu's key equivalent becomes its command: the update status first,
+// which may enable or disable the item, then the command when the item is enabled. False when
+// the key is no key equivalent.
+bool CarryOutKeyEquivalent(EventRef key) {
+    UInt32 modifiers = 0;
+    char character = 0;
+    if (!GetParameter(key, kEventParamKeyModifiers, typeUInt32, modifiers) ||
+        !GetParameter(key, kEventParamKeyMacCharCodes, typeChar, character))
+        return false;
+    std::optional<toolbox::menus::KeyEquivalentMatch> match =
+        toolbox::menus::FindKeyEquivalent(static_cast<unsigned char>(character), modifiers);
+    if (!match) return false;
+    SendMenuCommand(kEventCommandUpdateStatus, *match, modifiers);
+    if (IsMenuItemEnabled(match->menu, match->item)) SendMenuCommand(kEventCommandProcess, *match, modifiers);
+    return true;
 }
 
 } // namespace
@@ -117,33 +134,18 @@ OSStatus DispatchAppleEvent(EventRef event) {
 OSStatus RouteEvent(EventRef event) {
     if (event->target != nullptr) return SendToWindow(event->target, event);
     if (event->eventClass == kEventClassKeyboard) {
-        bool equivalent = event->kind == kEventRawKeyDown || event->kind == kEventRawKeyRepeat;
-        KeyEquivalentMatcher matcher = keyEquivalentMatcher.load();
-        if (equivalent && matcher != nullptr && matcher(event)) return noErr;
+        bool press = event->kind == kEventRawKeyDown || event->kind == kEventRawKeyRepeat;
+        if (press && CarryOutKeyEquivalent(event)) return noErr;
         return SendEventToEventTarget(event, GetUserFocusEventTarget());
     }
     return SendEventToEventTarget(event, GetApplicationEventTarget());
 }
 
-// The application's standard handling of an Apple Event (standard_app_handler.cpp calls it).
+// The application's standard handling of an Apple Event: the Apple Event Manager runs its handler.
 OSStatus HandleAppleEventNotice(EventRef event) {
-    return DispatchAppleEvent(event);
-}
-
-OSStatus PostHighLevelEvent(UInt32 eventClass, UInt32 eventID) {
-    EventHolder event = MakeEvent(kEventClassAppleEvent, kEventAppleEvent);
-    SetParameter(event.get(), kEventParamAEEventClass, typeType, eventClass);
-    SetParameter(event.get(), kEventParamAEEventID, typeType, eventID);
-    Enqueue(event.get());
-    return noErr;
-}
-
-void SetAppleEventDispatcher(AppleEventDispatcher dispatcher) {
-    appleEventDispatcher.store(dispatcher);
-}
-
-void SetKeyEquivalentMatcher(KeyEquivalentMatcher matcher) {
-    keyEquivalentMatcher.store(matcher);
+    EventRecord record;
+    if (!ClassicForm(event, record)) return eventNotHandledErr;
+    return AEProcessAppleEvent(&record);
 }
 
 } // namespace toolbox::events

@@ -7,6 +7,7 @@
 
 #include "display/backend.h"
 
+#include <toolbox/appleevents.h>
 #include <toolbox/clock.h>
 #include <toolbox/display.h>
 
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 namespace toolbox::events {
 
@@ -29,6 +31,12 @@ namespace {
         std::fprintf(stderr, "ostrel: the input script ended at %.3f s and a loop waits until %.3f s\n", end,
                      static_cast<double>(wanted) / 1e6);
     std::abort();
+}
+
+// An Apple Event sent to this process wakes a waiting loop as a post does.
+void WakeOnAppleEvents() {
+    static std::once_flag once;
+    std::call_once(once, [] { toolbox::appleevents::SetAppleEventPostedHook([] { Wake(); }); });
 }
 
 } // namespace
@@ -50,6 +58,7 @@ void ServiceLoop() {
 }
 
 void WaitForActivity(UInt64 deadline) {
+    WakeOnAppleEvents();
     UInt64 target = std::min(deadline, NextTimerDue());
     if (ScriptRunning()) {
         target = std::min(target, NextScriptEntryDue());

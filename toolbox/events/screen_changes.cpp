@@ -6,15 +6,21 @@
 #include <toolbox/display.h>
 #include <toolbox/quickdraw.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace toolbox::events {
 
 namespace {
+
+using toolbox::appleevents::DisplayChange;
+using toolbox::appleevents::DisplayState;
 
 // The screens now; the first is the main one.
 std::vector<DisplayState> CurrentScreens() {
     std::vector<DisplayState> states;
     for (const Rect& bounds : toolbox::display::ScreenRects())
-        states.push_back(DisplayState{bounds, static_cast<UInt16>(states.empty() ? 0x800 : 0)});
+        states.push_back(DisplayState{bounds, states.empty()});
     return states;
 }
 
@@ -28,15 +34,12 @@ void ChangeScreensAndNotify(const std::function<void()>& change) {
     std::size_t count = std::max(before.size(), after.size());
     before.resize(count);
     after.resize(count);
-    std::vector<DisplayState> changedBefore, changedAfter;
-    for (std::size_t index = 0; index < count; ++index) {
-        if (EqualRect(&before[index].bounds, &after[index].bounds) &&
-            before[index].flags == after[index].flags)
-            continue;
-        changedBefore.push_back(before[index]);
-        changedAfter.push_back(after[index]);
-    }
-    if (!changedBefore.empty()) PostDisplayConfigurationEvent(changedBefore, changedAfter);
+    std::vector<DisplayChange> changes;
+    for (std::size_t index = 0; index < count; ++index)
+        if (!EqualRect(&before[index].bounds, &after[index].bounds) ||
+            before[index].mainScreen != after[index].mainScreen)
+            changes.push_back(DisplayChange{before[index], after[index]});
+    if (!changes.empty()) PostDisplayConfigurationEvent(changes);
 }
 
 } // namespace toolbox::events

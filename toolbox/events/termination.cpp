@@ -8,11 +8,8 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace toolbox::events {
@@ -27,14 +24,6 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 extern "C" void OnTerminationSignal(int) {
     terminationRequested.store(true, std::memory_order_release);
     Wake();
-}
-
-// An argument as an absolute path, lexically normal; the argument itself when that fails.
-std::string AbsolutePath(const char* argument) {
-    std::error_code error;
-    std::filesystem::path path = std::filesystem::absolute(argument, error);
-    if (error) return argument;
-    return path.lexically_normal().string();
 }
 
 } // namespace
@@ -63,9 +52,8 @@ OSStatus InstallTerminationHandler() {
 OSStatus PostLaunchEvent(int argc, const char* const* argv) {
     std::vector<std::string> paths;
     for (int index = 1; index < argc && argv != nullptr; ++index)
-        if (argv[index] != nullptr) paths.push_back(AbsolutePath(argv[index]));
-    if (paths.empty()) return PostOpenApplicationEvent();
-    return PostOpenDocumentsEvent(paths);
+        if (argv[index] != nullptr) paths.emplace_back(argv[index]);
+    return PostLaunchAppleEvent(paths);
 }
 
 } // namespace toolbox::events

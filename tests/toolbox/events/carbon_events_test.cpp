@@ -245,10 +245,10 @@ TEST_F(CarbonEvents, CommandsAreSynchronous) {
     EXPECT_DOUBLE_EQ(script.Now(), 0.25);
 }
 
-// Keys go to the active window, then the application; a key equivalent takes them first.
+// Keys go to the active window, then the application, with their Mac key code and modifiers.
 TEST_F(CarbonEvents, KeysReachTheFocusMapped) {
     InputScript script;
-    script.TypeKey(0.1, SDL_SCANCODE_K, KMOD_LCTRL).TypeKey(0.2, SDL_SCANCODE_O, KMOD_LCTRL).EndAt(1);
+    script.TypeKey(0.1, SDL_SCANCODE_K, KMOD_LCTRL).EndAt(1);
     OwnedWindow window = MakeWindow(Rect{50, 50, 100, 100});
     ShowWindow(window.get());
     std::string route;
@@ -266,22 +266,11 @@ TEST_F(CarbonEvents, KeysReachTheFocusMapped) {
             GetEventParameter(event, kEventParamKeyCode, typeUInt32, nullptr, 4, nullptr, &keyCode);
             return noErr;
         });
-    static int equivalents = 0;
-    equivalents = 0;
-    toolbox::events::SetKeyEquivalentMatcher([](EventRef event) {
-        UInt32 code = 0;
-        GetEventParameter(event, kEventParamKeyCode, typeUInt32, nullptr, 4, nullptr, &code);
-        if (code != 0x1F) return false; // only O is a menu's key
-        ++equivalents;
-        return true;
-    });
     ScopedTimer stop(0.5, 0, [] { QuitApplicationEventLoop(); });
     RunApplicationEventLoop();
-    toolbox::events::SetKeyEquivalentMatcher(nullptr);
     EXPECT_EQ(route, "WA") << "Ctrl+K once, through the window to the application";
     EXPECT_EQ(modifiers, UInt32(cmdKey));
     EXPECT_EQ(keyCode, 0x28u);
-    EXPECT_EQ(equivalents, 1);
 }
 
 // ReceiveNextEvent waits for the types asked for and leaves the others queued.

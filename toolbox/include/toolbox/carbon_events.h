@@ -29,11 +29,19 @@
 // through the application's standard handler to the window under the mouse (hit
 // test 1003, then a click kind 32, 33, 34, 35, 36 or 37; the window's standard
 // handler turns a content click 37 into 85, runs drags and resizes with 26/27,
-// sends 72 or 74 when the close or zoom box is released inside); key events go to the
-// active window, then the application; window events to their window; Apple Events
-// to the Apple Event dispatcher (SetAppleEventDispatcher). When the queue is empty a
-// window with a non-empty update region gets kEventWindowUpdate, which its standard
-// handler turns into 2 (draw content) between BeginUpdate and EndUpdate.
+// sends 72 or 74 when the close or zoom box is released inside); window events go to
+// their window. A key press or repeat is first matched against the menus' key
+// equivalents (menus.h): a match becomes kEventCommandUpdateStatus and then, when the
+// item is enabled after it, kEventCommandProcess, both with an HICommand of the item's
+// command ID, menu and item, and the key goes no further; other keys go to the active
+// window, then the application.
+//
+// Apple Events sent to this process (appleevents.h) wait in the Apple Event Manager's
+// queue; the loop takes them after the events queued here, as kEventAppleEvent for the
+// application, whose standard handler hands each to AEProcessAppleEvent (the classic
+// calls answer them as kHighLevelEvent, and the caller calls AEProcessAppleEvent). Last
+// come updates: a window with a non-empty update region gets kEventWindowUpdate, which
+// its standard handler turns into 2 (draw content) between BeginUpdate and EndUpdate.
 //
 // Timers fire in every loop that waits, nested ones included, and a timer never
 // fires again while its own callback runs. QuitApplicationEventLoop ends the
@@ -56,7 +64,7 @@ struct EventHandlerCallObject;
 struct EventLoopObject;
 struct EventLoopTimerObject;
 struct EventQueueObject;
-struct OpaqueMenuRef;
+struct MenuRecord;
 
 using EventRef = EventObject*;
 using EventTargetRef = EventTargetObject*;
@@ -65,7 +73,7 @@ using EventHandlerCallRef = EventHandlerCallObject*;
 using EventLoopRef = EventLoopObject*;
 using EventLoopTimerRef = EventLoopTimerObject*;
 using EventQueueRef = EventQueueObject*;
-using MenuRef = OpaqueMenuRef*;
+using MenuRef = MenuRecord*; // menus.h
 using MenuItemIndex = UInt16;
 using MenuCommand = UInt32;
 
@@ -377,21 +385,3 @@ TOOLBOX_API OSStatus TrackMouseLocationWithOptions(GrafPtr port, OptionBits opti
                                                    MouseTrackingResult* result);
 // The same without a time-out.
 TOOLBOX_API OSStatus TrackMouseLocation(GrafPtr port, Point* where, MouseTrackingResult* result);
-
-namespace toolbox::events {
-
-// ---- Seams for the Apple Event Manager and the menus ----
-
-// Queues an Apple Event notice: a high-level event (class, ID) that GetNextEvent answers with
-// highLevelEventMask and that the Carbon loop hands to the Apple Event dispatcher.
-TOOLBOX_API OSStatus PostHighLevelEvent(UInt32 eventClass, UInt32 eventID);
-// What the loop calls for a high-level event (AEProcessAppleEvent); null: none is set, and the
-// event is dropped with a note on standard error.
-using AppleEventDispatcher = OSStatus (*)(const EventRecord* event);
-TOOLBOX_API void SetAppleEventDispatcher(AppleEventDispatcher dispatcher);
-// Consulted for every raw key down and repeat before any handler sees it; true when the key
-// was a menu's key equivalent (which the matcher has carried out).
-using KeyEquivalentMatcher = bool (*)(EventRef keyEvent);
-TOOLBOX_API void SetKeyEquivalentMatcher(KeyEquivalentMatcher matcher);
-
-} // namespace toolbox::events
