@@ -187,6 +187,13 @@ OSStatus SendToWindow(WindowRecord* window, EventRef event) {
     return SendEventToEventTarget(event, target);
 }
 
+OSStatus DispatchWindowUpdate(WindowRecord* window) {
+    EventHolder update = MakeEvent(kEventClassWindow, kEventWindowUpdate);
+    update.get()->target = window;
+    SetParameter(update.get(), kEventParamDirectObject, typeWindowRef, window);
+    return SendToWindow(window, update.get());
+}
+
 } // namespace toolbox::events
 
 EventTargetRef GetApplicationEventTarget() {

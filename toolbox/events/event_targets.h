@@ -31,6 +31,10 @@ OSStatus RouteEvent(EventRef event);
 // Hands an Apple Event notice to the Apple Event Manager (the application's standard handling).
 OSStatus HandleAppleEventNotice(EventRef event);
 
+// Sends a window its update event now (kEventWindowUpdate), for loops that take updates
+// themselves but leave other windows' to their handlers.
+OSStatus DispatchWindowUpdate(WindowRecord* window);
+
 // The event being dispatched on this thread (innermost), or null.
 EventRef CurrentDispatchedEvent();
 
