@@ -6,12 +6,14 @@
 // removed meanwhile is skipped (its record stays alive while the chain holds it).
 #include "events/event_targets.h"
 
+#include "display/backend.h"
 #include "windows/window_record.h"
 
 #include <toolbox/windows.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -127,8 +129,11 @@ struct DispatchScope {
     ~DispatchScope() { dispatchedEvents.pop_back(); }
 };
 
-// Runs one link.
+// Runs one link. Handlers may call anything, run loops or wait for other threads: none of the
+// toolbox's locks may be held around them.
 OSStatus RunLink(const ChainLink& link, EventHandlerCallObject& call, EventRef event) {
+    assert(!toolbox::display::DisplayLock::HeldByThisThread() &&
+           "a handler called with the display lock held");
     if (link.handler != nullptr) return link.handler->procedure(&call, event, link.handler->userData);
     if (link.target->standard == StandardHandler::Window) {
         if (toolbox::windows::LiveWindowLocked(link.target->window) == nullptr) return eventNotHandledErr;

@@ -6,10 +6,13 @@
 // first firing still ahead.
 #include "events/event_timers.h"
 
+#include "display/backend.h"
+
 #include <toolbox/carbon_events.h>
 #include <toolbox/clock.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -120,6 +123,8 @@ void FireDueTimers() {
             break; // due again already (a zero interval after a nested wait): next loop turn
         }
         fired.push_back(timer.get());
+        assert(!toolbox::display::DisplayLock::HeldByThisThread() &&
+               "a timer fired with the display lock held");
         RunningMark mark{*timer};
         timer->procedure(reinterpret_cast<EventLoopTimerRef>(timer.get()), timer->userData);
     }
