@@ -1,4 +1,8 @@
-// The open and save dialogs of Navigation Services, answered by the input script.
+// The open and save dialogs of Navigation Services: answered by the input script, by a
+// person through the file chooser under the sdl backend, or cancelled when nobody can answer.
+#include "navigation/file_chooser.h"
+
+#include <toolbox/display.h>
 #include <toolbox/input_script.h>
 #include <toolbox/navigation.h>
 
@@ -14,13 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// One entry of the folder shown, and whether the filter lets it be chosen.
-struct Entry {
-    fs::path path;
-    bool isFolder = false;
-    bool offered = true;
-};
+using toolbox::navigation::FolderEntry;
 
 // Stops the program: the script asked for something the dialog cannot do.
 [[noreturn]] void FailScript(const char* dialog, const std::string& why) {
@@ -50,16 +48,17 @@ void Notify(NavEventUPP eventProc, NavEventCallbackMessage message, void* userDa
 }
 
 // The folder's entries by name, each offered to the filter.
-std::vector<Entry> ListFolder(const fs::path& folder, NavObjectFilterUPP filter, void* userData) {
-    std::vector<Entry> entries;
+std::vector<FolderEntry> ListFolder(const fs::path& folder, NavObjectFilterUPP filter, void* userData) {
+    std::vector<FolderEntry> entries;
     std::error_code error;
     for (const fs::directory_entry& item : fs::directory_iterator(folder, error)) {
         std::error_code statusError;
-        entries.push_back(Entry{item.path(), item.is_directory(statusError), true});
+        entries.push_back(FolderEntry{item.path(), item.is_directory(statusError), true});
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.path < b.path; });
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.path < b.path; });
     if (filter == nullptr) return entries;
-    for (Entry& entry : entries) {
+    for (FolderEntry& entry : entries) {
         FSRef ref;
         if (toolbox::files::MakeRefFromPath(entry.path.string(), ref) != noErr) continue; // gone meanwhile
         AEDesc item{typeNull, nullptr};
@@ -124,47 +123,92 @@ OSErr NavGetDefaultDialogOptions(NavDialogOptions* options) {
     return noErr;
 }
 
-// The chosen file must be an entry of the folder shown that the filter offered, and no folder.
-OSErr NavGetFile(AEDesc* defaultLocation, NavReplyRecord* reply, NavDialogOptions*, NavEventUPP eventProc,
-                 NavPreviewUPP, NavObjectFilterUPP filterProc, NavTypeListHandle, void* userData) {
+namespace {
+
+// Who answers: the script while one runs, a person through the chooser under the sdl backend;
+// headless without a script nobody can, which reads as a cancel.
+bool PersonAnswers() {
+    return !toolbox::events::InputScriptActive() &&
+           toolbox::display::CurrentBackend() == toolbox::display::BackendKind::Sdl;
+}
+
+// A length-prefixed option text, or the fallback when it is empty.
+std::string OptionText(const NavDialogOptions* options, Str255 NavDialogOptions::*field,
+                       const char* fallback) {
+    if (options == nullptr || (options->*field)[0] == 0) return fallback;
+    return std::string(reinterpret_cast<const char*>((options->*field).data() + 1), (options->*field)[0]);
+}
+
+// Checks a scripted file against the folder's entries: it must be one the filter offered, and no folder.
+void CheckScriptedFile(const char* dialog, const fs::path& chosen, const fs::path& folder,
+                       const std::vector<FolderEntry>& entries) {
+    auto entry = std::find_if(entries.begin(), entries.end(), [&](const FolderEntry& candidate) {
+        return candidate.path.lexically_normal() == chosen;
+    });
+    if (entry == entries.end()) FailScript(dialog, chosen.string() + " is not in " + folder.string());
+    if (!entry->offered) FailScript(dialog, "the filter refused " + chosen.string());
+    if (entry->isFolder) FailScript(dialog, chosen.string() + " is a folder");
+}
+
+// Checks a scripted name to save as.
+void CheckScriptedSave(const char* dialog, const fs::path& chosen) {
+    std::error_code error;
+    if (!fs::is_directory(chosen.parent_path(), error))
+        FailScript(dialog, "no folder " + chosen.parent_path().string());
+    if (fs::is_directory(chosen, error)) FailScript(dialog, chosen.string() + " is a folder");
+    if (chosen.filename().string().size() > 255) FailScript(dialog, "the name is longer than 255 bytes");
+}
+
+} // namespace
+
+OSErr NavGetFile(AEDesc* defaultLocation, NavReplyRecord* reply, NavDialogOptions* options,
+                 NavEventUPP eventProc, NavPreviewUPP, NavObjectFilterUPP filterProc, NavTypeListHandle,
+                 void* userData) {
     if (reply == nullptr) return paramErr;
     ResetReply(*reply);
     constexpr const char* kDialog = "the open dialog";
     fs::path folder = FolderShown(defaultLocation);
+    auto list = [&](const fs::path& shown) { return ListFolder(shown, filterProc, userData); };
     Notify(eventProc, kNavCBStart, userData);
-    std::vector<Entry> entries = ListFolder(folder, filterProc, userData);
-    std::optional<fs::path> chosen = ScriptedPath(kDialog, folder);
+    std::optional<fs::path> chosen;
+    if (PersonAnswers()) {
+        chosen = toolbox::navigation::RunFileChooser(
+            {folder, false, OptionText(options, &NavDialogOptions::windowTitle, "Open"), "", list});
+    } else {
+        std::vector<FolderEntry> entries = list(folder);
+        chosen = ScriptedPath(kDialog, folder);
+        if (chosen) CheckScriptedFile(kDialog, *chosen, folder, entries);
+    }
     Notify(eventProc, kNavCBTerminate, userData);
     if (!chosen) return userCanceledErr;
-    auto entry = std::find_if(entries.begin(), entries.end(), [&](const Entry& candidate) {
-        return candidate.path.lexically_normal() == *chosen;
-    });
-    if (entry == entries.end()) FailScript(kDialog, chosen->string() + " is not in " + folder.string());
-    if (!entry->offered) FailScript(kDialog, "the filter refused " + chosen->string());
-    if (entry->isFolder) FailScript(kDialog, chosen->string() + " is a folder");
     if (OSErr result = SelectPath(*reply, *chosen); result != noErr) return result;
     reply->validRecord = true;
     return noErr;
 }
 
 // The name to save as goes into saveFileName, its folder's reference into the selection.
-OSErr NavPutFile(AEDesc* defaultLocation, NavReplyRecord* reply, NavDialogOptions*, NavEventUPP eventProc,
-                 OSType, OSType, void* userData) {
+OSErr NavPutFile(AEDesc* defaultLocation, NavReplyRecord* reply, NavDialogOptions* options,
+                 NavEventUPP eventProc, OSType, OSType, void* userData) {
     if (reply == nullptr) return paramErr;
     ResetReply(*reply);
     constexpr const char* kDialog = "the save dialog";
     fs::path folder = FolderShown(defaultLocation);
     Notify(eventProc, kNavCBStart, userData);
-    std::optional<fs::path> chosen = ScriptedPath(kDialog, folder);
+    std::optional<fs::path> chosen;
+    if (PersonAnswers()) {
+        auto list = [](const fs::path& shown) { return ListFolder(shown, nullptr, nullptr); };
+        chosen = toolbox::navigation::RunFileChooser(
+            {folder, true, OptionText(options, &NavDialogOptions::windowTitle, "Save"),
+             OptionText(options, &NavDialogOptions::savedFileName, ""), list});
+    } else {
+        chosen = ScriptedPath(kDialog, folder);
+        if (chosen) CheckScriptedSave(kDialog, *chosen);
+    }
     Notify(eventProc, kNavCBTerminate, userData);
     if (!chosen) return userCanceledErr;
-    std::error_code error;
-    if (!fs::is_directory(chosen->parent_path(), error))
-        FailScript(kDialog, "no folder " + chosen->parent_path().string());
-    if (fs::is_directory(*chosen, error)) FailScript(kDialog, chosen->string() + " is a folder");
-    if (chosen->filename().string().size() > 255) FailScript(kDialog, "the name is longer than 255 bytes");
     if (OSErr result = SelectPath(*reply, chosen->parent_path()); result != noErr) return result;
     reply->saveFileName = PascalString(chosen->filename().string());
+    std::error_code error;
     reply->replacing = fs::exists(*chosen, error);
     reply->validRecord = true;
     return noErr;
