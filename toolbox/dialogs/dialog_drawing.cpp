@@ -51,12 +51,6 @@ class DialogPortScope {
     SInt16 savedSize = 0;
 };
 
-// Draws text from the pen position.
-void DrawTextAt(const std::string& text, SInt16 h, SInt16 v) {
-    MoveTo(h, v);
-    DrawText(text.data(), 0, static_cast<SInt16>(std::min<std::size_t>(text.size(), 32767)));
-}
-
 // Draws text wrapped at blanks into the rectangle, one line under the other.
 void DrawWrapped(const std::string& text, const Rect& box) {
     FontInfo font;
@@ -76,29 +70,10 @@ void DrawWrapped(const std::string& text, const Rect& box) {
             }
             ++end;
         }
-        DrawTextAt(text.substr(start, end - start), box.left, baseline);
+        DrawLabel(text.substr(start, end - start), box.left, baseline);
         start = end < text.size() ? end + 1 : end;
         baseline = static_cast<SInt16>(baseline + lineHeight);
     }
-}
-
-// A button: its frame, a heavier outline when it is the default item, its title centred.
-void DrawButton(const DialogItem& item, bool isDefault) {
-    FrameRect(&item.box);
-    if (isDefault) {
-        Rect outline = item.box;
-        InsetRect(&outline, -4, -4);
-        PenSize(3, 3);
-        FrameRect(&outline);
-        PenNormal();
-    }
-    std::string title = ItemText(item);
-    FontInfo font;
-    GetFontInfo(&font);
-    SInt16 width = TextWidth(title.data(), 0, static_cast<SInt16>(title.size()));
-    DrawTextAt(title, static_cast<SInt16>(item.box.left + (item.box.right - item.box.left - width) / 2),
-               static_cast<SInt16>(item.box.top +
-                                   (item.box.bottom - item.box.top + font.ascent - font.descent) / 2));
 }
 
 // A check box or radio button: its mark at the left, its title after it.
@@ -112,8 +87,8 @@ void DrawMarked(const DialogItem& item, bool round) {
         FrameRect(&mark);
     FontInfo font;
     GetFontInfo(&font);
-    DrawTextAt(ItemText(item), static_cast<SInt16>(item.box.left + kMarkSize + 6),
-               static_cast<SInt16>(mark.bottom - 1 - font.descent / 2));
+    DrawLabel(ItemText(item), static_cast<SInt16>(item.box.left + kMarkSize + 6),
+              static_cast<SInt16>(mark.bottom - 1 - font.descent / 2));
 }
 
 // One item, into the current port.
@@ -121,7 +96,7 @@ void DrawOne(DialogRef dialog, const DialogRecord& record, DialogItemIndex index
     const DialogItem& item = record.items[std::size_t(index) - 1];
     switch (item.Kind()) {
     case kButtonDialogItem:
-        DrawButton(item, index == record.defaultItem);
+        DrawPushButton(item.box, ItemText(item), index == record.defaultItem);
         break;
     case kCheckBoxDialogItem:
     case kRadioButtonDialogItem:
@@ -150,6 +125,27 @@ void DrawOne(DialogRef dialog, const DialogRecord& record, DialogItemIndex index
 }
 
 } // namespace
+
+void DrawLabel(const std::string& text, SInt16 h, SInt16 v) {
+    MoveTo(h, v);
+    DrawText(text.data(), 0, static_cast<SInt16>(std::min<std::size_t>(text.size(), 32767)));
+}
+
+void DrawPushButton(const Rect& box, const std::string& title, bool isDefault) {
+    FrameRect(&box);
+    if (isDefault) {
+        Rect outline = box;
+        InsetRect(&outline, -4, -4);
+        PenSize(3, 3);
+        FrameRect(&outline);
+        PenNormal();
+    }
+    FontInfo font;
+    GetFontInfo(&font);
+    SInt16 width = TextWidth(title.data(), 0, static_cast<SInt16>(title.size()));
+    DrawLabel(title, static_cast<SInt16>(box.left + (box.right - box.left - width) / 2),
+              static_cast<SInt16>(box.top + (box.bottom - box.top + font.ascent - font.descent) / 2));
+}
 
 // Erases an item's rectangle and draws it again.
 void DrawItem(DialogRef dialog, DialogItemIndex index) {

@@ -37,7 +37,17 @@ DialogItem* ItemOf(DialogRef dialog, DialogItemIndex item);
 bool FindTextItem(Handle text, DialogRef& dialog, DialogItemIndex& item);
 // The text of an item's handle.
 std::string ItemText(const DialogItem& item);
-// Draws one item into the current port (the dialog's).
+// Erases one item's area and draws it again in its dialog's port.
 void DrawItem(DialogRef dialog, DialogItemIndex index);
+
+// ---- Pieces the file chooser shares ----
+
+// Draws text in the current port with its baseline at v, from h.
+void DrawLabel(const std::string& text, SInt16 h, SInt16 v);
+// A push button in the current port: its frame, a heavier outline when it is the default, its title centred.
+void DrawPushButton(const Rect& box, const std::string& title, bool isDefault);
+// Applies a typed character (Mac Roman) to UTF-8 text of at most 255 bytes: backspace takes the last
+// character away, a printable character is added. False for a character that edits nothing.
+bool EditWithCharacter(std::string& text, unsigned char character);
 
 } // namespace toolbox::dialogs

@@ -63,16 +63,7 @@ DialogItemIndex TypeIntoEditText(DialogRef dialog, unsigned char character) {
         DialogItem* item = ItemOf(dialog, index);
         if (item->Kind() != kEditTextDialogItem || !item->Enabled()) continue;
         std::string text = ItemText(*item);
-        if (character == kBackspace) {
-            while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
-                text.pop_back(); // continuation bytes of the last character
-            if (!text.empty()) text.pop_back();
-        } else if (character >= 0x20 && character != 0x7F) {
-            toolbox::text::AppendUtf8(text, toolbox::text::MacRomanCharacter(character));
-        } else {
-            return 0;
-        }
-        if (text.size() > 255) return index; // a text item holds a length-prefixed string
+        if (!EditWithCharacter(text, character)) return 0;
         unsigned char replaced[256];
         replaced[0] = static_cast<unsigned char>(text.size());
         std::copy(text.begin(), text.end(), replaced + 1);
@@ -119,6 +110,24 @@ DialogItemIndex HandleEvent(DialogRef dialog, const EventRecord& event) {
 }
 
 } // namespace
+
+namespace toolbox::dialogs {
+
+bool EditWithCharacter(std::string& text, unsigned char character) {
+    if (character == kBackspace) {
+        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
+            text.pop_back(); // continuation bytes of the last character
+        if (!text.empty()) text.pop_back();
+        return true;
+    }
+    if (character < 0x20 || character == 0x7F) return false;
+    std::string longer = text;
+    toolbox::text::AppendUtf8(longer, toolbox::text::MacRomanCharacter(character));
+    if (longer.size() <= 255) text = std::move(longer); // text items hold length-prefixed strings
+    return true;
+}
+
+} // namespace toolbox::dialogs
 
 void ModalDialog(ModalFilterUPP filter, DialogItemIndex* itemHit) {
     DialogItemIndex ignored = 0;

@@ -26,10 +26,14 @@ struct EventHandlerObject {
     std::atomic<bool> removed{false}; // set by RemoveEventHandler
 };
 
+// A target. Targets form a tree through their parents (a window's is the application), and an
+// event passes on from a target to its parent: targets inside windows (controls, views) will
+// hang under their window's target the same way.
 struct EventTargetObject {
     WindowRecord* window = nullptr; // null for the application and the dispatcher
     toolbox::events::StandardHandler standard = toolbox::events::StandardHandler::None;
     std::vector<std::shared_ptr<EventHandlerObject>> handlers; // newest first
+    std::shared_ptr<EventTargetObject> parent;                 // where events pass on; null at the top
     bool dispatcher = false;                                   // the event dispatcher target
 };
 
@@ -108,15 +112,12 @@ void AppendTarget(std::vector<ChainLink>& chain, const std::shared_ptr<EventTarg
     if (target->standard != StandardHandler::None) chain.push_back(ChainLink{nullptr, target});
 }
 
-// The chain for an event sent to a target: the target's, then the application's.
+// The chain for an event sent to a target: the target's, then its parent's, up to the application's.
 std::vector<ChainLink> BuildChain(EventTargetRef target, EventRef event) {
     std::vector<ChainLink> chain;
-    EventTargetRef application = ApplicationTarget();
     std::lock_guard guard(Registry().mutex);
-    std::shared_ptr<EventTargetObject> first = Live(target);
-    if (first == nullptr) return chain;
-    AppendTarget(chain, first, event);
-    if (first->window != nullptr) AppendTarget(chain, Live(application), event);
+    for (std::shared_ptr<EventTargetObject> each = Live(target); each != nullptr; each = each->parent)
+        AppendTarget(chain, each, event);
     return chain;
 }
 
@@ -167,6 +168,10 @@ EventTargetRef MakeWindowTarget(WindowRecord* window, bool standardHandler) {
     auto made = std::make_shared<EventTargetObject>();
     made->window = window;
     made->standard = standardHandler ? StandardHandler::Window : StandardHandler::None;
+    {
+        std::lock_guard guard(Registry().mutex);
+        made->parent = Live(ApplicationTarget());
+    }
     return Register(std::move(made));
 }
 

@@ -13,9 +13,9 @@
 #include <toolbox/text.h>
 #include <toolbox/windows.h>
 
+#include "dialogs/dialog_record.h"
 #include "events/event_targets.h"
 #include "events/mouse_tracking.h"
-#include "text/text_decoding.h"
 #include "windows/window_record.h"
 
 #include <algorithm>
@@ -120,24 +120,6 @@ class Chooser {
         QDFlushPortBuffer(GetWindowPort(window), nullptr);
     }
 
-    static void Label(const std::string& text, SInt16 h, SInt16 v) {
-        MoveTo(h, v);
-        DrawText(text.data(), 0, static_cast<SInt16>(std::min<std::size_t>(text.size(), 32767)));
-    }
-
-    static void Button(const Rect& box, const char* title, bool isDefault) {
-        FrameRect(&box);
-        if (isDefault) {
-            Rect outline = box;
-            InsetRect(&outline, -2, -2);
-            FrameRect(&outline);
-        }
-        std::string text = title;
-        SInt16 width = TextWidth(text.data(), 0, static_cast<SInt16>(text.size()));
-        Label(text, static_cast<SInt16>(box.left + (box.right - box.left - width) / 2),
-              static_cast<SInt16>(box.bottom - 7));
-    }
-
     void Draw() {
         const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF}, selection{0xB000, 0xD000, 0xFF00};
         RGBBackColor(&white);
@@ -145,7 +127,8 @@ class Chooser {
         TextSize(12);
         Rect whole{0, 0, kHeight, kWidth};
         EraseRect(&whole);
-        Label(current.string(), kPathBox.left, static_cast<SInt16>(kPathBox.bottom - 4));
+        toolbox::dialogs::DrawLabel(current.string(), kPathBox.left,
+                                    static_cast<SInt16>(kPathBox.bottom - 4));
         FrameRect(&kList);
         for (int line = 0; line < kVisibleRows && firstShown + std::size_t(line) < rows.size(); ++line) {
             std::size_t index = firstShown + std::size_t(line);
@@ -157,16 +140,17 @@ class Chooser {
                 PaintRect(&band);
                 RGBForeColor(&black);
             }
-            Label(rows[index].label, static_cast<SInt16>(kList.left + 6),
-                  static_cast<SInt16>(top + kRowHeight - 5));
+            toolbox::dialogs::DrawLabel(rows[index].label, static_cast<SInt16>(kList.left + 6),
+                                        static_cast<SInt16>(top + kRowHeight - 5));
         }
         if (request.save) {
-            Label("Name:", 10, static_cast<SInt16>(kNameBox.bottom - 5));
+            toolbox::dialogs::DrawLabel("Name:", 10, static_cast<SInt16>(kNameBox.bottom - 5));
             FrameRect(&kNameBox);
-            Label(name, static_cast<SInt16>(kNameBox.left + 4), static_cast<SInt16>(kNameBox.bottom - 5));
+            toolbox::dialogs::DrawLabel(name, static_cast<SInt16>(kNameBox.left + 4),
+                                        static_cast<SInt16>(kNameBox.bottom - 5));
         }
-        Button(kCancelButton, "Cancel", false);
-        Button(kChooseButton, request.save ? "Save" : "Open", true);
+        toolbox::dialogs::DrawPushButton(kCancelButton, "Cancel", false);
+        toolbox::dialogs::DrawPushButton(kChooseButton, request.save ? "Save" : "Open", true);
     }
 
     // Moves the selection, keeping it in view.
@@ -225,17 +209,11 @@ class Chooser {
         if (character == kReturn || character == kEnter) return Choose();
         if (character == kUp && selected > 0) Select(selected - 1);
         if (character == kDown) Select(selected + 1);
-        if (request.save && character == kBackspace) {
-            while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80)
-                name.pop_back();
-            if (!name.empty()) name.pop_back();
-            Invalidate();
+        if (request.save) {
+            if (!(event.modifiers & cmdKey) && toolbox::dialogs::EditWithCharacter(name, character))
+                Invalidate();
         } else if (character == kBackspace && current.has_parent_path() && current.parent_path() != current) {
             Enter(current.parent_path());
-        } else if (request.save && character >= 0x20 && character != 0x7F && !(event.modifiers & cmdKey) &&
-                   name.size() < 255) {
-            toolbox::text::AppendUtf8(name, toolbox::text::MacRomanCharacter(character));
-            Invalidate();
         }
         return std::nullopt;
     }

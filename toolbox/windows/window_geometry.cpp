@@ -56,6 +56,13 @@ Rect TitleBarBounds(const WindowRecord& window) {
                 content.right};
 }
 
+// The frame's outline: the content with the title bar above it, in global coordinates.
+Rect StructureRect(const WindowRecord& window) {
+    Rect structure = window.content;
+    structure.top = static_cast<SInt16>(structure.top - TitleBarHeightOf(window));
+    return structure;
+}
+
 // The content rectangle (the port's area) in global coordinates; false for a dead window.
 bool ContentRect(WindowRef window, Rect& bounds) {
     std::lock_guard guard(DisplayMutex());
@@ -183,20 +190,15 @@ OSStatus GetWindowBounds(WindowRef window, WindowRegionCode part, Rect* bounds) 
     if (record == nullptr) return errInvalidWindowRef;
     switch (part) {
     case kWindowContentRgn:
-        if (record->customContent != nullptr) break;
-        *bounds = record->content; // a rectangle, also when empty (which a region cannot say)
-        return noErr;
-    case kWindowStructureRgn:
-        if (record->customStructure != nullptr) break;
-        *bounds = record->content;
-        bounds->top = static_cast<SInt16>(bounds->top - TitleBarHeightOf(*record));
-        return noErr;
-    default:
-        break;
+    case kWindowStructureRgn: {
+        bool content = part == kWindowContentRgn;
+        if ((content ? record->customContent : record->customStructure) == nullptr) {
+            // A rectangle, also when empty (which a region cannot say).
+            *bounds = content ? record->content : StructureRect(*record);
+            return noErr;
+        }
+        [[fallthrough]];
     }
-    switch (part) {
-    case kWindowContentRgn:
-    case kWindowStructureRgn:
     case kWindowDragRgn:
     case kWindowUpdateRgn: {
         ScopedRgn area;
@@ -235,8 +237,7 @@ OSStatus GetWindowRegion(WindowRef window, WindowRegionCode part, RgnHandle regi
         if (record->customStructure != nullptr) {
             CopyCustomRegion(*record, record->customStructure.get(), region);
         } else {
-            Rect structure = record->content;
-            structure.top = static_cast<SInt16>(structure.top - TitleBarHeightOf(*record));
+            Rect structure = StructureRect(*record);
             RectRgn(region, &structure);
         }
         return noErr;

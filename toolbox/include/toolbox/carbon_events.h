@@ -7,8 +7,9 @@
 // GetEventParameter answers a parameter of the type asked for (typeWildCard takes
 // any type); integers convert between the widths when the value fits.
 //
-// Targets and dispatch. There are two kinds of targets: the application and one per
-// window (GetWindowEventTarget). Each has a stack of handlers, the newest first, and
+// Targets and dispatch. Targets form a tree: the application at the top, one target per
+// window (GetWindowEventTarget) under it; targets inside windows (controls, views) are to
+// hang under their window's the same way. Each has a stack of handlers, the newest first, and
 // may have a standard handler at the bottom: the application always has one, a
 // window has one when it was made with kWindowStandardHandlerAttribute. Sending an
 // event runs the handlers that asked for its class and kind, in order: the window's,
