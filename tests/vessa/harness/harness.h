@@ -14,6 +14,7 @@
 #include <string>
 
 #include "callback_frame.h"
+#include "host_stub.h"
 #include "qel/heap.h"
 #include "qel/kernel.h"
 #include "qel/records.h"
@@ -40,6 +41,23 @@ class HarnessTest : public ::testing::Test {
         if (record == nullptr) return -1;
         vessa::CallbackFrame moduleFrame(machine, record);
         return moduleFrame.run(std::forward<Work>(work));
+    }
+
+    // The main object of plug-in module name, loaded (once) by KERNEL.LoadPlugin: Edit...
+    // from the authoring program's modules folder, Run... from the player's, any other
+    // (the probe) from the harness's own.
+    qel::Value loadPlugin(const std::string& name) {
+        std::string path = name;
+        if (name.rfind("Edit", 0) == 0 && name != "EditProbe") path = OSTREL_EDITOR_MODULES "/" + name;
+        if (name.rfind("Run", 0) == 0 && name != "RunProbe") path = OSTREL_PLAYER_MODULES "/" + name;
+        qel::Value object{};
+        EXPECT_EQ(run([&] {
+                      object = qel::fqSend(machine, Q_LOADPLUGIN, qel::fqFetch(machine, Q_OTESTHARNESS),
+                                           {string(path)});
+                  }),
+                  0)
+            << path;
+        return object;
     }
 
     // A new STRING of text.

@@ -32,17 +32,7 @@ constexpr ProbeBuild kRun{"RunProbe", qel_module_RunProbe::Q_MODULENAME, qel_mod
 
 class ProbePlugin : public HarnessTest {
   protected:
-    // The main object of plug-in name, loaded (once) by KERNEL.LoadPlugin.
-    Value load(const char* name) {
-        Value object{};
-        EXPECT_EQ(run([&] {
-                      object = qel::fqSend(machine, Q_LOADPLUGIN, qel::fqFetch(machine, Q_OTESTHARNESS),
-                                           {string(name)});
-                  }),
-                  0)
-            << name;
-        return object;
-    }
+    Value load(const char* name) { return loadPlugin(name); }
 };
 
 TEST_F(ProbePlugin, EachBuildAnswersItsOwnModulesName) {
