@@ -174,6 +174,7 @@ void DisposeWindow(WindowRef window) {
     std::erase(WindowOrder(), record);
     if (lastActive == record) lastActive = nullptr;
     UpdateActivation();
+    toolbox::events::RemoveMatching([record](EventRef event) { return event->target == record; });
     toolbox::events::DisposeWindowTarget(record->target);
     ActiveBackend().Detach(*record);
     DisposePort(record->port);

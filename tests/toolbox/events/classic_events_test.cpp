@@ -105,6 +105,23 @@ TEST_F(ClassicEvents, ActivationAndUpdates) {
     EXPECT_TRUE(event.modifiers & activeFlag);
 }
 
+// Disposing of a window takes the queued events about it away: none names a dead window.
+TEST_F(ClassicEvents, DisposingRemovesTheWindowsEvents) {
+    OwnedWindow first = MakeWindow(Rect{100, 100, 200, 300});
+    ShowWindow(first.get());
+    FlushEvents(everyEvent, 0);
+    OwnedWindow second = MakeWindow(Rect{120, 120, 220, 320});
+    ShowWindow(second.get());
+    second.reset();
+    EventRecord event;
+    std::vector<bool> activations;
+    while (GetNextEvent(activMask, &event)) {
+        EXPECT_EQ(GetWindowFromEventMessage(&event), first.get());
+        activations.push_back(event.modifiers & activeFlag);
+    }
+    EXPECT_EQ(activations, (std::vector<bool>{false, true})) << "deactivated for the second, active again";
+}
+
 // FlushEvents removes what its mask takes, up to the first event its stop mask takes.
 TEST_F(ClassicEvents, FlushingAndPeeking) {
     InputScript script;

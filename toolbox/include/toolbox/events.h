@@ -2,15 +2,17 @@
 // (WaitNextEvent, GetNextEvent) and by the Carbon event loop (carbon_events.h) alike.
 //
 // The queue holds Carbon events. A classic call looks at each queued event's classic
-// form: a mouse press or release, a key down, repeat or up, a window activation, the
-// application's suspend or resume, or a high-level (Apple) event. Events without a
-// classic form (commands, custom classes) are left for the Carbon loop. Update
-// events are never queued: a wait that accepts them makes one for the frontmost
-// visible window whose update region is not empty (windows.h), once the queue holds
-// nothing else the caller asked for.
+// form: a mouse press or release, a key down, repeat or up, a window activation, or
+// the application's suspend or resume. Events without a classic form (commands,
+// custom classes) are left for the Carbon loop. Two kinds are never queued but made
+// when asked for, once the queue holds nothing else the caller wants: a high-level
+// event for the oldest Apple Event sent to this process (appleevents.h; it stays
+// there until AEProcessAppleEvent takes it), then an update event for the frontmost
+// visible window whose update region is not empty (windows.h). Disposing of a window
+// removes the queued events about it.
 //
-// Waiting. A wait blocks without polling: a post from any thread, a signal that the
-// toolbox handles (SIGTERM, events/termination) and the display backend's input wake
+// Waiting. A wait blocks without polling: a post from any thread, an Apple Event sent
+// to this process, SIGTERM (launch_events.h) and the display backend's input wake
 // it. Every wait also fires the event-loop timers that fall due (carbon_events.h).
 // Under a headless input script (input_script.h) time is virtual: a wait moves the
 // clock straight to the next timer, script entry or its own time-out, whichever
