@@ -7,6 +7,7 @@
 #include "events/input_state.h"
 #include "events/screen_changes.h"
 
+#include <toolbox/alerts.h>
 #include <toolbox/clock.h>
 #include <toolbox/display.h>
 #include <toolbox/input_script.h>
@@ -53,6 +54,18 @@ InputScript::InputScript() : timeline(std::make_shared<Timeline>()) {
     }
     activeTimeline = timeline;
     SetClockSource(&timeline->clock);
+    // Headless alerts take the next answer when it is an item; otherwise their default button.
+    std::weak_ptr<Timeline> weak = timeline;
+    toolbox::alerts::SetAlertAnswerer([weak](const toolbox::alerts::AlertRecord& alert) {
+        std::shared_ptr<Timeline> owner = weak.lock();
+        if (owner == nullptr) return alert.defaultButton;
+        std::lock_guard guard(owner->mutex);
+        if (owner->answers.empty() || owner->answers.front().kind != DialogAnswer::Kind::Item)
+            return alert.defaultButton;
+        DialogItemIndex item = owner->answers.front().item;
+        owner->answers.pop_front();
+        return item;
+    });
 }
 
 InputScript::~InputScript() {
@@ -60,6 +73,7 @@ InputScript::~InputScript() {
         std::lock_guard guard(activeMutex);
         activeTimeline = nullptr;
     }
+    toolbox::alerts::SetAlertAnswerer(nullptr);
     RemoveMatching([](EventRef) { return true; });
     ResetInput();
     SetClockSource(nullptr);

@@ -3,6 +3,7 @@
 // loud end of a script that a loop would wait beyond.
 #include "event_support.h"
 
+#include <toolbox/alerts.h>
 #include <toolbox/clock.h>
 
 #include <string>
@@ -79,6 +80,21 @@ TEST_F(InputScripts, DialogAnswersInOrder) {
     std::optional<DialogAnswer> second = toolbox::events::TakeDialogAnswer("test dialog");
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(second->path, "/tmp/x");
+}
+
+// A headless alert takes the next answer when it is an item, else its default button.
+TEST_F(InputScripts, AlertsTakeItemAnswers) {
+    InputScript script;
+    script.AnswerDialog(DialogAnswer{DialogAnswer::Kind::Item, 2, ""});
+    AlertStdAlertParamRec options;
+    options.cancelText = kAlertDefaultCancelText;
+    DialogItemIndex hit = 0;
+    const unsigned char message[] = "\x05Sure?";
+    ASSERT_EQ(StandardAlert(kAlertCautionAlert, message, nullptr, &options, &hit), noErr);
+    EXPECT_EQ(hit, 2);
+    ASSERT_EQ(StandardAlert(kAlertCautionAlert, message, nullptr, &options, &hit), noErr);
+    EXPECT_EQ(hit, 1) << "no answer left: the default button";
+    toolbox::alerts::ClearRecordedAlerts();
 }
 
 using InputScriptsDeathTest = InputScripts;

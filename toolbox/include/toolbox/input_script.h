@@ -15,9 +15,10 @@
 // message on standard error naming the time, rather than spin or hang.
 //
 // Dialog answers are a separate list, used in order by the dialogs that cannot be
-// driven by clicks and keys here (file dialogs, alerts): an item number, a file path
-// or a cancel. A dialog that finds no answer while a script runs also stops the program
-// loudly.
+// driven by clicks and keys here: an item number, a file path or a cancel. The file
+// dialogs (navigation.h) take the next answer and stop the program loudly when none is
+// left; a headless StandardAlert (alerts.h) takes the next answer when it is an item
+// number and otherwise answers its default button.
 //
 // One script at a time. Destroying it flushes the event queue, lifts every key and the
 // mouse button and gives the clock back to the system.
