@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host_stub.h"
+#include "native_support.h"
 #include "plugins/plugin_walk.h"
 #include "qel/native.h"
 #include "qel/sends.h"
@@ -22,8 +23,7 @@ constexpr int32_t kPrefixLimit = 32;
 
 // The text of STRING argument n, shorter than limit bytes (else kRuntimeFailure).
 std::string textArgument(qel::Machine* machine, int n, int32_t limit) {
-    if (qel::integerOf(machine->frame->slots[qel::kSlotCount]) < n) fqJump(machine, qel::kRuntimeFailure);
-    machine->accumulator = machine->frame->slots[qel::kSlotFirstArgument + n - 1];
+    machine->accumulator = vessa::argumentAt(machine, n);
     std::string text(static_cast<size_t>(limit), '\0');
     text.resize(static_cast<size_t>(fqToCString(machine, text.data(), limit)) - 1);
     return text;
@@ -39,7 +39,7 @@ std::string modulesFolderOf(const std::string& application) {
 // Sends message to self (the list) with path as a STRING; the answer is dropped.
 void handOver(qel::Machine* machine, uint16_t message, const std::string& path) {
     fqFromString(machine, path.data(), static_cast<int32_t>(path.size()));
-    qel::fqSend(machine, message, machine->frame->slots[qel::kSlotSelf], {machine->accumulator});
+    qel::fqSend(machine, message, vessa::selfOf(machine), {machine->accumulator});
 }
 
 } // namespace
