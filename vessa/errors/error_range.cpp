@@ -5,8 +5,10 @@
 
 #include "errors/error_texts.h"
 #include "host_stub.h"
-#include "native_values.h"
+#include "native_support.h"
 #include "qel/native.h"
+#include "qel/sends.h"
+#include "qel/text.h"
 
 namespace {
 
@@ -24,9 +26,7 @@ QEL_NATIVE(oErrorRangeGetText) {
     vessa::GetErrorString(code, buffer, kTextSize);
     std::string text = buffer;
 
-    const int32_t count = qel::integerOf(machine->frame->slots[qel::kSlotCount]);
-    const qel::Value detail =
-        count >= 2 ? machine->frame->slots[qel::kSlotFirstArgument + 1] : qel::makeValue(qel::kTagNone, 0);
+    const qel::Value detail = vessa::argumentAt(machine, 2);
     if (detail.tag != qel::kTagNone) {
         machine->accumulator = detail;
         fqToSystemCString(machine, buffer, kTextSize);

@@ -8,7 +8,7 @@
 
 #include "host_stub.h"
 #include "math/random_generator.h"
-#include "native_values.h"
+#include "native_support.h"
 #include "qel/native.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host_stub.h"
-#include "native_values.h"
+#include "native_support.h"
 #include "qel/native.h"
 
 namespace {

@@ -8,7 +8,8 @@
 #include <cmath>
 
 #include "host_stub.h"
-#include "native_values.h"
+#include "native_support.h"
+#include "qel/errors.h"
 #include "qel/native.h"
 
 namespace {

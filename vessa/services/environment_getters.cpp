@@ -5,7 +5,7 @@
 #include <toolbox/quicktime_preferences.h>
 
 #include "host_stub.h"
-#include "native_values.h"
+#include "native_support.h"
 #include "qel/native.h"
 
 namespace {

@@ -5,8 +5,11 @@
 #include <string_view>
 
 #include "host_stub.h"
-#include "native_values.h"
+#include "native_support.h"
+#include "qel/errors.h"
 #include "qel/native.h"
+#include "qel/sends.h"
+#include "qel/text.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ int32_t hashBucket(std::string_view key, int32_t size) {
 // GETFLAG(mask): BOOLEAN, FLAGS and mask is not 0.
 QEL_NATIVE(cFlaggableGetFlag) {
     const int32_t mask = vessa::integerArgument(machine, 1);
-    const int32_t flags = vessa::integerField(machine, vessa::self(machine), Q_FLAGS);
+    const int32_t flags = vessa::integerField(machine, vessa::selfOf(machine), Q_FLAGS);
     vessa::answerBoolean(machine, (flags & mask) != 0);
 }
 
@@ -39,8 +42,8 @@ QEL_NATIVE(cFlaggableGetFlag) {
 QEL_NATIVE(cFlaggableSetFlag) {
     const int32_t mask = vessa::integerArgument(machine, 1);
     const bool on = vessa::booleanArgument(machine, 2);
-    const int32_t flags = vessa::integerField(machine, vessa::self(machine), Q_FLAGS);
-    qel::fqPutField(machine, vessa::self(machine), Q_FLAGS,
+    const int32_t flags = vessa::integerField(machine, vessa::selfOf(machine), Q_FLAGS);
+    qel::fqPutField(machine, vessa::selfOf(machine), Q_FLAGS,
                     qel::makeInteger(on ? flags | mask : flags & ~mask));
 }
 
@@ -63,5 +66,5 @@ QEL_NATIVE(cProjectSetBaseURL) {
     const std::size_t slash = text.rfind('/');
     if (slash == std::string_view::npos) fqJump(machine, qel::kReportedErrors);
     fqFromString(machine, url, static_cast<int32_t>(slash + 1));
-    qel::fqPutField(machine, vessa::self(machine), Q_BASEURL, machine->accumulator);
+    qel::fqPutField(machine, vessa::selfOf(machine), Q_BASEURL, machine->accumulator);
 }

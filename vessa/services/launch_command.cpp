@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host_stub.h"
-#include "native_values.h"
+#include "native_support.h"
 #include "qel/native.h"
 #include "services/finder_events.h"
 

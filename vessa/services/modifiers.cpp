@@ -8,8 +8,9 @@
 #include <toolbox/alerts.h>
 
 #include "host_stub.h"
-#include "native_values.h"
+#include "native_support.h"
 #include "qel/native.h"
+#include "qel/sends.h"
 #include "services/key_map.h"
 
 namespace {
@@ -62,7 +63,7 @@ QEL_NATIVE(oModifiersChangeKeys) {
                                                     {Q_OPTIONKEY, kOptionBit},
                                                     {Q_SHIFTKEY, kShiftBit}};
     for (const auto& [field, bit] : fields)
-        qel::fqPutField(machine, vessa::self(machine), field, qel::makeBoolean((word & bit) != 0));
+        qel::fqPutField(machine, vessa::selfOf(machine), field, qel::makeBoolean((word & bit) != 0));
     vessa::answerBoolean(machine, true);
 }
 

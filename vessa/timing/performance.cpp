@@ -34,7 +34,7 @@ SecondsAndMilliseconds withinMinute(int64_t microseconds) {
 // and LODURATION, in this order.
 QEL_NATIVE(oPerformanceStartTime) {
     const auto now = static_cast<int64_t>(MicrosecondsNow());
-    vessa::KernelWriterHold hold(machine, vessa::self(machine));
+    vessa::KernelWriterHold hold(machine, vessa::selfOf(machine));
     vessa::putWideField(machine, Q_HISTARTTIME, Q_LOSTARTTIME, now);
     vessa::putWideField(machine, Q_HITIME, Q_LOTIME, 0);
     vessa::putWideField(machine, Q_HIDURATION, Q_LODURATION, 0);
@@ -46,7 +46,7 @@ QEL_NATIVE(oPerformanceSampleTime) {
     const int64_t elapsed =
         vessa::wrappingSubtract(now, vessa::wideField(machine, Q_HISTARTTIME, Q_LOSTARTTIME));
     const int64_t previous = vessa::wideField(machine, Q_HITIME, Q_LOTIME);
-    vessa::KernelWriterHold hold(machine, vessa::self(machine));
+    vessa::KernelWriterHold hold(machine, vessa::selfOf(machine));
     vessa::putWideField(machine, Q_HITIME, Q_LOTIME, elapsed);
     vessa::putWideField(machine, Q_HIDURATION, Q_LODURATION, vessa::wrappingSubtract(elapsed, previous));
 }
@@ -56,7 +56,7 @@ QEL_NATIVE(cPerformanceDoComment) {
     const SecondsAndMilliseconds time = withinMinute(vessa::wideField(machine, Q_HITIME, Q_LOTIME));
     const SecondsAndMilliseconds duration =
         withinMinute(vessa::wideField(machine, Q_HIDURATION, Q_LODURATION));
-    const long index = vessa::integerField(machine, vessa::self(machine), Q_INDEX);
+    const long index = vessa::integerField(machine, vessa::selfOf(machine), Q_INDEX);
     char line[96];
     const int length =
         std::snprintf(line, sizeof line, "[%03ld] %02ld:%03ld - %02ld:%03ld -", index, time.seconds,

@@ -5,7 +5,9 @@
 
 #include "host_stub.h"
 #include "math/random_generator.h"
+#include "qel/errors.h"
 #include "qel/native.h"
+#include "qel/sends.h"
 #include "timing/wide_fields.h"
 
 namespace {
@@ -16,7 +18,7 @@ uint64_t tickBase = 0;
 
 // Ticks per second of self's scheduler (GETTICKSCALE, sent to self).
 int64_t tickScale(qel::Machine* machine) {
-    return qel::integerOf(qel::fqSendFor(machine, qel::kTagInteger, Q_GETTICKSCALE, vessa::self(machine)));
+    return qel::integerOf(qel::fqSendFor(machine, qel::kTagInteger, Q_GETTICKSCALE, vessa::selfOf(machine)));
 }
 
 // Raises kRuntimeFailure for a divisor of 0.
@@ -31,7 +33,7 @@ void requireDivisor(qel::Machine* machine, int64_t divisor) {
 QEL_NATIVE(cSchedulerInitializeTick) {
     tickBase = MicrosecondsNow();
     vessa::seedRandomGenerator(TickCount());
-    qel::fqPutField(machine, vessa::self(machine), Q_CURRENTTICK, qel::makeInteger(0));
+    qel::fqPutField(machine, vessa::selfOf(machine), Q_CURRENTTICK, qel::makeInteger(0));
 }
 
 // COUNTTICK: INTEGER, milliseconds since the tick base (the low 32 bits once they no
@@ -57,7 +59,7 @@ QEL_NATIVE(cSchedulerComputeTick) {
     const int64_t from = wrappingDivide(wrappingMultiply(fromTime, scale), fromScale);
     const int64_t to = wrappingDivide(wrappingMultiply(toTime, scale), toScale);
     const int64_t ticks = wrappingDivide(wrappingMultiply(wrappingSubtract(to, from), 100), rate);
-    const int64_t current = integerField(machine, self(machine), Q_CURRENTTICK);
+    const int64_t current = integerField(machine, selfOf(machine), Q_CURRENTTICK);
     answerInteger(machine, static_cast<int32_t>(static_cast<uint64_t>(wrappingAdd(ticks, current))));
 }
 
@@ -70,7 +72,7 @@ QEL_NATIVE(cSchedulerComputeTime) {
     const int64_t rate = vessa::integerArgument(machine, 3);
     const int64_t startTick = vessa::integerArgument(machine, 4);
     using namespace vessa;
-    int64_t elapsed = integerField(machine, self(machine), Q_CURRENTTICK) - startTick;
+    int64_t elapsed = integerField(machine, selfOf(machine), Q_CURRENTTICK) - startTick;
     elapsed = wrappingMultiply(wrappingDivide(wrappingMultiply(elapsed, rate), 100), scale);
     const int64_t ticksPerSecond = tickScale(machine);
     requireDivisor(machine, ticksPerSecond);

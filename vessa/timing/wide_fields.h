@@ -9,14 +9,15 @@
 
 #include <cstdint>
 
-#include "native_values.h"
+#include "native_support.h"
+#include "qel/sends.h"
 
 namespace vessa {
 
 // The 64-bit time in fields hi and lo of self.
 inline int64_t wideField(qel::Machine* machine, uint16_t hi, uint16_t lo) {
-    const int32_t high = integerField(machine, self(machine), hi);
-    const int32_t low = integerField(machine, self(machine), lo);
+    const int32_t high = integerField(machine, selfOf(machine), hi);
+    const int32_t low = integerField(machine, selfOf(machine), lo);
     return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32 |
                                 static_cast<uint32_t>(low));
 }
@@ -24,8 +25,8 @@ inline int64_t wideField(qel::Machine* machine, uint16_t hi, uint16_t lo) {
 // Fields hi and lo of self := the halves of value.
 inline void putWideField(qel::Machine* machine, uint16_t hi, uint16_t lo, int64_t value) {
     const auto bits = static_cast<uint64_t>(value);
-    qel::fqPutField(machine, self(machine), hi, qel::makeInteger(static_cast<int32_t>(bits >> 32)));
-    qel::fqPutField(machine, self(machine), lo, qel::makeInteger(static_cast<int32_t>(bits & 0xFFFFFFFFu)));
+    qel::fqPutField(machine, selfOf(machine), hi, qel::makeInteger(static_cast<int32_t>(bits >> 32)));
+    qel::fqPutField(machine, selfOf(machine), lo, qel::makeInteger(static_cast<int32_t>(bits & 0xFFFFFFFFu)));
 }
 
 inline int64_t wrappingAdd(int64_t a, int64_t b) {
