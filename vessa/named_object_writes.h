@@ -5,7 +5,9 @@
 // its state in such an object holds a KernelWriterHold around its writes: it takes the
 // writer lock (re-entrantly, so also inside a KERNEL.Lock) when the object is permanent,
 // and gives it back when it goes, also when a raise passes. Objects of a machine heap
-// (copies, instances of classes) need no lock and get none.
+// (copies, instances of classes) need no lock and get none. Only writes of immediate values
+// (INTEGER, BOOLEAN) belong inside a hold: the writer also holds the kernel allocator's
+// lock, so nothing may be allocated meanwhile.
 #pragma once
 
 #include "qel/heap.h"

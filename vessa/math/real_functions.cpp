@@ -1,8 +1,9 @@
 // The mathematical functions of the real operators (EXECUTETYPE of the cSetReal...Op
 // classes). The REAL operand x is argument 2 (argument 1 is not read); each function is
 // worked out in double precision and its result narrowed to a REAL. Angles are in degrees,
-// converted with the constant 3.1415926535898 (not the full-precision pi), narrowing the
-// radians to single precision first, exactly as the operators have always computed.
+// converted with the constant 3.1415926535898 (not the full-precision pi); the radians of
+// the direct functions and the angle of the inverse ones are narrowed to single precision
+// before the next step, which shows in the last bits of the results projects rely on.
 
 #include <algorithm>
 #include <cmath>
