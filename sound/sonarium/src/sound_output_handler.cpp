@@ -136,18 +136,26 @@ long CSoundOutputHandler::Open(CSoundInputHandler* input) {
 
 // ---- Transport ----
 
-long CSoundOutputHandler::Start() {
-    fState = kOutputStarted;
-    fFirstBuffer = 1;
-    fPaused = 0;
+void CSoundOutputHandler::RestartChannel() {
     Command(flushCmd, 0);
     Command(quietCmd, 0);
     Command(rateMultiplierCmd, fChannel->GetRateFixed());
     Command(flushCmd, 0);
     Command(volumeCmd, EncodedVolume());
+}
+
+void CSoundOutputHandler::ForgetClockActions() {
     fPendingClockAction = kClockNoAction;
     fPendingRewind = 0;
     fLastClockAction = kClockNoAction;
+}
+
+long CSoundOutputHandler::Start() {
+    fState = kOutputStarted;
+    fFirstBuffer = 1;
+    fPaused = 0;
+    RestartChannel();
+    ForgetClockActions();
     if (!fStartOffsetSet) OS_Timer_GoTo(fPlayClock, 0);
     fLastClockAction = kClockHold; // the clock starts with the first sound
     return StartPlaying(true);
@@ -276,10 +284,8 @@ long CSoundOutputHandler::Pause(short pause) {
             Command(flushCmd, 0);
         }
         OS_Timer_SetRate(fPlayClock, 0);
-        fPendingClockAction = kClockNoAction;
-        fPendingRewind = 0;
+        ForgetClockActions();
         fPaused = 1;
-        fLastClockAction = kClockNoAction;
         return 0;
     }
 
@@ -307,16 +313,10 @@ long CSoundOutputHandler::Pause(short pause) {
             }
         }
     }
-    fPendingClockAction = kClockNoAction;
-    fPendingRewind = 0;
-    fLastClockAction = kClockNoAction;
+    ForgetClockActions();
     fPaused = 0;
     fLimitReached = 0;
-    Command(flushCmd, 0);
-    Command(quietCmd, 0);
-    Command(rateMultiplierCmd, fChannel->GetRateFixed());
-    Command(flushCmd, 0);
-    Command(volumeCmd, EncodedVolume());
+    RestartChannel();
     // The clock stands since the pause: it runs again with the next buffer played.
     fLastClockAction = kClockHold;
     if (fBufferPlaying != nullptr) {

@@ -136,6 +136,10 @@ class CSoundOutputHandler : public CInterruptableHandler {
     long PlayBuffer(CAudioBuffer* buffer);
     // The input has played everything: finished, and the clock stops.
     long EndPlay();
+    // Empties the channel and gives it the channel's rate and volume again.
+    void RestartChannel();
+    // No clock action is pending or was carried out last.
+    void ForgetClockActions();
     // Carries out a clock action now when the caller holds the output at idle time,
     // else leaves it to DoIdleTask.
     void RequestClockAction(long action);
