@@ -32,7 +32,9 @@ HeadlessOutput::~HeadlessOutput() {
 }
 
 UInt64 HeadlessOutput::FramesDue() const {
-    const UInt64 elapsed = MicrosecondsNow() - start_;
+    const UInt64 now = MicrosecondsNow();
+    if (now < start_) return 0; // another clock was installed since the device opened
+    const UInt64 elapsed = now - start_;
     return elapsed / 1000000 * kSoundOutputRate + elapsed % 1000000 * kSoundOutputRate / 1000000;
 }
 

@@ -1,19 +1,19 @@
 // Sound Manager: FFmpeg decoding and resampling of a channel's bytes.
 #include "sound/sound_decoder.h"
 
+#include "quicktime/ffmpeg_reader.h"
+
 #include <toolbox/sound_output.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/log.h>
 #include <libswresample/swresample.h>
 }
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 namespace toolbox::sound {
 
@@ -79,13 +79,6 @@ constexpr UInt32 kMostChannels = 8;
 // Fastest play the resampler is asked for: 16 times the recorded rate.
 constexpr UnsignedFixed kHighestMultiplier = 16u << 16;
 
-// Malformed sound is an expected case here (the caller learns it from the sound); keep
-// FFmpeg's log to fatal messages.
-void QuietenFFmpegOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
-}
-
 } // namespace
 
 // ---- FrameFifo ----
@@ -113,7 +106,7 @@ void FrameFifo::Clear() {
 // ---- SoundDecoder ----
 
 SoundDecoder::SoundDecoder() {
-    QuietenFFmpegOnce();
+    quicktime::QuietenFFmpegOnce();
 }
 
 SoundDecoder::~SoundDecoder() {

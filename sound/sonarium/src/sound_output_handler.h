@@ -90,8 +90,9 @@ class CSoundOutputHandler : public CInterruptableHandler {
     // The input is gone: close once the last buffer has sounded.
     long GentleClose();
     long Close();
-    // The input has a buffer for an output that waited for one.
-    long InputHandlerSendsGotNewBuffer() { return StartPlaying(true); }
+    // The input has a buffer for an output that waited for one (the dry spell it ends
+    // was counted when it began).
+    long InputHandlerSendsGotNewBuffer() { return StartPlaying(false); }
     // Silent play: the clock's end is the sound's end (finished, or looped).
     long DoClockCallBackIdleTime();
 

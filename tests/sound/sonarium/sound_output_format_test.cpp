@@ -76,6 +76,19 @@ TEST_F(FormatOnChannel, InitSoundChannelInstallsTheCompressedHeaderAndTheOutputA
     }
 }
 
+TEST_F(FormatOnChannel, AnOpenThatFailsToInstallTheFormatGivesTheChannelBack) {
+    OutputRig rig(SineWav(2, 1.0));
+    const unsigned char malformed[] = {0, 0, 0, 40, 'f', 'r', 'm', 'a', 1, 2, 3, 4}; // claims 40 bytes
+    Handle atoms = nullptr;
+    ASSERT_EQ(PtrToHand(malformed, &atoms, sizeof malformed), noErr);
+    rig.input->Format()->fDecompressionAtoms = atoms; // the format disposes it
+    rig.Open();
+    EXPECT_EQ(rig.output->GetError(), paramErr);
+    EXPECT_EQ(rig.output->fSoundChannelOpen, 0);
+    EXPECT_EQ(rig.output->fOpened, 0);
+    EXPECT_FALSE(SoundOutputIsOpen()) << "the channel was kept";
+}
+
 // A buffer of 16-bit stereo (4 bytes a frame) at stream position 1000 whose first 44
 // bytes are not sound: 4000 bytes play from byte 44.
 struct SetupCase {

@@ -168,6 +168,65 @@ TEST_F(Output, SilentPlayWithoutADeviceEndsByTheClock) {
     }
 }
 
+TEST_F(Output, ARunAndARewindAskedForAtInterruptTimeBothHappen) {
+    // One pass of a looping sound, then dry: the next buffer is the loop's first and comes
+    // from a read completion, which asks for the run (after the hold) and the rewind at
+    // interrupt time.
+    OutputRig& rig = Make();
+    rig.channel->fLooping = 1;
+    rig.input->HoldBack();
+    rig.input->MakeReady(4, *rig.output);
+    rig.Open();
+    ASSERT_TRUE(AdvanceUntil([&] { return rig.output->State() == kOutputWaitingForBuffer; }, 60000));
+    EXPECT_EQ(rig.channel->fLoopedFlag.load(), 0);
+    const double held = rig.Time();
+    EXPECT_GT(held, 900.0);
+
+    rig.input->MakeReadyAtInterrupt(LONG_MAX, *rig.output);
+    EXPECT_EQ(rig.channel->fLoopedFlag.load(), 1);
+    rig.IdlePass();
+    Advance(4410);
+    EXPECT_NEAR(rig.Time(), 100.0, 1.0) << "the clock must go back to the start and run";
+}
+
+TEST_F(Output, ALimitAtABuffersLastByteResumesWithTheNextBufferAndTheClockRuns) {
+    OutputRig& rig = Make();
+    StartHeadlessSoundCapture();
+    // Frame 24564 is the second buffer's last: the limit is that buffer's last byte.
+    rig.Locked([&] { EXPECT_EQ(rig.output->SetEndLimit(24564, 44100), 1); });
+    rig.Open();
+    ASSERT_TRUE(AdvanceUntil([&] { return rig.output->fLimitReached != 0; }, 60000));
+    EXPECT_TRUE(rig.Holds([&] { return rig.output->fBufferPlaying == nullptr; })) << "the buffer went back";
+    const double limitTime = 24564 * 1000 / 44100; // whole milliseconds, as the format answers
+    EXPECT_DOUBLE_EQ(rig.Time(), limitTime);
+    Advance(4410);
+    rig.Locked([&] {
+        rig.output->ClearEndLimit();
+        rig.output->Pause(0);
+    });
+    Advance(4410);
+    EXPECT_NEAR(rig.Time(), limitTime + 100.0, 1.0) << "the clock runs again after the resume";
+    ASSERT_TRUE(AdvanceUntil([&] { return rig.channel->fFinishedFlag.load() != 0; }, 60000));
+    Advance(4410);
+    EXPECT_EQ(HeardFrames(TakeHeadlessSoundCapture()), HeardFrames(WavSamples(SineWav(2, 1.0))))
+        << "every frame once, in order";
+}
+
+TEST_F(Output, AGentleCloseThenAnOpenPlaysTheInputAgain) {
+    OutputRig& rig = Make();
+    rig.Open();
+    Advance(4410);
+    rig.Locked([&] { rig.output->GentleClose(); });
+    ASSERT_EQ(rig.output->State(), kOutputClosingGently);
+    EXPECT_EQ(rig.output->fInput, nullptr);
+    rig.channel->ClearEventFlags();
+    rig.Open(); // the input starts again before the channel has gone quiet
+    EXPECT_EQ(rig.channel->fBegunFlag.load(), 1);
+    EXPECT_EQ(rig.output->State(), kOutputPlaying);
+    Advance(4410);
+    EXPECT_EQ(rig.output->GetError(), 0);
+}
+
 // The volume word the output's channel holds now.
 long ChannelVolume(CSoundOutputHandler& output) {
     long volume = -1;

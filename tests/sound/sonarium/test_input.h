@@ -12,6 +12,8 @@
 #include "sound_input_handler.h"
 #include "sound_output_handler.h"
 
+#include <toolbox/interrupt_executor.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -72,7 +74,21 @@ class TestInput : public CSoundInputHandler {
     // ---- The handler ----
     short MyDependanceMustBeLocked(short) override { return 1; }
     void UnlockMyDependance(short) override {}
-    long DoInterruptTask() override { return 0; }
+    // A read completion (see MakeReadyAtInterrupt): buffers become ready, and one goes to
+    // an output that waits, the interrupt claim handed over to it meanwhile.
+    long DoInterruptTask() override {
+        ready_ = readyAtInterrupt_ == LONG_MAX ? LONG_MAX : ready_ + readyAtInterrupt_;
+        readyAtInterrupt_ = 0;
+        if (outputWaiting_ && waitingOutput_ != nullptr) {
+            outputWaiting_ = false;
+            fBusy.fetch_sub(1);
+            waitingOutput_->fBusy.fetch_add(1);
+            waitingOutput_->InputHandlerSendsGotNewBuffer();
+            waitingOutput_->fBusy.fetch_sub(1);
+            fBusy.fetch_add(1);
+        }
+        return 0;
+    }
     long DoIdleTask() override { return 0; }
 
     // ---- What the output calls ----
@@ -126,6 +142,17 @@ class TestInput : public CSoundInputHandler {
         UnlockAtIdle();
     }
 
+    // Like MakeReady, but from a read completion on the interrupt executor, as the
+    // streaming input's reads come in; returns once it has run.
+    void MakeReadyAtInterrupt(long count, CSoundOutputHandler& output) {
+        readyAtInterrupt_ = count;
+        waitingOutput_ = &output;
+        PostInterruptRoutine([](std::intptr_t input, std::intptr_t,
+                                std::intptr_t) { reinterpret_cast<TestInput*>(input)->DoInterrupt(1); },
+                             reinterpret_cast<std::intptr_t>(this), 0, 0);
+        WaitForInterruptExecutorIdle();
+    }
+
     CSoundHandler* fChannel;
     // Counts of the output's calls (read by the test after the executor is idle).
     long handedOut = 0, donePlaying = 0, finishPlays = 0;
@@ -139,4 +166,6 @@ class TestInput : public CSoundInputHandler {
     bool finished_ = false; // the last chunk has been handed out (not looping)
     bool outputWaiting_ = false;
     CAudioBuffer* playing_ = nullptr;
+    long readyAtInterrupt_ = 0;                    // buffers the next completion makes ready
+    CSoundOutputHandler* waitingOutput_ = nullptr; // where that completion hands a buffer
 };
