@@ -175,8 +175,11 @@ void SoundDecoder::Decode(std::span<const unsigned char> bytes, UnsignedFixed ra
         DecodePacket(bytes.data(), bytes.size(), fifo);
         return;
     }
-    // A variable format: the parser cuts frames, keeping a frame's start until its end comes.
-    const unsigned char* next = bytes.data();
+    // A variable format: the parser cuts frames, keeping a frame's start until its end
+    // comes. It too may read past the end of what it is given: it parses a padded copy.
+    parsing_.assign(bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    std::memcpy(parsing_.data(), bytes.data(), bytes.size());
+    const unsigned char* next = parsing_.data();
     std::size_t left = bytes.size();
     while (left > 0) {
         uint8_t* frameBytes = nullptr;

@@ -92,7 +92,8 @@ class SoundDecoder {
     AVCodecParserContext* parser_ = nullptr; // variable formats only
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
-    std::vector<unsigned char> padded_; // packet bytes with FFmpeg's zeroed padding
+    std::vector<unsigned char> padded_;  // packet bytes with FFmpeg's zeroed padding
+    std::vector<unsigned char> parsing_; // the parser's input, likewise padded
 
     SwrContext* resampler_ = nullptr;
     int resamplerInputRate_ = 0;    // effective source rate the resampler was made for
