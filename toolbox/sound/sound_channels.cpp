@@ -4,6 +4,7 @@
 #include <toolbox/memory.h>
 #include <toolbox/movies.h>
 
+#include <algorithm>
 #include <memory>
 
 using toolbox::sound::HeadlessOutput;
@@ -22,6 +23,18 @@ bool AreAtoms(std::span<const unsigned char> bytes) {
         offset += size;
     }
     return true;
+}
+
+// Whether a 'cmfa' layout is the one the channel decodes its format with: the same
+// samples and bytes per packet (variable formats have no fixed packet bytes), and frames
+// of whole packets.
+bool LayoutIsKnown(const CompressionInfo& info) {
+    CompressionInfo known;
+    const SInt16 sampleBits = static_cast<SInt16>(std::max<UInt16>(info.bytesPerSample, 1) * 8);
+    if (GetCompressionInfo(fixedCompression, info.format, 1, sampleBits, &known) != noErr) return false;
+    if (info.samplesPerPacket != known.samplesPerPacket) return false;
+    if (known.compressionID == variableCompression) return true;
+    return info.bytesPerPacket == known.bytesPerPacket && info.bytesPerFrame % info.bytesPerPacket == 0;
 }
 
 // Carries out one command on a voice (the mixer's lock is held).
@@ -102,14 +115,10 @@ OSErr SndChannelStatus(SndChannelPtr chan, SInt16 theLength, SCStatus* theStatus
 OSErr SndSetInfo(SndChannelPtr chan, OSType selector, const void* infoPtr) {
     if (infoPtr == nullptr) return paramErr;
     if (selector == siCompressionInfo) {
-        const auto& info = *static_cast<const CompressionInfo*>(infoPtr);
-        CompressionInfo known;
-        if (GetCompressionInfo(fixedCompression, info.format, 1, 16, &known) != noErr)
-            return siInvalidCompression;
-        return Mixer::Shared().WithVoice(chan, [&info](Voice& voice) {
-            voice.SetCompressionInfo(info);
-            return noErr;
-        });
+        // The header names the format and the channel knows its packets: the info is
+        // checked against them, and a layout the channel would decode wrongly refused.
+        if (!LayoutIsKnown(*static_cast<const CompressionInfo*>(infoPtr))) return siInvalidCompression;
+        return Mixer::Shared().WithVoice(chan, [](Voice&) { return noErr; });
     }
     if (selector == siDecompressionParams) {
         Handle atoms = static_cast<Handle>(const_cast<void*>(infoPtr));

@@ -39,8 +39,7 @@ OSErr Voice::Install(const CmpSoundHeader& header) {
     return noErr;
 }
 
-OSErr Voice::BufferBytes(const ScheduledSoundHeader& header, const SoundFormat& format,
-                         std::size_t& bytes) const {
+OSErr Voice::BufferBytes(const ScheduledSoundHeader& header, const SoundFormat& format, std::size_t& bytes) {
     std::uint64_t count = 0;
     if (format.compressionID == variableCompression) {
         const auto& extended = static_cast<const ExtendedScheduledSoundHeader&>(header);
@@ -49,12 +48,8 @@ OSErr Voice::BufferBytes(const ScheduledSoundHeader& header, const SoundFormat& 
             return paramErr;
         count = static_cast<std::uint64_t>(extended.bufferSize);
     } else {
-        // Frames of every channel: the 'cmfa' layout when it describes this format.
-        std::uint64_t frameBytes = SoundDecoder::FrameBytes(format);
-        if (format.compressionID != notCompressed && compressionInfo_.format == format.format &&
-            compressionInfo_.bytesPerFrame != 0 && compressionInfo_.bytesPerFrame == frameBytes)
-            frameBytes = compressionInfo_.bytesPerFrame;
-        count = std::uint64_t{header.u.numFrames} * frameBytes;
+        // Frames of packets of every channel.
+        count = std::uint64_t{header.u.numFrames} * SoundDecoder::FrameBytes(format);
     }
     if (count > kMostBufferBytes) return paramErr;
     if (count > 0 && header.u.samplePtr == nullptr) return paramErr;

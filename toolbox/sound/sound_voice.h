@@ -46,7 +46,6 @@ class Voice {
     UInt32 Volume() const { return volume_; }
     void SetRate(UnsignedFixed rate) { rate_ = rate; }
     UnsignedFixed Rate() const { return rate_; }
-    void SetCompressionInfo(const CompressionInfo& info) { compressionInfo_ = info; }
     void SetDecompressionAtoms(std::vector<unsigned char> atoms) { atoms_ = std::move(atoms); }
     // Buffers, decoded frames or a completion remain.
     bool Busy() const;
@@ -81,8 +80,8 @@ class Voice {
     // buffer then stays and the post is tried again by the next Fill).
     bool PostCompletion(const ScheduledBuffer& buffer);
     // Bytes a buffer described by header holds; 0 with an error for one it cannot hold.
-    OSErr BufferBytes(const ScheduledSoundHeader& header, const SoundFormat& format,
-                      std::size_t& bytes) const;
+    static OSErr BufferBytes(const ScheduledSoundHeader& header, const SoundFormat& format,
+                             std::size_t& bytes);
     // Decodes the next slice of the front buffer.
     void FeedFront();
     // Drops every buffer, and every completion posted and not yet run.
@@ -95,7 +94,6 @@ class Voice {
     std::size_t capacity_;                          // at most stdQLength
     std::size_t head_ = 0, count_ = 0;
     SoundFormat installed_;            // the format of the last soundCmd
-    CompressionInfo compressionInfo_;  // from 'cmfa'; format 0 until set
     std::vector<unsigned char> atoms_; // from 'wave'
     SoundDecoder decoder_;
     FrameFifo fifo_;

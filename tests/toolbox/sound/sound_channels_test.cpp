@@ -292,11 +292,22 @@ TEST(SoundChannels, BadCallsAreRefusedWithTheirError) {
     SCStatus status;
     EXPECT_EQ(SndChannelStatus(channel, 10, &status), paramErr);
     EXPECT_EQ(SndSetInfo(channel, MakeFourCharCode("what"), &status), siUnknownInfoType);
-    CompressionInfo info;
-    ASSERT_EQ(GetCompressionInfo(fixedCompression, kIMACompression, 1, 16, &info), noErr);
-    EXPECT_EQ(SndSetInfo(channel, siCompressionInfo, &info), noErr);
-    info.format = MakeFourCharCode("abcd");
-    EXPECT_EQ(SndSetInfo(channel, siCompressionInfo, &info), siInvalidCompression);
+    // 'cmfa': a layout the channel decodes that format with, or refused.
+    CompressionInfo ima;
+    ASSERT_EQ(GetCompressionInfo(fixedCompression, kIMACompression, 2, 16, &ima), noErr);
+    EXPECT_EQ(SndSetInfo(channel, siCompressionInfo, &ima), noErr);
+    CompressionInfo linear;
+    ASSERT_EQ(GetCompressionInfo(fixedCompression, k16BitBigEndianFormat, 2, 16, &linear), noErr);
+    EXPECT_EQ(SndSetInfo(channel, siCompressionInfo, &linear), noErr);
+    CompressionInfo wrong = ima;
+    wrong.bytesPerPacket = 33;
+    EXPECT_EQ(SndSetInfo(channel, siCompressionInfo, &wrong), siInvalidCompression);
+    wrong = ima;
+    wrong.samplesPerPacket = 32;
+    EXPECT_EQ(SndSetInfo(channel, siCompressionInfo, &wrong), siInvalidCompression);
+    wrong = ima;
+    wrong.format = MakeFourCharCode("abcd");
+    EXPECT_EQ(SndSetInfo(channel, siCompressionInfo, &wrong), siInvalidCompression);
     const unsigned char goodAtoms[] = {0, 0, 0, 12, 'f', 'r', 'm', 'a', 1, 2, 3, 4, 0, 0, 0, 8, 0, 0, 0, 0};
     const unsigned char badAtoms[] = {0, 0, 0, 40, 'f', 'r', 'm', 'a', 1, 2, 3, 4};
     Handle atoms = nullptr;

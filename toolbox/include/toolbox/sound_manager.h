@@ -17,10 +17,9 @@
 //
 // How many bytes a buffer holds: numFrames sample frames for linear formats (frames of
 // numChannels samples of sampleSize bits), numFrames packets of every channel for fixed
-// compressions (packetSize bits per channel, or the bytes per frame the 'cmfa' info
-// gives), and, for variable compressions (MPEG layer 3), the bufferSize of an extended
-// header with kExtendedSoundBufferSizeValid. Decoders keep their state from one buffer
-// to the next, so a buffer may end in the middle of a compressed frame.
+// compressions (packetSize bits per channel), and, for variable compressions (MPEG
+// layer 3), the bufferSize of an extended header with kExtendedSoundBufferSizeValid. Decoders keep their
+// state from one buffer to the next, so a buffer may end in the middle of a compressed frame.
 //
 // Formats: 'raw ' (unsigned 8-bit), 'twos' (signed big-endian, 8 to 32 bits), 'sowt'
 // (signed little-endian), 'NONE' (raw at 8 bits, twos above), 'in24', 'in32', 'fl32',
@@ -173,7 +172,9 @@ TOOLBOX_API OSErr SndDisposeChannel(SndChannelPtr chan, Boolean quietNow);
 TOOLBOX_API OSErr SndDoImmediate(SndChannelPtr chan, const SndCommand* cmd);
 // The channel's status; theLength is sizeof(SCStatus).
 TOOLBOX_API OSErr SndChannelStatus(SndChannelPtr chan, SInt16 theLength, SCStatus* theStatus);
-// siCompressionInfo (a CompressionInfo*) or siDecompressionParams (a Handle of atoms).
+// siCompressionInfo (a CompressionInfo*): siInvalidCompression unless it is the packet
+// layout the channel decodes that format with; siDecompressionParams (a Handle of atoms,
+// copied): paramErr unless the bytes are whole atoms; they go to the next decoder made.
 TOOLBOX_API OSErr SndSetInfo(SndChannelPtr chan, OSType selector, const void* infoPtr);
 
 // The default output volume: left in the high 16 bits, right in the low 16 bits, 0x0100
