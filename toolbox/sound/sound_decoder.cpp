@@ -164,6 +164,7 @@ OSErr SoundDecoder::Configure(const SoundFormat& format, std::span<const unsigne
         return badFormat;
     }
     if (known.unitBytes == 0) parser_ = av_parser_init(known.codec);
+    parserStale_ = false;
     return noErr;
 }
 
@@ -174,6 +175,12 @@ void SoundDecoder::Decode(std::span<const unsigned char> bytes, UnsignedFixed ra
     if (parser_ == nullptr) {
         DecodePacket(bytes.data(), bytes.size(), fifo);
         return;
+    }
+    if (parserStale_) {
+        av_parser_close(parser_);
+        parser_ = av_parser_init(codec_->codec_id);
+        parserStale_ = false;
+        if (parser_ == nullptr) return;
     }
     // A variable format: the parser cuts frames, keeping a frame's start until its end
     // comes. It too may read past the end of what it is given: it parses a padded copy.
@@ -270,7 +277,7 @@ void SoundDecoder::DrainResampler(FrameFifo& fifo) {
 
 void SoundDecoder::Drain(FrameFifo& fifo) {
     if (codec_ == nullptr) return;
-    if (parser_ != nullptr) { // the frame the parser still holds
+    if (parser_ != nullptr && !parserStale_) { // the frame the parser still holds
         uint8_t* frameBytes = nullptr;
         int frameSize = 0;
         av_parser_parse2(parser_, codec_, &frameBytes, &frameSize, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE,
@@ -283,10 +290,7 @@ void SoundDecoder::Drain(FrameFifo& fifo) {
 void SoundDecoder::Reset() {
     if (codec_ == nullptr) return;
     avcodec_flush_buffers(codec_);
-    if (parser_ != nullptr) {
-        av_parser_close(parser_);
-        parser_ = av_parser_init(codec_->codec_id);
-    }
+    parserStale_ = parser_ != nullptr; // made again by the next Decode, off the caller's thread
     swr_free(&resampler_);
 }
 

@@ -71,7 +71,8 @@ class SoundDecoder {
     void Decode(std::span<const unsigned char> bytes, UnsignedFixed rateMultiplier, FrameFifo& fifo);
     // Appends what the parser and the resampler still hold: the sound has ended.
     void Drain(FrameFifo& fifo);
-    // Forgets what is buffered anywhere in the chain: the sound stopped.
+    // Forgets what is buffered anywhere in the chain: the sound stopped. Allocates
+    // nothing (a quiet may come from a completion routine).
     void Reset();
 
   private:
@@ -90,6 +91,7 @@ class SoundDecoder {
     SoundFormat format_;
     AVCodecContext* codec_ = nullptr;
     AVCodecParserContext* parser_ = nullptr; // variable formats only
+    bool parserStale_ = false;               // Reset forgot a frame's start: make the parser anew
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
     std::vector<unsigned char> padded_;  // packet bytes with FFmpeg's zeroed padding

@@ -13,8 +13,11 @@ namespace {
 
 // Frames each voice decodes beyond what the device asks for (about 46 ms).
 constexpr std::size_t kLookaheadFrames = 2048;
-// Longest the device waits for a completion routine before it plays on without it.
-constexpr auto kCompletionWait = std::chrono::milliseconds(250);
+// Longest the device waits for a completion routine before it plays on without it. A
+// routine answers in microseconds unless its thread is starved or held; the device could
+// not play on without the buffer anyway, so the bound only keeps a stuck routine from
+// stopping the device for good.
+constexpr auto kCompletionWait = std::chrono::seconds(1);
 // Longest SndDisposeChannel without quietNow waits for a channel's samples to play.
 constexpr auto kDisposeWaitLimit = std::chrono::seconds(10);
 

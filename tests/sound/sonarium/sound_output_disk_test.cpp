@@ -28,7 +28,7 @@ TEST(DiskOutput, ARunToLimitPausesAtItsByteAndTheResumeGoesOnAfterIt) {
         ASSERT_TRUE(rig.WaitFor([&] { return rig.output->fLimitReached != 0; }));
         EXPECT_TRUE(rig.Holds([&] { return rig.output->fBufferPlaying == rig.input->Buffers()[2]; }));
         EXPECT_DOUBLE_EQ(rig.Time(), 600.0) << "the clock stands at the limit's time";
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        ASSERT_TRUE(disk.WaitForFrames(disk.FramesWritten() + 8192)); // the pause goes on a while
         rig.IdlePass();
         EXPECT_DOUBLE_EQ(rig.Time(), 600.0);
         EXPECT_EQ(rig.channel->fFinishedFlag.load(), 0);
@@ -50,17 +50,20 @@ TEST(DiskOutput, ARunToLimitPausesAtItsByteAndTheResumeGoesOnAfterIt) {
 }
 
 TEST(DiskOutput, ASoftPauseAndResumeKeepThePosition) {
-    const std::string sine = SineWav(2, 2.0);
+    const std::string sine = SineWav(2, 4.0);
     DiskDriver disk("soft.raw");
     {
         OutputRig rig(sine);
         rig.Open();
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ASSERT_TRUE(disk.WaitForFrames(16384));
         rig.IdlePass();
-        rig.Locked([&] { rig.output->Pause(1); });
+        rig.Locked([&] {
+            ASSERT_TRUE(rig.output->IsPlaying()) << "the sound ended before the pause";
+            rig.output->Pause(1);
+        });
         const double paused = rig.Time();
         EXPECT_GT(paused, 0.0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        ASSERT_TRUE(disk.WaitForFrames(disk.FramesWritten() + 8192)); // the pause goes on a while
         rig.IdlePass();
         EXPECT_EQ(rig.Time(), paused);
         rig.Locked([&] { rig.output->Pause(0); });

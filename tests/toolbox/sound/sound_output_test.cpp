@@ -164,18 +164,20 @@ TEST(DiskOutput, FlushAndQuietStopAtOnceWithoutACompletion) {
     ChainedPlayer player({k16BitBigEndianFormat, 2, 44100, 16, 16, notCompressed}, bytes, 4, {});
     ASSERT_EQ(player.Open(), noErr);
     player.Start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(disk.WaitForFrames(8192));
     ASSERT_EQ(player.Do(flushCmd, 0, 0), noErr);
     ASSERT_EQ(player.Do(quietCmd, 0, 0), noErr);
+    const std::size_t quietAt = disk.FramesWritten();
     EXPECT_FALSE(player.Busy()) << "samples remain after the quiet";
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(disk.WaitForFrames(quietAt + 16384));
     player.Close();
     EXPECT_EQ(player.completions.load(), 0u);
     const std::vector<double> values = Side(disk.Samples(), 0);
     const Region sounding = Sounding(values);
     ASSERT_TRUE(sounding.found);
-    EXPECT_LT(sounding.Length(), 44100u) << "the sound went on";
-    EXPECT_GT(values.size() - sounding.last, 2048u) << "no silence followed the quiet";
+    // What the device had taken before the quiet still plays: one period, and what stdio
+    // held back of the file.
+    EXPECT_LT(sounding.last, quietAt + 4096) << "the sound went on after the quiet";
 }
 
 // Compressed sound through the channel against the ffmpeg program's decode of the same

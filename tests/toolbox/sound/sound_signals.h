@@ -11,12 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace sound_signals {
@@ -160,6 +162,22 @@ class DiskDriver {
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
         unsetenv("SDL_DISKAUDIODELAY");
+    }
+    // Frames written to the file so far (stdio may hold back a few kilobytes).
+    std::size_t FramesWritten() const {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path_, error);
+        return error ? 0 : static_cast<std::size_t>(size) / 4;
+    }
+    // Waits (real time, at most 20 s) until the file holds frames; whether it does.
+    bool WaitForFrames(std::size_t frames) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (FramesWritten() < frames)
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
     }
     // Interleaved stereo samples written so far (the device is closed by then).
     std::vector<SInt16> Samples() const {
