@@ -1,25 +1,15 @@
-// The key map's reader (see key_map.h).
+// The key map, read from the event loop's GetKeys (see key_map.h).
 
 #include "services/key_map.h"
 
+#include <toolbox/events.h>
+
 namespace vessa {
 
-namespace {
-
-// Installed by tests; read on the main machine's thread only, like every host native.
-std::function<KeyMap()>& reader() {
-    static std::function<KeyMap()> installed;
-    return installed;
-}
-
-} // namespace
-
 KeyMap readKeyMap() {
-    return reader() ? reader()() : KeyMap{};
-}
-
-void setKeyMapReader(std::function<KeyMap()> installed) {
-    reader() = std::move(installed);
+    KeyMap keys{};
+    GetKeys(keys.data());
+    return keys;
 }
 
 } // namespace vessa

@@ -2,15 +2,11 @@
 // virtual key code, key k down when bit (k mod 8) of byte (k div 8) is set (bit 0 the
 // lowest), the same in every byte order.
 //
-// The map is the event loop's (GetKeys). Until the event loop's GetKeys is part of the
-// platform layer, readKeyMap asks a reader that tests install and reads no key as down
-// without one; it keeps no key state of its own. When GetKeys arrives, readKeyMap calls it
-// and the reader goes.
+// The map is the event loop's (GetKeys); tests set keys with toolbox::events::SetKeyDown.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
 namespace vessa {
 
@@ -31,7 +27,5 @@ KeyMap readKeyMap();
 inline bool isKeyDown(const KeyMap& keys, uint8_t code) {
     return (keys[(code & 0x7F) >> 3] >> (code & 7) & 1) != 0;
 }
-// Installs the reader of the key map (an empty function: no key is down).
-void setKeyMapReader(std::function<KeyMap()> reader);
 
 } // namespace vessa

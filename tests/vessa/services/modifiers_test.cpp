@@ -5,6 +5,8 @@
 
 #include <toolbox/alerts.h>
 
+#include <toolbox/events.h>
+
 #include "harness.h"
 
 namespace {
@@ -36,11 +38,17 @@ class Modifiers : public HarnessTest {
   protected:
     void SetUp() override {
         HarnessTest::SetUp();
-        vessa::setKeyMapReader([this] { return held; });
+        toolbox::events::ClearKeyMap();
     }
     void TearDown() override {
-        vessa::setKeyMapReader({});
+        toolbox::events::ClearKeyMap();
         HarnessTest::TearDown();
+    }
+    // Holds exactly the keys of map in the event loop's key map.
+    static void hold(const KeyMap& map) {
+        toolbox::events::ClearKeyMap();
+        for (unsigned code = 0; code < 128; ++code)
+            if (vessa::isKeyDown(map, static_cast<uint8_t>(code))) toolbox::events::SetKeyDown(code, true);
     }
 
     // message sent to gModifiers (no argument); its answer.
@@ -51,7 +59,7 @@ class Modifiers : public HarnessTest {
         return answer;
     }
     bool changeKeys(const KeyMap& map) {
-        held = map;
+        hold(map);
         Value answer = send(Q_CHANGEKEYS);
         EXPECT_EQ(answer.tag, qel::kTagBoolean);
         return answer.payload != 0;
@@ -80,8 +88,6 @@ class Modifiers : public HarnessTest {
         return {qel::makeBoolean(command), qel::makeBoolean(control), qel::makeBoolean(option),
                 qel::makeBoolean(shift)};
     }
-
-    KeyMap held{};
 };
 
 TEST_F(Modifiers, ChangeKeysWritesTheFieldsOnlyWhenTheKeysChanged) {
@@ -126,10 +132,10 @@ TEST_F(Modifiers, KeyTestsReadTheKeysNow) {
                           {Q_TESTOPTIONKEY, kOption},
                           {Q_TESTSHIFTKEY, kShift}};
     for (const Case& row : cases) {
-        held = row.down;
+        hold(row.down);
         EXPECT_EQ(send(row.message), qel::makeBoolean(true)) << row.message;
         // Every other key down, this one up.
-        held = keys(static_cast<uint8_t>(~row.down[6]), static_cast<uint8_t>(~row.down[7]));
+        hold(keys(static_cast<uint8_t>(~row.down[6]), static_cast<uint8_t>(~row.down[7])));
         EXPECT_EQ(send(row.message), qel::makeBoolean(false)) << row.message;
     }
     EXPECT_EQ(fields(), std::vector<Value>(4, qel::makeInteger(9)));
@@ -137,7 +143,7 @@ TEST_F(Modifiers, KeyTestsReadTheKeysNow) {
     EXPECT_FALSE(changeKeys(kNoKey));
 
     for (const auto& [map, down] : {std::pair{kSpace, true}, std::pair{kCommand, false}}) {
-        held = map;
+        hold(map);
         Value answer{};
         EXPECT_EQ(run([&] {
                       answer = qel::fqSend(machine, Q_TESTSPACEBAR, qel::fqCreate(machine, Q_CUIWINDOWLIST));
