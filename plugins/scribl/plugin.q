@@ -13,8 +13,15 @@ class cIOFontMenuBox is ANY; has
     -- ARRAY of STRINGs: the menu's items, in order.
     TEXTARRAY;
     BUILDTEXTARRAY() external "oIOFontMenuBoxBuildTextArray";
-    APPEND(text) do
+    -- Adds an item. The menu is a named object every machine shares: it changes only while
+    -- the kernel is held.
+    APPEND(text) use locked; do
+        KERNEL.Lock();
+        locked := true;
         if self.TEXTARRAY = void then self.TEXTARRAY := [text]; else self.TEXTARRAY := self.TEXTARRAY + [text]; end;
+        KERNEL.Unlock();
+    undo
+        if locked = true then KERNEL.Unlock(); end;
     end;
 end;
 

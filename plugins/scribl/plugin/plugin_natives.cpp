@@ -30,6 +30,13 @@ void put(Machine* machine, Value object, uint16_t field, Value value) {
     qel::fqPutField(machine, object, field, value);
 }
 
+// Sets the FONTNAME of the named object seed to a new STRING of name, in the system script.
+void putFontName(Machine* machine, uint16_t seed, const char* name) {
+    Value object = qel::fqFetch(machine, seed); // a named object: the collector never moves it
+    fqFromSystemCString(machine, name);
+    put(machine, object, Q_FONTNAME, machine->accumulator);
+}
+
 // Gives the seeds new elements start from the Japanese character set and font. The seeds
 // are shared by every machine, so the kernel is held while they change; it is let go on
 // every path.
@@ -44,11 +51,9 @@ void giveSeedsJapaneseDefaults(Machine* machine) {
             put(machine, qel::fqGetField(machine, qel::fqFetch(machine, Q_OIOFIELD), Q_SEED), Q_CHARACTERSET,
                 japanese);
             put(machine, qel::fqFetch(machine, Q_ONOSTYLEFIELDSEED), Q_CHARACTERSET, japanese);
-            fqFromSystemCString(machine, kJapaneseFontName);
-            put(machine, qel::fqFetch(machine, Q_ONOSTYLEFIELDSEED), Q_FONTNAME, machine->accumulator);
+            putFontName(machine, Q_ONOSTYLEFIELDSEED, kJapaneseFontName);
             put(machine, qel::fqFetch(machine, Q_OSTYLESEED), Q_CHARACTERSET, japanese);
-            fqFromSystemCString(machine, kJapaneseFontName);
-            put(machine, qel::fqFetch(machine, Q_OSTYLESEED), Q_FONTNAME, machine->accumulator);
+            putFontName(machine, Q_OSTYLESEED, kJapaneseFontName);
         },
         [&](int32_t code) {
             qel::fqSend(machine, Q_UNLOCK, qel::fqFetch(machine, Q_KERNEL));

@@ -62,19 +62,15 @@ class ScriblTest : public harness::HarnessTest {
     }
     // The same inside a frame already running.
     Value sendHere(uint16_t id, Value receiver, const std::vector<Value>& arguments) {
-        switch (arguments.size()) {
-        case 0:
-            return qel::fqSend(machine, id, receiver);
-        case 1:
-            return qel::fqSend(machine, id, receiver, {arguments[0]});
-        case 2:
-            return qel::fqSend(machine, id, receiver, {arguments[0], arguments[1]});
-        case 3:
-            return qel::fqSend(machine, id, receiver, {arguments[0], arguments[1], arguments[2]});
-        default:
-            return qel::fqSend(machine, id, receiver,
-                               {arguments[0], arguments[1], arguments[2], arguments[3]});
-        }
+        auto count = static_cast<int32_t>(arguments.size());
+        fqOverflow(machine, -(count + 2));
+        for (auto argument = arguments.rbegin(); argument != arguments.rend(); ++argument)
+            *--machine->stack = *argument;
+        *--machine->stack = qel::makeInteger(count);
+        *--machine->stack = receiver;
+        fqCallID(machine, id);
+        machine->stack += count + 2;
+        return machine->accumulator;
     }
     // A new instance of class id of EditScribl.
     Value make(uint16_t classId) {
@@ -93,8 +89,16 @@ class ScriblTest : public harness::HarnessTest {
         EXPECT_EQ(scribl([&] { read = qel::fqGetField(machine, object, id); }), 0);
         return read;
     }
+    // Field id of object := value; a named object (shared by every machine) changes only
+    // while the kernel is held.
     void setField(Value object, uint16_t id, Value value) {
-        EXPECT_EQ(scribl([&] { qel::fqPutField(machine, object, id, value); }), 0);
+        EXPECT_EQ(scribl([&] {
+                      bool shared = qel::headerOf(object)->permanent != 0;
+                      if (shared) qel::fqSend(machine, S::Q_LOCK, qel::fqFetch(machine, S::Q_KERNEL));
+                      qel::fqPutField(machine, object, id, value);
+                      if (shared) qel::fqSend(machine, S::Q_UNLOCK, qel::fqFetch(machine, S::Q_KERNEL));
+                  }),
+                  0);
     }
     // Bytes lent to natives until the test ends.
     LentBytes& lend(std::vector<uint8_t> bytes) {
