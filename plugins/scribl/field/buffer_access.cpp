@@ -1,9 +1,8 @@
 // Reaching byte buffers through their qel methods.
 #include "field/buffer_access.h"
 
-#include <cstring>
-
 #include "buffers/byte_ranges.h"
+#include "field/records.h"
 #include "plugin_stub.h"
 #include "qel/sends.h"
 
@@ -30,13 +29,10 @@ void appendBytes(qel::Machine* machine, const qel::Value* buffer, std::span<cons
 
 int32_t findOrAppendRecord(qel::Machine* machine, const qel::Value* buffer, std::span<const uint8_t> record) {
     int32_t dataSize = dataSizeOf(machine, buffer);
-    int32_t count = dataSize / static_cast<int32_t>(record.size());
     int32_t found = -1;
     withLockedBuffer(machine, buffer, [&](std::span<uint8_t> bytes) {
         requireRange(machine, 0, dataSize, bytes.size());
-        for (int32_t index = 0; index < count && found < 0; ++index)
-            if (std::memcmp(bytes.data() + size_t(index) * record.size(), record.data(), record.size()) == 0)
-                found = index;
+        found = records::findRecord(bytes.first(static_cast<size_t>(dataSize)), record);
     });
     if (found >= 0) return found;
     appendBytes(machine, buffer, record);

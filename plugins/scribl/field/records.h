@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace scribl::records {
 
@@ -66,5 +67,9 @@ inline std::array<uint8_t, kBlockRecordSize> blockRecord(int32_t first, int32_t 
     put32(record.data(), 12, fourth);
     return record;
 }
+
+// The index of the first record of data, from index 0 up, whose bytes equal record's;
+// -1 when none does. data holds records of record's size one after another.
+int32_t findRecord(std::span<const uint8_t> data, std::span<const uint8_t> record);
 
 } // namespace scribl::records

@@ -7,8 +7,10 @@
 #include <toolbox/text.h>
 
 #include <string>
+#include <vector>
 
 #include "field/plain_text.h"
+#include "field/records.h"
 #include "fonts/character_sets.h"
 #include "fonts/font_registry.h"
 
@@ -205,6 +207,20 @@ TEST(PlainText, Utf8IsToldFromOlderBytes) {
         EXPECT_EQ(isUtf8(reinterpret_cast<const uint8_t*>(entry.bytes.data()), entry.bytes.size()),
                   entry.utf8)
             << entry.bytes;
+}
+
+// Records are kept unique: the first identical record counts, searched from index 0; a
+// partial record at the end is no record.
+TEST(Records, FindRecordTakesTheFirstIdenticalOne) {
+    const std::vector<uint8_t> data = {1, 2, 3, 4, 5, 6, 3, 4, 3, 4, 9};
+    struct Case {
+        std::vector<uint8_t> record;
+        int32_t index;
+    } cases[] = {{{1, 2}, 0}, {{3, 4}, 1}, {{5, 6}, 2}, {{2, 3}, -1}, {{9, 0}, -1}, {{4, 5}, -1}, {{}, -1}};
+    for (const Case& entry : cases)
+        EXPECT_EQ(records::findRecord(data, entry.record), entry.index) << entry.record.size();
+    EXPECT_EQ(records::findRecord({}, std::vector<uint8_t>{1}), -1);
+    EXPECT_EQ(records::blockRecord(1, -1, 0x01020304, 16)[7], 0xFF);
 }
 
 } // namespace

@@ -139,13 +139,15 @@ TEST_F(Fields, ParseDataOfNoBytesRebuildsFromText) {
     EXPECT_EQ(hex(dataOf(&roots[4])), "6F 6C 64 20 74 65 78 74 00"); // the old buffer, untouched
 }
 
-// Character sets without a converter (Symbol, Turkish, Vietnamese) raise; so do bad
-// arguments and attributes.
+// Every character set converts through its script but Symbol, Turkish and Vietnamese,
+// which have no converter and raise; so do bad arguments and attributes.
 TEST_F(Fields, ParseDataRefusesWhatItCannotEncodeOrRead) {
     std::string bytes = "abc";
-    for (int32_t set : {11, 13, 14}) {
+    for (int32_t set = 0; set <= 14; ++set) {
         setCharacterSet(set);
-        EXPECT_EQ(parse(&bytes), qel::kRuntimeFailure) << set;
+        bool convertible = set != 11 && set != 13 && set != 14;
+        EXPECT_EQ(parse(&bytes), convertible ? 0 : qel::kRuntimeFailure) << set;
+        if (convertible) EXPECT_EQ(buffer(S::Q_TEXTBUFFER), "61 62 63 00") << set;
     }
     setCharacterSet(0);
     LentBytes& lent = lend("abc");
