@@ -47,5 +47,5 @@ SInt32 GetScriptVariable(ScriptCode script, SInt16 selector) {
 
 ScriptCode FontScript() {
     GrafPtr port = CurrentPort();
-    return FontToScript(port != nullptr ? port->textFont : applFont);
+    return FontToScript(port != nullptr ? port->textFont : SInt16{applFont});
 }

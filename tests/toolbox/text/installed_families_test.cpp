@@ -97,7 +97,9 @@ TEST(InstalledFamilies, NumbersNameAndDrawTheirFamily) {
         EXPECT_NE(number, 0);
         EXPECT_EQ(NumberOf(Lower(family.name)), number);
         EXPECT_TRUE(numbers.insert(number).second) << "number " << number << " given twice";
-        if (number >= toolbox::text::kFirstInstalledNumber) EXPECT_EQ(NameOf(number), family.name);
+        if (number >= toolbox::text::kFirstInstalledNumber) {
+            EXPECT_EQ(NameOf(number), family.name);
+        }
     }
     EXPECT_EQ(NumberOf("Liberation Sans"), kFontHelvetica);
     EXPECT_EQ(NumberOf("IPAGothic"), kFontOsaka);
