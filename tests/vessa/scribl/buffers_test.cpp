@@ -216,7 +216,9 @@ TEST_P(Buffers, LocksAnswerPointersValidUntilTheLastUnlock) {
     ASSERT_EQ(first.tag, qel::kTagPointer);
     EXPECT_TRUE(booleanAnswer(S::Q_ISLOCKED, roots[1]));
     EXPECT_FALSE(booleanAnswer(S::Q_ISUNLOCKED, roots[1]));
-    if (vector) EXPECT_EQ(field(roots[1], S::Q_DATA), first);
+    if (vector) {
+        EXPECT_EQ(field(roots[1], S::Q_DATA), first);
+    }
     EXPECT_EQ(copyThrough(first), 0);
     EXPECT_EQ(storageOf(&roots[2]), bytes.bytes);
     ASSERT_EQ(send(S::Q_LOCK, roots[1], {}, &second), 0);
@@ -316,8 +318,12 @@ TEST_P(Buffers, DataSizeMethodsKeepTheDataAndCheckRanges) {
         std::vector<Value> arguments = entry.arguments;
         EXPECT_EQ(scribl([&] { sendHere(entry.message, roots[1], arguments); }), entry.code);
         std::vector<uint8_t> data = dataOf(&roots[1]);
-        if (!entry.data.empty()) EXPECT_EQ(std::string(data.begin(), data.end()), entry.data);
-        if (entry.storage >= 0) EXPECT_EQ(integerAnswer(S::Q_GETBUFFERSIZE, roots[1]), entry.storage);
+        if (!entry.data.empty()) {
+            EXPECT_EQ(std::string(data.begin(), data.end()), entry.data);
+        }
+        if (entry.storage >= 0) {
+            EXPECT_EQ(integerAnswer(S::Q_GETBUFFERSIZE, roots[1]), entry.storage);
+        }
     }
 }
 

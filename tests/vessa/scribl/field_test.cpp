@@ -147,7 +147,9 @@ TEST_F(Fields, ParseDataRefusesWhatItCannotEncodeOrRead) {
         setCharacterSet(set);
         bool convertible = set != 11 && set != 13 && set != 14;
         EXPECT_EQ(parse(&bytes), convertible ? 0 : qel::kRuntimeFailure) << set;
-        if (convertible) EXPECT_EQ(buffer(S::Q_TEXTBUFFER), "61 62 63 00") << set;
+        if (convertible) {
+            EXPECT_EQ(buffer(S::Q_TEXTBUFFER), "61 62 63 00") << set;
+        }
     }
     setCharacterSet(0);
     LentBytes& lent = lend("abc");

@@ -140,7 +140,9 @@ TEST_F(Sniff, SignaturesOfHtmlAndRtf) {
         EXPECT_EQ(send(S::Q_SNIFF, fetch(entry.parser), {lent.pointer(), makeInteger(entry.count)}, &answer),
                   entry.code)
             << entry.what;
-        if (entry.code == 0) EXPECT_EQ(answer, qel::makeBoolean(entry.claims)) << entry.what;
+        if (entry.code == 0) {
+            EXPECT_EQ(answer, qel::makeBoolean(entry.claims)) << entry.what;
+        }
     }
     for (uint16_t parser : {S::Q_OHTMLPARSER, S::Q_ORTFPARSER}) {
         EXPECT_EQ(send(S::Q_SNIFF, fetch(parser), {makeInteger(1), makeInteger(5)}), qel::kRuntimeFailure);

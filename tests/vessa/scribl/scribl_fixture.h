@@ -47,7 +47,9 @@ class ScriblTest : public harness::HarnessTest {
     // the machine's collection count must be back at rest.
     int32_t scribl(const std::function<void()>& work) {
         int32_t code = runIn("EditScribl", work);
-        if (checkRest) EXPECT_EQ(machine->collectCount, rest) << "a lock was left taken";
+        if (checkRest) {
+            EXPECT_EQ(machine->collectCount, rest) << "a lock was left taken";
+        }
         return code;
     }
     // Sends message id to receiver inside a frame of EditScribl; answers the code raised and

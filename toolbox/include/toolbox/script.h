@@ -5,7 +5,8 @@
 // Roman, 1 Japanese...; qel's script conversions take the same codes). The system and
 // keyboard scripts are process-wide settings that start as Roman: this system's own text is
 // UTF-8 whatever they say, so they only tell code which script a user of the machine
-// writes in. Tests set them to see the Japanese paths. Calls are safe from any thread.
+// writes in. Tests set them to see the Japanese paths. The keyboard has the US layout
+// whatever the keyboard script (keyboard.h). Calls are safe from any thread.
 #pragma once
 
 #include <toolbox/types.h>
@@ -24,18 +25,21 @@ enum : ScriptCode {
     smCyrillic = 7,
     smThai = 21,
     smSimpChinese = 25,
-    smCentralEuroRoman = 29
+    smCentralEuroRoman = 29,
+    smSystemScript = -1, // GetScriptVariable: the system script
+    smCurrentScript = -2 // GetScriptVariable: the script of the current port's font
 };
 
 // Selectors of GetScriptManagerVariable and SetScriptManagerVariable.
 enum : SInt16 {
-    smSysScript = 1, // the system script
-    smKeyScript = 2  // the keyboard script
+    smSysScript = 18, // the system script
+    smKeyScript = 22  // the keyboard script
 };
 
 // Selectors of GetScriptVariable.
 enum : SInt16 {
-    smScriptAppFond = 1 // the family number of the script's application font
+    smScriptAppFond = 24, // the family number of the script's application font
+    smKCHRCache = 38      // the keyboard layout KeyTranslate takes (keyboard.h)
 };
 
 enum : OSErr {
@@ -43,12 +47,14 @@ enum : OSErr {
 };
 
 // The setting of selector; 0 for an unknown selector.
-TOOLBOX_API SInt32 GetScriptManagerVariable(SInt16 selector);
+TOOLBOX_API long GetScriptManagerVariable(SInt16 selector);
 // Changes the setting of selector to a script code from 0 to 32 (else paramErr); smBadVerb
 // for an unknown selector.
-TOOLBOX_API OSErr SetScriptManagerVariable(SInt16 selector, SInt32 value);
-// The setting of selector for script: smScriptAppFond is Osaka for Japanese and the
-// application font for every other script. 0 for an unknown selector.
-TOOLBOX_API SInt32 GetScriptVariable(ScriptCode script, SInt16 selector);
+TOOLBOX_API OSErr SetScriptManagerVariable(SInt16 selector, long value);
+// The setting of selector for script (smSystemScript and smCurrentScript stand for the
+// scripts they name): smScriptAppFond is Osaka for Japanese and the application font for
+// every other script; smKCHRCache is the US layout for the Roman script (null for the
+// others). 0 for an unknown selector.
+TOOLBOX_API long GetScriptVariable(ScriptCode script, SInt16 selector);
 // The script of the current port's font (FontToScript of its family); Roman without a port.
 TOOLBOX_API ScriptCode FontScript();

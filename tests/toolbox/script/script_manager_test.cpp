@@ -1,6 +1,6 @@
 // Script Manager: the system and keyboard scripts, per-script settings and the port
 // font's script.
-#include "text_support.h"
+#include "../text/text_support.h"
 
 #include <toolbox/fonts.h>
 #include <toolbox/script.h>
@@ -31,6 +31,23 @@ TEST(ScriptManager, ApplicationFontOfEachScript) {
     EXPECT_EQ(GetScriptVariable(smRoman, smScriptAppFond), applFont);
     EXPECT_EQ(GetScriptVariable(smKorean, smScriptAppFond), applFont);
     EXPECT_EQ(GetScriptVariable(smJapanese, 99), 0);
+}
+
+// The keyboard layout is the Roman script's; the pseudo-scripts stand for the system
+// script and the port font's.
+TEST(ScriptManager, LayoutAndPseudoScripts) {
+    long layout = GetScriptVariable(smRoman, smKCHRCache);
+    EXPECT_NE(layout, 0);
+    EXPECT_EQ(GetScriptVariable(smJapanese, smKCHRCache), 0);
+    EXPECT_EQ(GetScriptVariable(smSystemScript, smKCHRCache), layout);
+    EXPECT_EQ(GetScriptVariable(smCurrentScript, smKCHRCache), layout);
+    ASSERT_EQ(SetScriptManagerVariable(smSysScript, smJapanese), noErr);
+    EXPECT_EQ(GetScriptVariable(smSystemScript, smScriptAppFond), kFontOsaka);
+    EXPECT_EQ(GetScriptVariable(smSystemScript, smKCHRCache), 0);
+    SetScriptManagerVariable(smSysScript, smRoman);
+    test::TextWorld world(4, 4);
+    TextFont(kFontOsaka);
+    EXPECT_EQ(GetScriptVariable(smCurrentScript, smScriptAppFond), kFontOsaka);
 }
 
 TEST(ScriptManager, FontScriptFollowsThePortsFont) {
