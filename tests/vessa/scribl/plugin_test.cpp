@@ -244,51 +244,44 @@ TEST_F(Natives, UnbuiltNativesRaise) {
     roots[3] = fetch(S::Q_OHTMLPARSER);
     roots[4] = fetch(S::Q_ORTFPARSER);
     LentBytes& bytes = lend("<html>");
-    // Heap values are named by their root and read at the send: a collection may move them.
-    const Value field = qel::makeValue(-100, 1), text = qel::makeValue(-100, 2);
-    Value zero = makeInteger(0), one = makeInteger(1), ten = makeInteger(10);
+    using harness::immediate;
+    using harness::rooted;
+    const harness::Argument field = rooted(1), text = rooted(2), zero = immediate(makeInteger(0)),
+                            one = immediate(makeInteger(1)), ten = immediate(makeInteger(10)),
+                            yes = immediate(gqTrue);
     struct Case {
-        uint16_t message;
-        int receiver; // a root
-        std::vector<Value> arguments;
+        int receiver; // its root
+        harness::Send send;
     };
     const std::vector<Case> cases = {
-        {S::Q_PARSE, 3, {bytes.pointer(), makeInteger(6), field}},
-        {S::Q_PARSE, 4, {bytes.pointer(), makeInteger(6), field}},
-        {S::Q_CHANGEITEMSIZE, 1, {one, ten, ten}},
-        {S::Q_DRAWTEXT, 1, {zero, zero, ten, ten}},
-        {S::Q_ERASE, 1, {zero, zero, ten, ten}},
-        {S::Q_FOCUSEDTEXT, 1, {gqTrue}},
-        {S::Q_FORMATTEXT, 1, {ten, zero}},
-        {S::Q_GETCLIPBOARD, 1, {}},
-        {S::Q_GETLINEBOTTOM, 1, {zero}},
-        {S::Q_GETLINEWIDTH, 1, {zero}},
-        {S::Q_GETLINESLONGESTWIDTH, 1, {}},
-        {S::Q_GETLINETOP, 1, {zero}},
-        {S::Q_GETNEXTOFFSET, 1, {zero}},
-        {S::Q_GETPREVIOUSOFFSET, 1, {zero}},
-        {S::Q_GETTEXT, 1, {zero, one}},
-        {S::Q_HITTEXT, 1, {zero, zero, gqTrue}},
-        {S::Q_IDLECARET, 1, {}},
-        {S::Q_INSERTTEXT, 1, {text, zero}},
-        {S::Q_PRINT, 1, {one, zero, zero, zero, ten}},
-        {S::Q_REMOVETEXT, 1, {one, zero}},
-        {S::Q_SEARCH, 1, {text, zero, one, gqTrue, gqTrue}},
-        {S::Q_SEARCHCHARACTERS, 1, {text, zero, one, gqTrue, gqTrue}},
-        {S::Q_SELECT, 1, {zero, zero}},
-        {S::Q_SETCLIPBOARD, 1, {text}},
-        {S::Q_SETUPPRINT, 1, {zero, zero, ten, ten}},
+        {3, {"HTML PARSE", S::Q_PARSE, {immediate(bytes.pointer()), immediate(makeInteger(6)), field}}},
+        {4, {"RTF PARSE", S::Q_PARSE, {immediate(bytes.pointer()), immediate(makeInteger(6)), field}}},
+        {1, {"CHANGEITEMSIZE", S::Q_CHANGEITEMSIZE, {one, ten, ten}}},
+        {1, {"DRAWTEXT", S::Q_DRAWTEXT, {zero, zero, ten, ten}}},
+        {1, {"ERASE", S::Q_ERASE, {zero, zero, ten, ten}}},
+        {1, {"FOCUSEDTEXT", S::Q_FOCUSEDTEXT, {yes}}},
+        {1, {"FORMATTEXT", S::Q_FORMATTEXT, {ten, zero}}},
+        {1, {"GETCLIPBOARD", S::Q_GETCLIPBOARD, {}}},
+        {1, {"GETLINEBOTTOM", S::Q_GETLINEBOTTOM, {zero}}},
+        {1, {"GETLINEWIDTH", S::Q_GETLINEWIDTH, {zero}}},
+        {1, {"GETLINESLONGESTWIDTH", S::Q_GETLINESLONGESTWIDTH, {}}},
+        {1, {"GETLINETOP", S::Q_GETLINETOP, {zero}}},
+        {1, {"GETNEXTOFFSET", S::Q_GETNEXTOFFSET, {zero}}},
+        {1, {"GETPREVIOUSOFFSET", S::Q_GETPREVIOUSOFFSET, {zero}}},
+        {1, {"GETTEXT", S::Q_GETTEXT, {zero, one}}},
+        {1, {"HITTEXT", S::Q_HITTEXT, {zero, zero, yes}}},
+        {1, {"IDLECARET", S::Q_IDLECARET, {}}},
+        {1, {"INSERTTEXT", S::Q_INSERTTEXT, {text, zero}}},
+        {1, {"PRINT", S::Q_PRINT, {one, zero, zero, zero, ten}}},
+        {1, {"REMOVETEXT", S::Q_REMOVETEXT, {one, zero}}},
+        {1, {"SEARCH", S::Q_SEARCH, {text, zero, one, yes, yes}}},
+        {1, {"SEARCHCHARACTERS", S::Q_SEARCHCHARACTERS, {text, zero, one, yes, yes}}},
+        {1, {"SELECT", S::Q_SELECT, {zero, zero}}},
+        {1, {"SETCLIPBOARD", S::Q_SETCLIPBOARD, {text}}},
+        {1, {"SETUPPRINT", S::Q_SETUPPRINT, {zero, zero, ten, ten}}},
     };
-    for (const Case& entry : cases) {
-        EXPECT_EQ(scribl([&] {
-                      std::vector<Value> arguments = entry.arguments;
-                      for (Value& argument : arguments)
-                          if (argument.tag == -100) argument = roots[argument.payload];
-                      sendHere(entry.message, roots[entry.receiver], arguments);
-                  }),
-                  qel::kRuntimeFailure)
-            << entry.message;
-    }
+    for (const Case& entry : cases)
+        EXPECT_EQ(raisedBy(roots[entry.receiver], entry.send), qel::kRuntimeFailure) << entry.send.name;
 }
 
 } // namespace

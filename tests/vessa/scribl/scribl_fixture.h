@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "native_test.h"
 #include "qel/handles.h"
 
 #define QEL_STUB_QUALIFIED
@@ -64,15 +65,17 @@ class ScriblTest : public harness::HarnessTest {
     }
     // The same inside a frame already running.
     Value sendHere(uint16_t id, Value receiver, const std::vector<Value>& arguments) {
-        auto count = static_cast<int32_t>(arguments.size());
-        fqOverflow(machine, -(count + 2));
-        for (auto argument = arguments.rbegin(); argument != arguments.rend(); ++argument)
-            *--machine->stack = *argument;
-        *--machine->stack = qel::makeInteger(count);
-        *--machine->stack = receiver;
-        fqCallID(machine, id);
-        machine->stack += count + 2;
-        return machine->accumulator;
+        return qel::fqSend(machine, id, receiver, std::span<const Value>(arguments));
+    }
+    // The code the table's send raises in a frame of EditScribl, its object arguments read
+    // from their roots when it is made.
+    int32_t raisedBy(Value receiver, const harness::Send& send) {
+        return scribl([&] {
+            std::vector<Value> arguments;
+            for (const harness::Argument& argument : send.arguments)
+                arguments.push_back(argument.root >= 0 ? roots[argument.root] : argument.value);
+            sendHere(send.message, receiver, arguments);
+        });
     }
     // A new instance of class id of EditScribl.
     Value make(uint16_t classId) {
