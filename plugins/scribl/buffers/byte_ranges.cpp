@@ -2,7 +2,6 @@
 #include "buffers/byte_ranges.h"
 
 #include "qel/handles.h"
-#include "qel/sends.h"
 
 namespace scribl {
 

@@ -32,7 +32,7 @@ struct HandleBuffer {
 };
 
 Value self(Machine* machine) {
-    return machine->frame->slots[qel::kSlotSelf];
+    return *scribl::selfSlot(machine);
 }
 
 // The HandleBuffer behind self's BUFFER, checked before any argument is read.

@@ -25,7 +25,7 @@ using qel::Machine;
 using qel::Value;
 
 Value self(Machine* machine) {
-    return machine->frame->slots[qel::kSlotSelf];
+    return *scribl::selfSlot(machine);
 }
 
 // self's BUFFER vector locked while the object lives; its bytes and their count.

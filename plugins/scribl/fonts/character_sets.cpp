@@ -42,7 +42,7 @@ constexpr uint8_t kMacToWinUpper[128] = {
     0x8F, 0xD2, 0xDA, 0xDB, 0xD9, 0xB9, 0x88, 0x98, 0xAF, 0x90, 0x9A, 0x9D, 0xB8, 0x9E, 0x8E, 0xBE, // F0
 };
 
-constexpr std::array<uint8_t, 256> MacToWin() {
+constexpr std::array<uint8_t, 256> macToWin() {
     std::array<uint8_t, 256> table{};
     for (int byte = 0; byte < 128; ++byte)
         table[byte] = static_cast<uint8_t>(byte);
@@ -51,7 +51,7 @@ constexpr std::array<uint8_t, 256> MacToWin() {
     return table;
 }
 
-constexpr std::array<uint8_t, 256> Inverse(const std::array<uint8_t, 256>& table) {
+constexpr std::array<uint8_t, 256> inverse(const std::array<uint8_t, 256>& table) {
     std::array<uint8_t, 256> inverse{};
     for (int byte = 0; byte < 256; ++byte)
         inverse[table[byte]] = static_cast<uint8_t>(byte);
@@ -59,7 +59,7 @@ constexpr std::array<uint8_t, 256> Inverse(const std::array<uint8_t, 256>& table
 }
 
 // True when every byte value occurs once: the table is a permutation, so its inverse is exact.
-constexpr bool IsPermutation(const std::array<uint8_t, 256>& table) {
+constexpr bool isPermutation(const std::array<uint8_t, 256>& table) {
     std::array<bool, 256> seen{};
     for (uint8_t value : table) {
         if (seen[value]) return false;
@@ -68,18 +68,18 @@ constexpr bool IsPermutation(const std::array<uint8_t, 256>& table) {
     return true;
 }
 
-static_assert(IsPermutation(MacToWin()), "the Mac to Windows table must use every byte once");
+static_assert(isPermutation(macToWin()), "the Mac to Windows table must use every byte once");
 
 // Converts count bytes in place through table.
-void Translate(const std::array<uint8_t, 256>& table, uint8_t* bytes, size_t count) {
+void translate(const std::array<uint8_t, 256>& table, uint8_t* bytes, size_t count) {
     for (size_t index = 0; index < count; ++index)
         bytes[index] = table[bytes[index]];
 }
 
 } // namespace
 
-const std::array<uint8_t, 256> _TextMacToWinCharacters = MacToWin();
-const std::array<uint8_t, 256> _TextWinToMacCharacters = Inverse(MacToWin());
+const std::array<uint8_t, 256> _TextMacToWinCharacters = macToWin();
+const std::array<uint8_t, 256> _TextWinToMacCharacters = inverse(macToWin());
 
 int16_t _TextScript(int32_t code) {
     for (const CharacterSetInfo& row : _TextCharacterSetInfoArray)
@@ -88,11 +88,11 @@ int16_t _TextScript(int32_t code) {
 }
 
 void _TextMacToWin(uint8_t* bytes, size_t count) {
-    Translate(_TextMacToWinCharacters, bytes, count);
+    translate(_TextMacToWinCharacters, bytes, count);
 }
 
 void _TextWinToMac(uint8_t* bytes, size_t count) {
-    Translate(_TextWinToMacCharacters, bytes, count);
+    translate(_TextWinToMacCharacters, bytes, count);
 }
 
 } // namespace scribl

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "fonts/font_registry.h"
+#include "plugin/native_frame.h"
 #include "plugin_stub.h"
 #include "qel/native.h"
 #include "qel/sends.h"
@@ -24,7 +25,7 @@ struct MenuDisposer {
 
 // A STRING field of self as NUL-terminated system text of at most 255 bytes.
 void nameField(Machine* machine, uint16_t field, char (&name)[kNameSize]) {
-    qel::fqGetField(machine, machine->frame->slots[qel::kSlotSelf], field);
+    qel::fqGetField(machine, *scribl::selfSlot(machine), field);
     fqToSystemCString(machine, name, kNameSize);
 }
 
@@ -50,6 +51,6 @@ QEL_NATIVE(oIOFontMenuBoxBuildTextArray) {
         unsigned char text[256];
         GetMenuItemText(menu.get(), item, std::span<unsigned char, 256>(text));
         fqFromSystemPascalString(machine, text);
-        qel::fqSend(machine, Q_APPEND, machine->frame->slots[qel::kSlotSelf], {machine->accumulator});
+        qel::fqSend(machine, Q_APPEND, *scribl::selfSlot(machine), {machine->accumulator});
     }
 }

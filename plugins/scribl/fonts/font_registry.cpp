@@ -17,7 +17,7 @@ int32_t count = 0;
 bool failCopies = false;
 
 // A copy of a NUL-terminated name; null when no memory is left.
-NameCopy CopyName(const char* name) {
+NameCopy copyName(const char* name) {
     if (failCopies) return NameCopy();
     size_t length = std::strlen(name) + 1;
     NameCopy copy(static_cast<char*>(std::malloc(length)));
@@ -26,7 +26,7 @@ NameCopy CopyName(const char* name) {
 }
 
 // The family number of a Mac name: the platform's, else the Japanese application font.
-int16_t FamilyOf(const char* macName) {
+int16_t familyOf(const char* macName) {
     unsigned char pascal[256];
     size_t length = std::min<size_t>(std::strlen(macName), 255);
     pascal[0] = static_cast<unsigned char>(length);
@@ -38,7 +38,7 @@ int16_t FamilyOf(const char* macName) {
 }
 
 // The last entry, searching down from the end, whose chosen name equals name; -1 when none.
-int32_t FindName(const char* name, bool windows) {
+int32_t findName(const char* name, bool windows) {
     for (int32_t index = count - 1; index >= 0; --index) {
         const NameCopy& candidate = windows ? entries[index].windowsName : entries[index].macName;
         if (std::strcmp(candidate.get(), name) == 0) return index;
@@ -47,7 +47,7 @@ int32_t FindName(const char* name, bool windows) {
 }
 
 // The kind's search; -1 when it finds nothing.
-int32_t Search(const char* name, int32_t kind) {
+int32_t search(const char* name, int32_t kind) {
     switch (kind) {
     case kLookupEachEntry:
         for (int32_t index = count - 1; index >= 0; --index)
@@ -56,12 +56,12 @@ int32_t Search(const char* name, int32_t kind) {
                 return index;
         return -1;
     case kLookupMacFirst: {
-        int32_t found = FindName(name, false);
-        return found >= 0 ? found : FindName(name, true);
+        int32_t found = findName(name, false);
+        return found >= 0 ? found : findName(name, true);
     }
     case kLookupWindowsFirst: {
-        int32_t found = FindName(name, true);
-        return found >= 0 ? found : FindName(name, false);
+        int32_t found = findName(name, true);
+        return found >= 0 ? found : findName(name, false);
     }
     default:
         return -1;
@@ -72,11 +72,11 @@ int32_t Search(const char* name, int32_t kind) {
 
 bool _TextRegisterFont(const char* macName, const char* windowsName) {
     if (count >= kFontRegistryCapacity) return true;
-    NameCopy mac = CopyName(macName);
-    NameCopy windows = CopyName(windowsName);
+    NameCopy mac = copyName(macName);
+    NameCopy windows = copyName(windowsName);
     if (mac == nullptr || windows == nullptr) return false;
     FontEntry& entry = entries[count];
-    entry.family = FamilyOf(macName);
+    entry.family = familyOf(macName);
     entry.zero = 0;
     entry.macName = std::move(mac);
     entry.windowsName = std::move(windows);
@@ -85,7 +85,7 @@ bool _TextRegisterFont(const char* macName, const char* windowsName) {
 }
 
 int32_t _TextLookupFont(const char* name, int32_t kind) {
-    int32_t found = Search(name, kind);
+    int32_t found = search(name, kind);
     if (found >= 0) return found;
     if (!_TextRegisterFont(name, name)) return -1;
     return count - 1;
@@ -103,15 +103,15 @@ int32_t _TextFontToCharacterSet(int32_t index) {
     }
 }
 
-int32_t FontRegistryCount() {
+int32_t fontRegistryCount() {
     return count;
 }
 
-const FontEntry* FontRegistryEntry(int32_t index) {
+const FontEntry* fontRegistryEntry(int32_t index) {
     return index >= 0 && index < count ? &entries[index] : nullptr;
 }
 
-int32_t ClearFontRegistry() {
+int32_t clearFontRegistry() {
     int32_t freed = 0;
     for (int32_t index = 0; index < count; ++index) {
         freed += (entries[index].macName != nullptr) + (entries[index].windowsName != nullptr);
@@ -121,7 +121,7 @@ int32_t ClearFontRegistry() {
     return freed;
 }
 
-void FailFontNameCopies(bool on) {
+void failFontNameCopies(bool on) {
     failCopies = on;
 }
 

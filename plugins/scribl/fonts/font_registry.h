@@ -49,12 +49,12 @@ int32_t _TextLookupFont(const char* name, int32_t kind);
 int32_t _TextFontToCharacterSet(int32_t index);
 
 // The number of entries, and one of them (null outside the registry).
-int32_t FontRegistryCount();
-const FontEntry* FontRegistryEntry(int32_t index);
+int32_t fontRegistryCount();
+const FontEntry* fontRegistryEntry(int32_t index);
 // Frees every entry's names and empties the registry; answers the number of names freed.
-int32_t ClearFontRegistry();
+int32_t clearFontRegistry();
 
 // Test hook: while on, copying a name fails as if no memory were left.
-void FailFontNameCopies(bool on);
+void failFontNameCopies(bool on);
 
 } // namespace scribl

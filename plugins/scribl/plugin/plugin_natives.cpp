@@ -78,5 +78,5 @@ QEL_NATIVE(oTextPluginInitialize) {
 
 // TERMINATE: empties the font registry.
 QEL_NATIVE(oTextPluginTerminate) {
-    scribl::ClearFontRegistry();
+    scribl::clearFontRegistry();
 }

@@ -19,10 +19,10 @@ namespace {
 
 class FontRegistry : public ::testing::Test {
   protected:
-    void SetUp() override { ClearFontRegistry(); }
+    void SetUp() override { clearFontRegistry(); }
     void TearDown() override {
-        FailFontNameCopies(false);
-        ClearFontRegistry();
+        failFontNameCopies(false);
+        clearFontRegistry();
     }
 };
 
@@ -43,12 +43,12 @@ TEST_F(FontRegistry, LookupKindsSearchInTheirOrder) {
     for (const Case& entry : cases)
         EXPECT_EQ(_TextLookupFont(entry.name, entry.kind), entry.index)
             << entry.name << " kind " << entry.kind;
-    EXPECT_EQ(FontRegistryCount(), 3);
+    EXPECT_EQ(fontRegistryCount(), 3);
     // Any other kind searches nothing: the name is registered again.
     EXPECT_EQ(_TextLookupFont("A", 3), 3);
-    EXPECT_EQ(FontRegistryCount(), 4);
-    EXPECT_STREQ(FontRegistryEntry(3)->macName.get(), "A");
-    EXPECT_STREQ(FontRegistryEntry(3)->windowsName.get(), "A");
+    EXPECT_EQ(fontRegistryCount(), 4);
+    EXPECT_STREQ(fontRegistryEntry(3)->macName.get(), "A");
+    EXPECT_STREQ(fontRegistryEntry(3)->windowsName.get(), "A");
     // Names compare byte for byte.
     EXPECT_EQ(_TextLookupFont("a", kLookupEachEntry), 4);
 }
@@ -59,7 +59,7 @@ TEST_F(FontRegistry, APairIsFoundByEitherNameWithEveryKind) {
         EXPECT_EQ(_TextLookupFont("Arial", kind), 0) << kind;
         EXPECT_EQ(_TextLookupFont("Courier New", kind), 0) << kind;
     }
-    EXPECT_EQ(FontRegistryCount(), 1);
+    EXPECT_EQ(fontRegistryCount(), 1);
 }
 
 // A full registry ignores new entries and answers 255 for unknown names.
@@ -69,11 +69,11 @@ TEST_F(FontRegistry, AFullRegistryAnswersItsLastEntry) {
             _TextRegisterFont(("M" + std::to_string(index)).c_str(), ("W" + std::to_string(index)).c_str()));
     EXPECT_TRUE(_TextRegisterFont("extra", "extra"));
     EXPECT_EQ(_TextLookupFont("unknown", kLookupMacFirst), 255);
-    EXPECT_EQ(FontRegistryCount(), 256);
-    EXPECT_STREQ(FontRegistryEntry(255)->macName.get(), "M255");
-    EXPECT_EQ(ClearFontRegistry(), 512);
-    EXPECT_EQ(ClearFontRegistry(), 0);
-    EXPECT_EQ(FontRegistryCount(), 0);
+    EXPECT_EQ(fontRegistryCount(), 256);
+    EXPECT_STREQ(fontRegistryEntry(255)->macName.get(), "M255");
+    EXPECT_EQ(clearFontRegistry(), 512);
+    EXPECT_EQ(clearFontRegistry(), 0);
+    EXPECT_EQ(fontRegistryCount(), 0);
 }
 
 // Families come from the Font Manager; a name it does not know draws with the Japanese
@@ -82,11 +82,11 @@ TEST_F(FontRegistry, FamiliesAndTheirCharacterSets) {
     ASSERT_TRUE(_TextRegisterFont("Geneva", "Verdana"));
     ASSERT_TRUE(_TextRegisterFont("No Such Font", "Nor This"));
     ASSERT_TRUE(_TextRegisterFont("IPAPGothic", "MS PGothic"));
-    EXPECT_EQ(FontRegistryEntry(0)->family, kFontGeneva);
-    EXPECT_EQ(FontRegistryEntry(1)->family, kFontOsaka);
+    EXPECT_EQ(fontRegistryEntry(0)->family, kFontGeneva);
+    EXPECT_EQ(fontRegistryEntry(1)->family, kFontOsaka);
     SInt16 installed = 0;
     GetFNum(reinterpret_cast<const unsigned char*>("\x0AIPAPGothic"), &installed);
-    EXPECT_EQ(FontRegistryEntry(2)->family, installed);
+    EXPECT_EQ(fontRegistryEntry(2)->family, installed);
     EXPECT_EQ(_TextFontToCharacterSet(0), 0);
     EXPECT_EQ(_TextFontToCharacterSet(1), 1);
     EXPECT_EQ(_TextFontToCharacterSet(2), 1);
@@ -97,12 +97,12 @@ TEST_F(FontRegistry, FamiliesAndTheirCharacterSets) {
 // A name that cannot be copied leaves the registry as it was.
 TEST_F(FontRegistry, AFailedCopyChangesNothing) {
     ASSERT_TRUE(_TextRegisterFont("Kept", "Kept"));
-    FailFontNameCopies(true);
+    failFontNameCopies(true);
     EXPECT_FALSE(_TextRegisterFont("New", "New"));
     EXPECT_EQ(_TextLookupFont("Other", kLookupEachEntry), -1);
     EXPECT_EQ(_TextLookupFont("Kept", kLookupEachEntry), 0);
-    EXPECT_EQ(FontRegistryCount(), 1);
-    FailFontNameCopies(false);
+    EXPECT_EQ(fontRegistryCount(), 1);
+    failFontNameCopies(false);
     EXPECT_EQ(_TextLookupFont("Other", kLookupEachEntry), 1);
 }
 
