@@ -1,28 +1,22 @@
-// The XML form rewritten into qel: tables of documents and the exact qel text each gives.
+// The XML form rewritten into qel through oXMLQelTool's TRANSFORMQURLBUFFER: tables of
+// documents and the exact qel text each gives, and strings that go through the writer's
+// escapes, the rewrite and the compiler and come back equal.
 
 #include <string>
 #include <vector>
 
 #include "harness.h"
 #include "host_stub.h"
+#include "qel/handles.h"
+#include "qel/heap.h"
 #include "text/xml_transform.h"
 
 namespace {
 
 using harness::HarnessTest;
+using qel::Value;
 
 const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-
-// The buffer after the rewrite: xml's bytes replaced by the qel text and spaces.
-std::string rewritten(const std::string& xml) {
-    std::string buffer = xml;
-    std::span<uint8_t> bytes(reinterpret_cast<uint8_t*>(buffer.data()), buffer.size());
-    if (vessa::text::beginsAsXml(bytes)) {
-        std::vector<uint8_t> copy(bytes.begin(), bytes.end());
-        EXPECT_TRUE(vessa::text::rewriteXmlAsQel(copy, bytes));
-    }
-    return buffer;
-}
 
 // text followed by spaces up to the length of xml.
 std::string padded(const std::string& text, const std::string& xml) {
@@ -36,7 +30,48 @@ struct TransformCase {
     std::string qel;
 };
 
-class XmlTransform : public HarnessTest {};
+// Roots: 0 a memory loader holding the bytes, 1 a cURLBuffer over it, 2 a STRING.
+class XmlTransform : public HarnessTest {
+  protected:
+    // Registers bytes as a buffer of their size and hands it to a new memory loader and
+    // a cURLBuffer over it (roots 0 and 1); answers the id.
+    uint32_t bufferOver(std::vector<uint8_t>& bytes) {
+        uint32_t id = 0;
+        EXPECT_EQ(run([&] {
+                      id = fqRegisterBuffer(machine, bytes.data(), static_cast<uint32_t>(bytes.size()));
+                      roots[0] = qel::fqCreate(machine, Q_CTESTMEMORYSTUFF);
+                      qel::fqPutField(machine, roots[0], Q_DATA, qel::makeValue(qel::kTagPointer, id));
+                      qel::fqPutField(machine, roots[0], Q_SIZE,
+                                      qel::makeInteger(static_cast<int32_t>(bytes.size())));
+                      roots[1] = qel::fqCreate(machine, Q_CURLBUFFER);
+                      qel::fqPutField(machine, roots[1], Q_MEMORY, roots[0]);
+                  }),
+                  0);
+        return id;
+    }
+    // TRANSFORMQURLBUFFER of the buffer in roots[1]; answers the code raised.
+    int32_t transform() {
+        Value answer{};
+        int32_t code = run([&] {
+            answer =
+                qel::fqSend(machine, Q_TRANSFORMQURLBUFFER, qel::fqFetch(machine, Q_OXMLQELTOOL), {roots[1]});
+        });
+        if (code == 0) EXPECT_EQ(answer, roots[1]);
+        return code;
+    }
+    void release(uint32_t id) {
+        EXPECT_EQ(run([&] { fqReleaseHandle(machine, id, qel::kBufferHandleKind); }), 0);
+    }
+
+    // The buffer after the rewrite: xml's bytes replaced by the qel text and spaces.
+    std::string rewritten(const std::string& xml) {
+        std::vector<uint8_t> bytes(xml.begin(), xml.end());
+        uint32_t id = bufferOver(bytes);
+        EXPECT_EQ(transform(), 0) << xml.substr(0, 80);
+        release(id);
+        return std::string(bytes.begin(), bytes.end());
+    }
+};
 
 TEST_F(XmlTransform, ElementsGiveTheirQelText) {
     const TransformCase cases[] = {
@@ -162,6 +197,89 @@ TEST_F(XmlTransform, TheFormsBounds) {
         qel += ", \n1";
     qel += "]; \n";
     EXPECT_EQ(rewritten(many), padded(qel, many));
+}
+
+// What the buffer object answers is checked before a byte is written.
+TEST_F(XmlTransform, BuffersTheRewriteRefuses) {
+    const std::string xml = kDeclaration + R"(<qel><module is="m"/></qel>)";
+    std::vector<uint8_t> bytes(xml.begin(), xml.end());
+    uint32_t id = bufferOver(bytes);
+    const struct {
+        const char* what;
+        uint16_t field;
+        Value value;
+    } cases[] = {
+        {"SIZE past the registered size", Q_SIZE, qel::makeInteger(static_cast<int32_t>(xml.size()) + 1)},
+        {"SIZE no INTEGER", Q_SIZE, gqTrue},
+        {"DATA no POINTER", Q_DATA, gqVoid},
+        {"DATA a forged id", Q_DATA, qel::makeValue(qel::kTagPointer, id + 1)},
+        {"DATA a null POINTER", Q_DATA, qel::makeValue(qel::kTagPointer, 0)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run([&] {
+                      qel::fqPutField(machine, roots[0], Q_DATA, qel::makeValue(qel::kTagPointer, id));
+                      qel::fqPutField(machine, roots[0], Q_SIZE,
+                                      qel::makeInteger(static_cast<int32_t>(xml.size())));
+                      qel::fqPutField(machine, roots[0], c.field, c.value);
+                  }),
+                  0);
+        EXPECT_EQ(transform(), qel::kRuntimeFailure) << c.what;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), xml) << c.what;
+    }
+    // Fewer than five bytes are not looked at at all.
+    ASSERT_EQ(run([&] {
+                  qel::fqPutField(machine, roots[0], Q_DATA, qel::makeValue(qel::kTagPointer, 0));
+                  qel::fqPutField(machine, roots[0], Q_SIZE, qel::makeInteger(4));
+              }),
+              0);
+    EXPECT_EQ(transform(), 0);
+    release(id);
+}
+
+// Texts written in the XML form as the writer does (QELESCAPESTRING, then
+// XMLESCAPESTRING), rewritten and compiled with KERNEL.LoadFileBuffer, come back equal.
+TEST_F(XmlTransform, StringsComeBackEqualThroughTheXmlForm) {
+    const std::string texts[] = {
+        "",
+        "plain",
+        "say \"hi\" & <go> 'now'",
+        "back\\slash \\\" end",
+        "tab\tline\nreturn\r bell\x07 del\x7F",
+        "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xB5",
+        "$FF \\$41 &amp;",
+    };
+    for (const std::string& text : texts) {
+        std::string escaped;
+        ASSERT_EQ(run([&] {
+                      roots[2] = string(text);
+                      Value generator = qel::fqFetch(machine, Q_OXGENERATOR);
+                      roots[2] = qel::fqSend(machine, Q_QELESCAPESTRING, generator, {roots[2]});
+                      roots[2] = qel::fqSend(machine, Q_XMLESCAPESTRING, generator, {roots[2]});
+                      escaped = textOf(roots[2]);
+                  }),
+                  0)
+            << text;
+        std::string xml = kDeclaration +
+                          "<qel>\n<module is=\"round trip\"/>\n<object is=\"round trip\">"
+                          "<record is=\"cURLArchiveEntry\"><field is=\"URL\"><string is=\"" +
+                          escaped + "\"/></field></record></object>\n</qel>\n";
+        std::vector<uint8_t> bytes(xml.begin(), xml.end());
+        uint32_t id = bufferOver(bytes);
+        ASSERT_EQ(transform(), 0) << text;
+        std::string back;
+        EXPECT_EQ(run([&] {
+                      roots[2] = string("round trip.xd");
+                      Value loaded = qel::fqSend(machine, Q_LOADFILEBUFFER, qel::fqFetch(machine, Q_KERNEL),
+                                                 {roots[2], qel::makeValue(qel::kTagPointer, id),
+                                                  qel::makeInteger(static_cast<int32_t>(bytes.size()))});
+                      Value url = qel::fqGetField(machine, loaded, Q_URL);
+                      back = std::string(qel::dataOf(qel::headerOf(url)), qel::headerOf(url)->dataSize - 1);
+                  }),
+                  0)
+            << std::string(bytes.begin(), bytes.end());
+        EXPECT_EQ(back, text);
+        release(id);
+    }
 }
 
 } // namespace
