@@ -22,6 +22,7 @@ struct Entry {
     void* object = nullptr;
     uint32_t kind = 0; // 0 while the entry is free
     uint32_t generation = 1;
+    uint64_t size = kUnknownHandleSize; // bytes of the object, when registered with them
 };
 
 struct HandleTable {
@@ -54,6 +55,10 @@ uint32_t nextGeneration(uint32_t generation) {
 extern "C" {
 
 uint32_t fqRegisterHandle(Machine* machine, uint32_t kind, void* object) {
+    return fqRegisterSizedHandle(machine, kind, object, kUnknownHandleSize);
+}
+
+uint32_t fqRegisterSizedHandle(Machine* machine, uint32_t kind, void* object, uint64_t size) {
     if (kind == 0) fqJump(machine, kRuntimeFailure);
     HandleTable& handles = table();
     uint32_t id;
@@ -73,6 +78,7 @@ uint32_t fqRegisterHandle(Machine* machine, uint32_t kind, void* object) {
             Entry& entry = handles.entries[index];
             entry.object = object;
             entry.kind = kind;
+            entry.size = size;
             id = (entry.generation << kIndexBits) | index;
         } else {
             id = 0;
@@ -96,6 +102,20 @@ void* fqLookupHandle(Machine* machine, uint32_t id, uint32_t kind) {
     return object;
 }
 
+uint64_t fqLookupHandleSize(Machine* machine, uint32_t id, uint32_t kind) {
+    HandleTable& handles = table();
+    uint64_t size = 0;
+    bool found;
+    {
+        std::lock_guard guard(handles.lock);
+        Entry* entry = liveEntry(handles, id, kind);
+        found = entry != nullptr;
+        if (found) size = entry->size;
+    }
+    if (!found) fqJump(machine, kRuntimeFailure);
+    return size;
+}
+
 void fqReleaseHandle(Machine* machine, uint32_t id, uint32_t kind) {
     HandleTable& handles = table();
     bool found;
@@ -104,7 +124,7 @@ void fqReleaseHandle(Machine* machine, uint32_t id, uint32_t kind) {
         Entry* entry = liveEntry(handles, id, kind);
         found = entry != nullptr;
         if (found) {
-            *entry = Entry{nullptr, 0, nextGeneration(entry->generation)};
+            *entry = Entry{nullptr, 0, nextGeneration(entry->generation), kUnknownHandleSize};
             handles.freeIndexes.push_back(id & kIndexMask);
         }
     }

@@ -196,13 +196,17 @@ void KernelLoadFile(Machine* machine) {
 }
 
 // The source text is a host buffer registered in the handle table under
-// kSourceBufferKind, so a stale or forged POINTER is refused instead of read.
+// kSourceBufferKind, so a stale or forged POINTER is refused instead of read, and so is a
+// size beyond the one the buffer was registered with.
 void KernelLoadFileBuffer(Machine* machine) {
     char path[kLoaderPath];
     pathArgument(machine, 1, path);
     Value data = argument(machine, 2, kTagPointer);
     int32_t size = integerOf(argument(machine, 3, kTagInteger));
     if (size < 0) fqJump(machine, kRuntimeFailure);
+    uint64_t registered = fqLookupHandleSize(machine, data.payload, kSourceBufferKind);
+    if (registered != kUnknownHandleSize && static_cast<uint64_t>(size) > registered)
+        fqJump(machine, kRuntimeFailure);
     const auto* bytes = static_cast<const uint8_t*>(fqLookupHandle(machine, data.payload, kSourceBufferKind));
     if (bytes == nullptr && size > 0) fqJump(machine, kRuntimeFailure);
     AntlrBuffer buffer{bytes, bytes, bytes + size};

@@ -60,4 +60,20 @@ TEST_F(Handles, StaleForgedAndWrongKindIdsAreRefused) {
         << "kind 0 marks free entries";
 }
 
+// A size registered with an object stays with its id, and goes with it; a reused entry
+// registered without one answers kUnknownHandleSize.
+TEST_F(Handles, SizesTravelWithTheirIds) {
+    char block[40] = {};
+    uint32_t sized = fqRegisterSizedHandle(machine, kMovieKind, block, sizeof block);
+    EXPECT_EQ(fqLookupHandleSize(machine, sized, kMovieKind), 40u);
+    EXPECT_EQ(fqLookupHandle(machine, sized, kMovieKind), block);
+    EXPECT_EQ(raisedCode(machine, [&] { fqLookupHandleSize(machine, sized, kWindowKind); }), kRuntimeFailure);
+    fqReleaseHandle(machine, sized, kMovieKind);
+    EXPECT_EQ(raisedCode(machine, [&] { fqLookupHandleSize(machine, sized, kMovieKind); }), kRuntimeFailure);
+    uint32_t plain = fqRegisterHandle(machine, kMovieKind, block);
+    EXPECT_EQ(plain & 0xFFFFFu, sized & 0xFFFFFu);
+    EXPECT_EQ(fqLookupHandleSize(machine, plain, kMovieKind), kUnknownHandleSize);
+    fqReleaseHandle(machine, plain, kMovieKind);
+}
+
 } // namespace

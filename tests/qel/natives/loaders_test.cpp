@@ -179,6 +179,15 @@ TEST_F(Loaders, RepeatedBufferLoadsKeepChunkUseFlat) {
     }
     expectUnlocked();
     fqReleaseHandle(machine, id, kSourceBufferKind);
+    // A buffer registered with its size is never read beyond it.
+    uint32_t sized = fqRegisterSizedHandle(machine, kSourceBufferKind, source.data(), source.size());
+    Value sizedData = makeValue(kTagPointer, sized);
+    EXPECT_EQ(call(KernelLoadFileBuffer, gqVoid, {string("big.qe"), sizedData, size}).tag, kTagObject);
+    EXPECT_EQ(callRaises(KernelLoadFileBuffer, gqVoid,
+                         {string("big.qe"), sizedData, makeInteger(static_cast<int32_t>(source.size() + 1))}),
+              kRuntimeFailure);
+    fqReleaseHandle(machine, sized, kSourceBufferKind);
+    expectUnlocked();
     EXPECT_EQ(callRaises(KernelLoadFileBuffer, gqVoid, {string("big.qe"), data, size}), kRuntimeFailure);
     EXPECT_EQ(callRaises(KernelLoadFileBuffer, gqVoid, {string("big.qe"), data, makeInteger(-1)}),
               kRuntimeFailure);
