@@ -198,6 +198,19 @@ uint32_t numberEntries(ParseNode* list, uint32_t next) {
     return next;
 }
 
+// Takes the module slot numbers back from the entries' symbols. After a source is
+// parsed fqIndexRoots numbers the entries in their symbols' slot field, which during a
+// parse means an argument or local of the routine being read (resolveName); so before a
+// further source is parsed the numbers go, or every name an earlier source declared or
+// used would read as a local slot there. fqIndexRoots numbers them all again afterwards.
+void unnumberEntries(ParserRecord* parser) {
+    for (ParseNode* list : {parser->references, parser->variables, parser->programs, parser->messages,
+                            parser->classes, parser->objects})
+        for (ParseNode* entry = firstChild(list); entry != nullptr; entry = nextSibling(entry))
+            if (ParseNode* name = firstChild(entry); name != nullptr && nodeSymbol(name) != nullptr)
+                nodeSymbol(name)->slot = 0;
+}
+
 // Attaches a file and parses it; an unopenable file is a reported error.
 void parseFile(ParserRecord* parser, const char* path, SourceScope& scope, StartRule rule) {
     scope.file = std::fopen(path, "rb");
@@ -299,6 +312,7 @@ void fqParseModule(ModuleRecord* module, ParserRecord* parser, const char* path,
 
 void fqParseUnits(ParserRecord* parser, const char* path) {
     gqParser = parser;
+    unnumberEntries(parser);
     beginSource(parser, path);
     {
         SourceScope scope;
