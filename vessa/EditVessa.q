@@ -2,6 +2,8 @@
 -- it shares with the player is declared in vessa/qel/, read into this module by the build.
 module is EditVessa
 import KERNEL;
+-- The URL cache (cURLCache).
+use gCache;
 end;
 
 program EditVessa(...) do

@@ -3,6 +3,8 @@
 -- the build.
 module is RunVessa
 import KERNEL;
+-- The URL cache (cURLCache).
+use gCache;
 end;
 
 program RunVessa(...) do

@@ -3,6 +3,8 @@
 -- that plug-ins importing the player's module load here too.
 module is RunVessa
 import KERNEL;
+-- The URL cache (cURLCache).
+use gCache;
 end;
 
 program RunVessa(...) do

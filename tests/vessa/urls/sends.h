@@ -1,0 +1,126 @@
+// Sends with text arguments for the URL and file system tests, and scratch trees.
+//
+// Every argument is made as a STRING (or taken as the Value given) into a rooted stack
+// slot first and pushed only when all exist, so collections forced at every allocation
+// cannot leave a stale argument behind.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "harness.h"
+#include "host_stub.h"
+#include "qel/errors.h"
+#include "qel/interpreter.h"
+
+namespace urltest {
+
+using qel::Value;
+
+// An argument: a text (made a STRING) or a value as it is.
+using Argument = std::variant<std::string, Value>;
+
+// What a send ended with: its raise (0 for none) and its answer.
+struct Answer {
+    int32_t raised = 0;
+    Value value{};
+    std::string text; // the answer's text when it is a STRING
+};
+
+// Sends message `id` with count arguments from the stack slots args.
+inline Value sendFrom(qel::Machine* machine, uint16_t id, Value receiver, std::span<const Value> args) {
+    auto count = static_cast<int32_t>(args.size());
+    fqOverflow(machine, -(count + 2));
+    for (auto argument = args.rbegin(); argument != args.rend(); ++argument)
+        *--machine->stack = *argument;
+    *--machine->stack = qel::makeInteger(count);
+    *--machine->stack = receiver;
+    fqCallID(machine, id);
+    machine->stack += count + 2;
+    return machine->accumulator;
+}
+
+class SendTest : public harness::HarnessTest {
+  protected:
+    // Sends message id to what receiver() answers (read once the arguments exist). Uses
+    // roots[0] to roots[5]; roots[6] and roots[7] are the tests' own.
+    Answer send(uint16_t id, const std::function<Value()>& receiver, const std::vector<Argument>& arguments) {
+        Answer answer;
+        answer.raised = run([&] {
+            for (std::size_t index = 0; index < arguments.size(); ++index)
+                roots[index] = std::holds_alternative<std::string>(arguments[index])
+                                   ? string(std::get<std::string>(arguments[index]))
+                                   : std::get<Value>(arguments[index]);
+            answer.value = sendFrom(machine, id, receiver(), {roots, arguments.size()});
+            answer.text = textOf(answer.value);
+        });
+        return answer;
+    }
+    // The same to the object of slot fetched.
+    Answer sendTo(uint16_t fetched, uint16_t id, const std::vector<Argument>& arguments) {
+        return send(
+            id, [&] { return qel::fqFetch(machine, fetched); }, arguments);
+    }
+    // The same to the value of roots[slot].
+    Answer sendToRoot(int slot, uint16_t id, const std::vector<Argument>& arguments) {
+        return send(
+            id, [&, slot] { return roots[slot]; }, arguments);
+    }
+
+    // A field of roots[slot].
+    Value field(int slot, uint16_t id) {
+        Value value{};
+        EXPECT_EQ(run([&] { value = qel::fqGetField(machine, roots[slot], id); }), 0);
+        return value;
+    }
+    // Sets a field of roots[slot] to a text or a value.
+    void setField(int slot, uint16_t id, const Argument& value) {
+        EXPECT_EQ(run([&] {
+                      roots[5] = std::holds_alternative<std::string>(value)
+                                     ? string(std::get<std::string>(value))
+                                     : std::get<Value>(value);
+                      qel::fqPutField(machine, roots[slot], id, roots[5]);
+                  }),
+                  0);
+    }
+    // roots[slot] := a new instance of class id.
+    void create(int slot, uint16_t id) {
+        EXPECT_EQ(run([&] { roots[slot] = qel::fqCreate(machine, id); }), 0);
+    }
+};
+
+// A fresh folder under the temporary folder (its canonical path), removed with its tree.
+class Scratch {
+  public:
+    Scratch() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-urls-XXXXXX").string();
+        root = std::filesystem::canonical(mkdtemp(pattern.data())).string();
+    }
+    ~Scratch() { std::filesystem::remove_all(root); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    // Writes bytes to name (folders made on the way); answers the path.
+    std::string write(const std::string& name, const std::string& bytes) const {
+        std::filesystem::path file = path(name);
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return file.string();
+    }
+    std::string path(const std::string& name) const { return root + "/" + name; }
+    static std::string contents(const std::string& path) {
+        std::ifstream stream(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(stream), {});
+    }
+
+    std::string root;
+};
+
+} // namespace urltest
