@@ -75,8 +75,8 @@ TEST_F(ParseModule, SlotsAreNumberedByListOrder) {
 TEST_F(ParseModule, UnitsOfAFurtherSourceReadEarlierNamesAsGlobals) {
     ParseOutcome outcome = parse("module is M use g; end; class cA end; program p() do KERNEL; end;");
     ASSERT_EQ(outcome.raised, kNoRaise);
-    std::string units = (std::filesystem::temp_directory_path() / "ostrel-units-XXXXXX").string();
-    int descriptor = mkstemp(units.data());
+    std::string unitsPath = (std::filesystem::temp_directory_path() / "ostrel-units-XXXXXX").string();
+    int descriptor = mkstemp(unitsPath.data());
     ASSERT_GE(descriptor, 0);
     const std::string text =
         "object o is ANY has R(a) use l; do l := cA; result := g; a := KERNEL; end; end;";
@@ -84,12 +84,13 @@ TEST_F(ParseModule, UnitsOfAFurtherSourceReadEarlierNamesAsGlobals) {
     close(descriptor);
     int32_t raised = kNoRaise;
     fqProtect(
-        machine, [&] { fqParseUnits(outcome.parser, units.c_str()); }, [&](int32_t code) { raised = code; });
-    std::remove(units.c_str());
+        machine, [&] { fqParseUnits(outcome.parser, unitsPath.c_str()); },
+        [&](int32_t code) { raised = code; });
+    std::remove(unitsPath.c_str());
     ASSERT_EQ(raised, kNoRaise);
-    std::string objects = dumpChildren(outcome.parser->objects, false);
+    std::string units = dumpUnits(outcome.parser);
     for (const char* global : {"(global cA)", "(global g)", "(global KERNEL)"})
-        EXPECT_NE(objects.find(global), std::string::npos) << global << " in " << objects;
+        EXPECT_NE(units.find(global), std::string::npos) << global << " in " << units;
     // Every entry of both sources has its own slot again.
     uint32_t entries = 0;
     for (ParseNode* list : {outcome.parser->references, outcome.parser->variables, outcome.parser->programs,
