@@ -86,7 +86,7 @@ void SplitURL(URLParts& parts) {
 bool SplitURL(URLParts& parts, std::string_view url) {
     url = url.substr(0, url.find('\0'));
     if (url.size() >= kURLText) return false;
-    std::memcpy(parts.text, url.data(), url.size());
+    if (!url.empty()) std::memcpy(parts.text, url.data(), url.size()); // an empty view may have no data
     parts.text[url.size()] = '\0';
     SplitURL(parts);
     return true;
