@@ -102,8 +102,8 @@ OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalo
     if (ref == nullptr) return paramErr;
     std::string path;
     if (OSStatus status = PathFromRef(*ref, path); status != noErr) return static_cast<OSErr>(status);
-    std::string folder = path.substr(0, path.rfind('/'));
-    if (folder.empty()) folder = "/";
+    std::size_t slash = path.rfind('/'); // canonical paths are absolute: there is one
+    std::string folder = slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
     if (catalogInfo != nullptr) {
         struct stat item;
         if (lstat(path.c_str(), &item) != 0) return static_cast<OSErr>(OSStatusFromErrno(errno));
