@@ -15,6 +15,8 @@
 set(OSTREL_PLAYER_FOLDER ${CMAKE_BINARY_DIR}/player CACHE INTERNAL "The player's folder")
 set(OSTREL_EDITOR_FOLDER ${CMAKE_BINARY_DIR}/editor CACHE INTERNAL "The authoring program's folder")
 set(OSTREL_NATIVES_CHECK ${CMAKE_CURRENT_LIST_DIR}/check_natives.cmake CACHE INTERNAL "")
+# Headers hosts and plug-ins share without linking each other (<vessa/host_kinds.h>).
+set(OSTREL_HOST_INCLUDE ${PROJECT_SOURCE_DIR}/vessa/include CACHE INTERNAL "")
 
 # The one file of a target that defines its module stub.
 function(_ostrel_stub_definition file header)
@@ -59,7 +61,7 @@ function(ostrel_add_host target)
     _ostrel_stub_definition(${generated}/host_stub.cpp ${generated}/host_stub.h)
 
     add_executable(${target} ${H_SOURCES} ${generated}/host_stub.cpp ${generated}/host_stub.h)
-    target_include_directories(${target} PRIVATE ${generated} ${PROJECT_SOURCE_DIR}/vessa)
+    target_include_directories(${target} PRIVATE ${generated} ${PROJECT_SOURCE_DIR}/vessa ${OSTREL_HOST_INCLUDE})
     target_compile_definitions(${target} PRIVATE QEL_STUB_CONSTANTS_ONLY=1 ${H_DEFINITIONS})
     target_link_libraries(${target} PRIVATE qel ostrel-toolbox ${H_LIBS})
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${H_PROGRAM}
@@ -133,7 +135,7 @@ function(ostrel_add_plugin name)
              CONTENT "{\n  global: ${module}Main; ${module}NativeCount;\n  local: *;\n};\n")
 
         add_library(${module} SHARED ${P_SOURCES} ${generated}/plugin_stub.cpp ${generated}/plugin_stub.h)
-        target_include_directories(${module} PRIVATE ${generated})
+        target_include_directories(${module} PRIVATE ${generated} ${OSTREL_HOST_INCLUDE})
         target_compile_definitions(${module} PRIVATE QEL_STUB_CONSTANTS_ONLY=1 ${definitions})
         target_link_libraries(${module} PRIVATE qel ostrel-toolbox ${P_LIBS})
         target_link_options(${module} PRIVATE -Wl,--version-script=${generated}/exports.map)

@@ -135,6 +135,13 @@ OSErr MakePlain(DescType type, const void* data, Size size, Descriptor& value) {
     return noErr;
 }
 
+// Bodies in the registry.
+std::size_t LiveDescriptorCount() {
+    Registry& registry = Registry::Shared();
+    std::lock_guard lock(registry.mutex);
+    return registry.live.size();
+}
+
 } // namespace toolbox::appleevents
 
 using namespace toolbox::appleevents;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace toolbox::display {
@@ -78,16 +79,24 @@ std::optional<DialogItemIndex> ShowSdlAlert(const alerts::AlertRecord& alert) {
     return static_cast<DialogItemIndex>(pressed);
 }
 
+// The record as SDL_CreateCursor takes it.
+SdlCursorImage SdlCursorImageOf(const Cursor& record) {
+    SdlCursorImage image{};
+    std::copy(std::begin(record.data), std::end(record.data), image.data);
+    std::copy(std::begin(record.mask), std::end(record.mask), image.mask);
+    image.hotX = std::clamp<int>(record.hotSpot.h, 0, 15);
+    image.hotY = std::clamp<int>(record.hotSpot.v, 0, 15);
+    return image;
+}
+
 // Makes the state's cursor SDL's.
 bool SetSdlCursor(const cursors::CursorState& state) {
     SDL_Cursor* made = nullptr;
     if (state.themed) {
         made = SDL_CreateSystemCursor(SystemCursorOf(state.theme));
     } else {
-        // SDL reads the same bits as the record, MSB first, and wants the hot spot inside.
-        int hotX = std::clamp<int>(state.record.hotSpot.h, 0, 15);
-        int hotY = std::clamp<int>(state.record.hotSpot.v, 0, 15);
-        made = SDL_CreateCursor(state.record.data, state.record.mask, 16, 16, hotX, hotY);
+        SdlCursorImage image = SdlCursorImageOf(state.record);
+        made = SDL_CreateCursor(image.data, image.mask, 16, 16, image.hotX, image.hotY);
     }
     if (made == nullptr) return false;
     SDL_SetCursor(made);

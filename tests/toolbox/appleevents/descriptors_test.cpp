@@ -49,6 +49,26 @@ TEST(Descriptors, DisposedOrForgedBodiesAreRefused) {
     EXPECT_EQ(AECountItems(&null, &count), errAEWrongDataType);
 }
 
+// Every descriptor handed out counts until it is disposed; copies put into a list are
+// the list's own, so they add nothing.
+TEST(Descriptors, LiveCountFollowsMadeAndDisposed) {
+    const std::size_t before = toolbox::appleevents::LiveDescriptorCount();
+    AEDesc plain, list, copy;
+    ASSERT_EQ(AECreateDesc(typeSInt32, "abcd", 4, &plain), noErr);
+    ASSERT_EQ(AECreateList(nullptr, 0, false, &list), noErr);
+    ASSERT_EQ(AEPutDesc(&list, 0, &plain), noErr);
+    ASSERT_EQ(AEPutDesc(&list, 0, &plain), noErr);
+    EXPECT_EQ(toolbox::appleevents::LiveDescriptorCount(), before + 2);
+    ASSERT_EQ(AEGetNthDesc(&list, 1, typeWildCard, nullptr, &copy), noErr);
+    EXPECT_EQ(toolbox::appleevents::LiveDescriptorCount(), before + 3);
+    for (AEDesc* desc : {&plain, &list, &copy})
+        EXPECT_EQ(AEDisposeDesc(desc), noErr);
+    EXPECT_EQ(toolbox::appleevents::LiveDescriptorCount(), before);
+    // A second dispose of the same struct finds a null descriptor: nothing changes.
+    EXPECT_EQ(AEDisposeDesc(&plain), noErr);
+    EXPECT_EQ(toolbox::appleevents::LiveDescriptorCount(), before);
+}
+
 TEST(Lists, PutGetReplaceDeleteByIndex) {
     Owned list;
     ASSERT_EQ(AECreateList(nullptr, 0, false, list.get()), noErr);

@@ -1,4 +1,7 @@
-// Cursors, headless: records read as bytes, theme cursors and the cursor level.
+// Cursors, headless: records read as bytes, theme cursors and the cursor level; the
+// record as the sdl backend hands it to SDL.
+#include "display/sdl_services.h"
+
 #include <toolbox/cursors.h>
 #include <toolbox/display.h>
 
@@ -64,6 +67,37 @@ TEST_F(Cursors, LevelCountsHidesAndShows) {
         step.call();
         EXPECT_EQ(CurrentCursor().level, step.level);
         EXPECT_EQ(CurrentCursor().Visible(), step.level == 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+using toolbox::display::SdlCursorImage;
+using toolbox::display::SdlCursorImageOf;
+
+// The record as SDL takes it: the same bytes, and the hot spot (h as x, v as y) clamped
+// into the 16-by-16 square.
+TEST(SdlCursorImage, KeepsTheBitsAndClampsTheHotSpot) {
+    Cursor record{};
+    for (int index = 0; index < 32; ++index) {
+        record.data[index] = static_cast<UInt8>(0x80 >> (index % 8));
+        record.mask[index] = static_cast<UInt8>(255 - index);
+    }
+    struct Case {
+        Point hotSpot; // v, h
+        int x, y;
+    };
+    const Case cases[] = {{{3, 12}, 12, 3},  {{0, 0}, 0, 0},     {{15, 15}, 15, 15},
+                          {{-4, 20}, 15, 0}, {{400, -1}, 0, 15}, {{16, 7}, 7, 15}};
+    for (const Case& c : cases) {
+        record.hotSpot = c.hotSpot;
+        SdlCursorImage image = SdlCursorImageOf(record);
+        EXPECT_EQ(image.hotX, c.x) << c.hotSpot.v << ", " << c.hotSpot.h;
+        EXPECT_EQ(image.hotY, c.y) << c.hotSpot.v << ", " << c.hotSpot.h;
+        EXPECT_EQ(std::memcmp(image.data, record.data, 32), 0);
+        EXPECT_EQ(std::memcmp(image.mask, record.mask, 32), 0);
     }
 }
 

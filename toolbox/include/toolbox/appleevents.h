@@ -37,6 +37,7 @@
 #include <toolbox/regions.h>
 #include <toolbox/types.h>
 
+#include <cstddef>
 #include <functional>
 #include <span>
 #include <string>
@@ -238,6 +239,10 @@ TOOLBOX_API OSErr AESend(const AppleEvent* event, AppleEvent* reply, AESendMode 
 TOOLBOX_API OSErr AEProcessAppleEvent(const EventRecord* event);
 
 namespace toolbox::appleevents {
+
+// Descriptors made and not yet disposed, process-wide: tests check that a caller disposed
+// of every descriptor it made.
+TOOLBOX_API std::size_t LiveDescriptorCount();
 
 // True when an event sent to this process waits in the queue.
 TOOLBOX_API bool HasQueuedAppleEvent();
