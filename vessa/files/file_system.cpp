@@ -1,13 +1,18 @@
-// oFileSystem: paths split and joined, what a path names, the preferences folder and new
-// folders. Paths are POSIX paths in UTF-8 with "/" between names; each path argument is a
-// STRING of at most 1023 bytes (a longer one raises kRuntimeFailure), and a path that
-// names nothing is never an error for the tests (ISFILE, ISFOLDER, CHECKCAPITALIZATION)
-// or the text natives.
+// oFileSystem: paths split and joined, what a path names, the preferences folder, new
+// folders, and copying, moving and trashing through the Finder. Paths are POSIX paths in UTF-8 with "/"
+// between names; each path argument is a STRING of at most 1023 bytes (a longer one raises kRuntimeFailure),
+// and a path that names nothing is never an error for the tests (ISFILE, ISFOLDER, CHECKCAPITALIZATION) or
+// the text natives.
+#include <toolbox/appleevents.h>
 #include <toolbox/files.h>
 
-#include "files/native_support.h"
+#include <span>
+
+#include "files/native_texts.h"
 #include "host_stub.h"
+#include "native_support.h"
 #include "qel/native.h"
+#include "services/finder_events.h"
 
 using qel::Machine;
 using qel::Value;
@@ -41,6 +46,23 @@ void answerKind(Machine* machine, bool folder) {
     qel::fqAnswer(machine, qel::makeBoolean(exists && isDirectory == folder));
 }
 
+// Queue the reply (never read), always interact, may switch layer: the Finder's way of
+// taking a request it carries out on its own.
+constexpr AESendMode kFinderSendMode = kAEQueueReply | kAEAlwaysInteract | kAECanSwitchLayer; // 0x72
+
+// Asks the Finder to act on the item of argument 1 ('core' eventID), into the folder of
+// argument 2 when intoFolder ('insh'). Returns once the event is sent: how the Finder
+// fares, a name clash included, is not told to qel code; a path that names nothing
+// raises the status of its look-up.
+void sendItemEvent(Machine* machine, AEEventID eventID, bool intoFolder) {
+    std::string item = vessa::textArgument(machine, 1);
+    std::string folder = intoFolder ? vessa::textArgument(machine, 2) : std::string();
+    const vessa::FinderAlias insertHere{keyAEInsertHere, folder};
+    std::span<const vessa::FinderAlias> extras;
+    if (intoFolder) extras = std::span(&insertHere, 1);
+    vessa::sendFinderEvent(machine, kAECoreSuite, eventID, item, extras, kFinderSendMode);
+}
+
 } // namespace
 
 // CHECKCAPITALIZATION(path): NONE when the path names nothing, else whether it is, byte
@@ -56,6 +78,11 @@ QEL_NATIVE(oFileSystemCheckCaps) {
     std::string canonical;
     check(machine, toolbox::files::PathFromRef(ref, canonical));
     qel::fqAnswer(machine, qel::makeBoolean(path == canonical));
+}
+
+// COPYFILE(source, folder): the Finder copies the item into the folder.
+QEL_NATIVE(oFileSystemCopyFile) {
+    sendItemEvent(machine, kAEClone, true);
 }
 
 // CREATEFOLDER(path): creates the folder self.GETDIRECTORY(path) + self.GETNAME(path)
@@ -135,6 +162,16 @@ QEL_NATIVE(oFileSystemIsFile) {
 
 QEL_NATIVE(oFileSystemIsFolder) {
     answerKind(machine, true);
+}
+
+// MOVEFILE(source, folder): the Finder moves the item into the folder.
+QEL_NATIVE(oFileSystemMoveFile) {
+    sendItemEvent(machine, kAEMove, true);
+}
+
+// TRASHFILE(path): the Finder moves the item to the trash.
+QEL_NATIVE(oFileSystemTrashFile) {
+    sendItemEvent(machine, kAEDelete, false);
 }
 
 // MAKEPATH(folder, name, extension): folder, a "/" unless it ends in one, name, a "."

@@ -1,10 +1,13 @@
 -- File operations both hosts give their qel code: paths split and joined, what a path
--- names, the preferences folder and new folders. Paths are POSIX paths in UTF-8.
+-- names, the preferences folder, new folders, and copying, moving and trashing through
+-- the Finder, which reports nothing back. Paths are POSIX paths in UTF-8.
 object oFileSystem is ANY has
     -- STRING: the path this object stands for, whose last name GETTITLE answers.
     PATH;
     -- NONE when path names nothing; else BOOLEAN: path is, byte for byte, the item's own path.
     CHECKCAPITALIZATION(path) external "oFileSystemCheckCaps";
+    -- The Finder copies the item at source into folder.
+    COPYFILE(source, folder) external "oFileSystemCopyFile";
     -- Creates GETDIRECTORY(path) + GETNAME(path) unless that folder exists.
     CREATEFOLDER(path) external "oFileSystemCreateFolder";
     -- STRING: the user's preferences folder, created when missing, without a final "/".
@@ -25,4 +28,8 @@ object oFileSystem is ANY has
     ISFOLDER(path) external "oFileSystemIsFolder";
     -- STRING: folder, name and extension joined (each STRING or NONE).
     MAKEPATH(folder, name, extension) external "oFileSystemMakePath";
+    -- The Finder moves the item at source into folder.
+    MOVEFILE(source, folder) external "oFileSystemMoveFile";
+    -- The Finder moves the item at path to the trash.
+    TRASHFILE(path) external "oFileSystemTrashFile";
 end;

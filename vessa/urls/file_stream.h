@@ -3,16 +3,14 @@
 // kFileStreamKind, so a stale, forged or closed stream is refused, never touched.
 #pragma once
 
-#include <cstdint>
+#include <vessa/host_kinds.h>
+
 #include <cstdio>
 
 #include "qel/handles.h"
 #include "qel/value.h"
 
 namespace vessa {
-
-// Handle kind of the streams ('FSTR').
-inline constexpr uint32_t kFileStreamKind = 0x46535452;
 
 // The stream a POINTER names; raises kRuntimeFailure for one that is not a live stream.
 inline FILE* streamOf(qel::Machine* machine, qel::Value pointer) {

@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "files/native_support.h"
+#include "files/native_texts.h"
 #include "host_stub.h"
+#include "native_support.h"
 #include "qel/native.h"
 #include "urls/file_stream.h"
 #include "urls/url_parts.h"

@@ -17,8 +17,9 @@
 #include <cstring>
 #include <memory>
 
-#include "files/native_support.h"
+#include "files/native_texts.h"
 #include "host_stub.h"
+#include "native_support.h"
 #include "qel/handles.h"
 #include "qel/kernel.h"
 #include "qel/native.h"

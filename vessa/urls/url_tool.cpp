@@ -4,7 +4,7 @@
 // value of another class, or an output of 1024 bytes or more raises kRuntimeFailure.
 #include <toolbox/launcher.h>
 
-#include "files/native_support.h"
+#include "files/native_texts.h"
 #include "host_stub.h"
 #include "qel/native.h"
 #include "urls/url_parts.h"

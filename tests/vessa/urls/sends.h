@@ -1,8 +1,8 @@
 // Sends with text arguments for the URL and file system tests, and scratch trees.
 //
 // Every argument is made as a STRING (or taken as the Value given) into a rooted stack
-// slot first and pushed only when all exist, so collections forced at every allocation
-// cannot leave a stale argument behind.
+// slot first and read from there when the send is made (native_test.h), so collections
+// forced at every allocation cannot leave a stale argument behind.
 #pragma once
 
 #include <stdlib.h>
@@ -15,8 +15,8 @@
 #include <variant>
 #include <vector>
 
-#include "harness.h"
 #include "host_stub.h"
+#include "native_test.h"
 #include "qel/errors.h"
 #include "qel/interpreter.h"
 
@@ -34,33 +34,27 @@ struct Answer {
     std::string text; // the answer's text when it is a STRING
 };
 
-// Sends message `id` with count arguments from the stack slots args.
-inline Value sendFrom(qel::Machine* machine, uint16_t id, Value receiver, std::span<const Value> args) {
-    auto count = static_cast<int32_t>(args.size());
-    fqOverflow(machine, -(count + 2));
-    for (auto argument = args.rbegin(); argument != args.rend(); ++argument)
-        *--machine->stack = *argument;
-    *--machine->stack = qel::makeInteger(count);
-    *--machine->stack = receiver;
-    fqCallID(machine, id);
-    machine->stack += count + 2;
-    return machine->accumulator;
-}
-
-class SendTest : public harness::HarnessTest {
+class SendTest : public harness::NativeTest {
   protected:
     // Sends message id to what receiver() answers (read once the arguments exist). Uses
     // roots[0] to roots[5]; roots[6] and roots[7] are the tests' own.
     Answer send(uint16_t id, const std::function<Value()>& receiver, const std::vector<Argument>& arguments) {
+        harness::Send table{"", id, {}};
+        EXPECT_EQ(run([&] {
+                      for (std::size_t index = 0; index < arguments.size(); ++index)
+                          roots[index] = std::holds_alternative<std::string>(arguments[index])
+                                             ? string(std::get<std::string>(arguments[index]))
+                                             : std::get<Value>(arguments[index]);
+                  }),
+                  0);
+        for (std::size_t index = 0; index < arguments.size(); ++index)
+            table.arguments.push_back(harness::rooted(static_cast<int>(index)));
+        Value target{};
+        EXPECT_EQ(run([&] { target = receiver(); }), 0);
         Answer answer;
-        answer.raised = run([&] {
-            for (std::size_t index = 0; index < arguments.size(); ++index)
-                roots[index] = std::holds_alternative<std::string>(arguments[index])
-                                   ? string(std::get<std::string>(arguments[index]))
-                                   : std::get<Value>(arguments[index]);
-            answer.value = sendFrom(machine, id, receiver(), {roots, arguments.size()});
-            answer.text = textOf(answer.value);
-        });
+        answer.raised = raisedBy(target, table);
+        answer.value = answer.raised == 0 ? machine->accumulator : gqVoid;
+        answer.text = textOf(answer.value);
         return answer;
     }
     // The same to the object of slot fetched.
@@ -75,13 +69,9 @@ class SendTest : public harness::HarnessTest {
     }
 
     // A field of roots[slot].
-    Value field(int slot, uint16_t id) {
-        Value value{};
-        EXPECT_EQ(run([&] { value = qel::fqGetField(machine, roots[slot], id); }), 0);
-        return value;
-    }
+    Value fieldOf(int slot, uint16_t id) { return field(roots[slot], id); }
     // Sets a field of roots[slot] to a text or a value.
-    void setField(int slot, uint16_t id, const Argument& value) {
+    void setFieldOf(int slot, uint16_t id, const Argument& value) {
         EXPECT_EQ(run([&] {
                       roots[5] = std::holds_alternative<std::string>(value)
                                      ? string(std::get<std::string>(value))
@@ -91,9 +81,7 @@ class SendTest : public harness::HarnessTest {
                   0);
     }
     // roots[slot] := a new instance of class id.
-    void create(int slot, uint16_t id) {
-        EXPECT_EQ(run([&] { roots[slot] = qel::fqCreate(machine, id); }), 0);
-    }
+    void createIn(int slot, uint16_t id) { roots[slot] = create(id); }
 };
 
 // A fresh folder under the temporary folder (its canonical path), removed with its tree.

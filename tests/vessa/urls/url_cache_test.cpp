@@ -21,7 +21,7 @@ class URLCache : public urltest::SendTest {
 TEST_F(URLCache, StreamsOpenForReadingAndCloseOnce) {
     urltest::Scratch scratch;
     std::string file = scratch.write("archive.bin", "ARCHIVE");
-    create(kObject, Q_CFILEPOINTER);
+    createIn(kObject, Q_CFILEPOINTER);
     Answer opened = sendToRoot(kObject, Q_OPENFILE, {file});
     ASSERT_EQ(opened.raised, 0);
     ASSERT_EQ(opened.value.tag, qel::kTagPointer);
@@ -54,10 +54,10 @@ TEST_F(URLCache, StreamsOpenForReadingAndCloseOnce) {
 TEST_F(URLCache, DiskBufferNamesCountFromTheSessionStart) {
     ManualWallClock wallClock(0x65E0A7F0);
     SetWallClockSource(&wallClock);
-    create(kObject, Q_CURLCACHE);
-    setField(kObject, Q_DISKCACHEPATH, std::string("/cache/"));
+    createIn(kObject, Q_CURLCACHE);
+    setFieldOf(kObject, Q_DISKCACHEPATH, std::string("/cache/"));
     ASSERT_EQ(sendToRoot(kObject, Q_INITIALIZESTUFF, {}).raised, 0);
-    EXPECT_EQ(field(kObject, Q_SESSION), qel::makeInteger(0x65E0A7F0));
+    EXPECT_EQ(fieldOf(kObject, Q_SESSION), qel::makeInteger(0x65E0A7F0));
     struct Name {
         std::string url;
         std::string expected;
@@ -80,22 +80,22 @@ TEST_F(URLCache, DiskBufferNamesCountFromTheSessionStart) {
     SetWallClockSource(nullptr);
 
     // A name of 1024 bytes or more raises, as do a cache path or URL of that length.
-    setField(kObject, Q_DISKCACHEPATH, std::string(1000, 'c'));
+    setFieldOf(kObject, Q_DISKCACHEPATH, std::string(1000, 'c'));
     EXPECT_EQ(sendToRoot(kObject, Q_MAKEDISKBUFFERPATH, {std::string("/f.") + std::string(5, 'e')}).raised,
               0);
     EXPECT_EQ(sendToRoot(kObject, Q_MAKEDISKBUFFERPATH, {std::string("/f.") + std::string(6, 'e')}).raised,
               qel::kRuntimeFailure);
     EXPECT_EQ(sendToRoot(kObject, Q_MAKEDISKBUFFERPATH, {std::string(1024, 'u')}).raised,
               qel::kRuntimeFailure);
-    setField(kObject, Q_DISKCACHEPATH, std::string(1024, 'c'));
+    setFieldOf(kObject, Q_DISKCACHEPATH, std::string(1024, 'c'));
     EXPECT_EQ(sendToRoot(kObject, Q_MAKEDISKBUFFERPATH, {std::string("x")}).raised, qel::kRuntimeFailure);
-    setField(kObject, Q_DISKCACHEPATH, std::string("/cache/"));
-    setField(kObject, Q_SESSION, std::string("not a number"));
+    setFieldOf(kObject, Q_DISKCACHEPATH, std::string("/cache/"));
+    setFieldOf(kObject, Q_SESSION, std::string("not a number"));
     EXPECT_EQ(sendToRoot(kObject, Q_MAKEDISKBUFFERPATH, {std::string("x")}).raised, qel::kRuntimeFailure);
 }
 
 TEST_F(URLCache, CompareBaseIsABytewisePrefixTest) {
-    create(kObject, Q_CURLCACHE);
+    createIn(kObject, Q_CURLCACHE);
     struct Order {
         std::string base, url;
         int32_t expected;
@@ -115,7 +115,7 @@ TEST_F(URLCache, CompareBaseIsABytewisePrefixTest) {
 
 // Only the URL is lower-cased: a TAG with a capital accepts nothing, an empty one all.
 TEST_F(URLCache, SchemesAcceptURLsBeginningWithTheirTag) {
-    create(kObject, Q_CURLSCHEME);
+    createIn(kObject, Q_CURLSCHEME);
     struct Test {
         std::string tag, url;
         bool accepted;
@@ -126,13 +126,13 @@ TEST_F(URLCache, SchemesAcceptURLsBeginningWithTheirTag) {
                           {"File:", "file:///x", false}, {"", "", true},
                           {"", "ftp://x", true}};
     for (const Test& test : tests) {
-        setField(kObject, Q_TAG, test.tag);
+        setFieldOf(kObject, Q_TAG, test.tag);
         EXPECT_EQ(sendToRoot(kObject, Q_ACCEPT, {test.url}).value, qel::makeBoolean(test.accepted))
             << test.tag << " " << test.url;
     }
     EXPECT_EQ(sendTo(Q_OFILESCHEME, Q_ACCEPT, {std::string("FiLe:///media/a.mov")}).value, gqTrue);
     EXPECT_EQ(sendTo(Q_OFILESCHEME, Q_ACCEPT, {std::string("http://h/a.mov")}).value, gqFalse);
-    setField(kObject, Q_TAG, gqVoid);
+    setFieldOf(kObject, Q_TAG, gqVoid);
     EXPECT_EQ(sendToRoot(kObject, Q_ACCEPT, {std::string("x")}).raised, qel::kRuntimeFailure);
 }
 

@@ -31,7 +31,7 @@ constexpr int32_t kMarker = 77;
 class URLLoaders : public urltest::SendTest {
   protected:
     // ERRORNUMBER of the object in roots[slot].
-    Value errorNumber(int slot) { return field(slot, Q_ERRORNUMBER); }
+    Value errorNumber(int slot) { return fieldOf(slot, Q_ERRORNUMBER); }
     // Sends to oURLTestHelper.
     Answer helper(uint16_t id, const std::vector<Argument>& arguments) {
         return sendTo(Q_OURLTESTHELPER, id, arguments);
@@ -47,12 +47,12 @@ class URLLoaders : public urltest::SendTest {
     }
     // A fresh memory object (class id) in roots[kMemory] with ERRORNUMBER set to kMarker.
     void freshMemory(uint16_t id) {
-        create(kMemory, id);
-        setField(kMemory, Q_ERRORNUMBER, qel::makeInteger(kMarker));
+        createIn(kMemory, id);
+        setFieldOf(kMemory, Q_ERRORNUMBER, qel::makeInteger(kMarker));
     }
     void freshDisk(uint16_t id) {
-        create(kDisk, id);
-        setField(kDisk, Q_ERRORNUMBER, qel::makeInteger(kMarker));
+        createIn(kDisk, id);
+        setFieldOf(kDisk, Q_ERRORNUMBER, qel::makeInteger(kMarker));
     }
     Scratch scratch;
 };
@@ -74,8 +74,8 @@ TEST_F(URLLoaders, FileLoadReadsTheFileIntoACompilableBlock) {
     Answer load = sendToRoot(kMemory, Q_FILELOAD, {"FILE://" + scratch.root + "/my%20doc.qe"});
     ASSERT_EQ(load.raised, 0);
     EXPECT_EQ(errorNumber(kMemory), qel::makeInteger(kMarker));
-    EXPECT_EQ(field(kMemory, Q_SIZE), qel::makeInteger(static_cast<int32_t>(source.size())));
-    Value data = field(kMemory, Q_DATA);
+    EXPECT_EQ(fieldOf(kMemory, Q_SIZE), qel::makeInteger(static_cast<int32_t>(source.size())));
+    Value data = fieldOf(kMemory, Q_DATA);
     ASSERT_EQ(data.tag, qel::kTagPointer);
     Answer compiled = compile();
     EXPECT_EQ(compiled.raised, 0);
@@ -86,17 +86,17 @@ TEST_F(URLLoaders, FileLoadReadsTheFileIntoACompilableBlock) {
         qel::kRuntimeFailure);
 
     EXPECT_EQ(sendToRoot(kMemory, Q_DELETEDATA, {}).raised, 0);
-    EXPECT_EQ(field(kMemory, Q_DATA), gqVoid);
-    setField(kMemory, Q_DATA, data);
+    EXPECT_EQ(fieldOf(kMemory, Q_DATA), gqVoid);
+    setFieldOf(kMemory, Q_DATA, data);
     EXPECT_EQ(compile().raised, qel::kRuntimeFailure) << "the deleted block's id is stale";
     EXPECT_EQ(sendToRoot(kMemory, Q_DELETEDATA, {}).raised, qel::kRuntimeFailure);
-    setField(kMemory, Q_DATA, gqVoid);
+    setFieldOf(kMemory, Q_DATA, gqVoid);
     EXPECT_EQ(sendToRoot(kMemory, Q_DELETEDATA, {}).raised, qel::kRuntimeFailure);
 
     // An empty file loads as an empty block.
     scratch.write("empty", "");
     ASSERT_EQ(sendToRoot(kMemory, Q_FILELOAD, {"file://" + scratch.path("empty")}).raised, 0);
-    EXPECT_EQ(field(kMemory, Q_SIZE), qel::makeInteger(0));
+    EXPECT_EQ(fieldOf(kMemory, Q_SIZE), qel::makeInteger(0));
     EXPECT_EQ(sendToRoot(kMemory, Q_DELETEDATA, {}).raised, 0);
 }
 
@@ -124,20 +124,20 @@ TEST_F(URLLoaders, FailuresAreStoredNeverRaised) {
     };
     for (const Failure& failure : failures) {
         freshDisk(Q_CFILEDISKSTUFF);
-        setField(kDisk, Q_PATH, std::string("before"));
+        setFieldOf(kDisk, Q_PATH, std::string("before"));
         Answer load = sendToRoot(kDisk, Q_LOAD, {failure.url, failure.destination});
         EXPECT_EQ(load.raised, 0) << failure.url;
         EXPECT_EQ(machine->error, 0);
         EXPECT_EQ(errorNumber(kDisk), qel::makeInteger(failure.code))
             << failure.url << " -> " << failure.destination;
         EXPECT_EQ(load.value, gqVoid);
-        EXPECT_EQ(textOf(field(kDisk, Q_PATH)), "before");
+        EXPECT_EQ(textOf(fieldOf(kDisk, Q_PATH)), "before");
 
         if (failure.destination != scratch.path("out")) continue;
         freshMemory(Q_CFILEMEMORYSTUFF);
         EXPECT_EQ(sendToRoot(kMemory, Q_FILELOAD, {failure.url}).raised, 0);
         EXPECT_EQ(errorNumber(kMemory), qel::makeInteger(failure.code)) << failure.url;
-        EXPECT_EQ(field(kMemory, Q_DATA), gqVoid);
+        EXPECT_EQ(fieldOf(kMemory, Q_DATA), gqVoid);
     }
     EXPECT_EQ(Scratch::contents(scratch.path("source.bin")), "source") << "never replaced by its own copy";
     // A wrong argument is a failure like the others.
@@ -159,7 +159,7 @@ TEST_F(URLLoaders, LoadCopiesInBlocksAndReplacesTheDestination) {
         ASSERT_EQ(load.raised, 0);
         EXPECT_EQ(errorNumber(kDisk), qel::makeInteger(kMarker)) << length;
         EXPECT_EQ(load.text, "copy.mov");
-        EXPECT_EQ(textOf(field(kDisk, Q_PATH)), destination);
+        EXPECT_EQ(textOf(fieldOf(kDisk, Q_PATH)), destination);
         EXPECT_EQ(Scratch::contents(destination), bytes) << length;
     }
     std::string target = scratch.write("precious.txt", "keep me");
@@ -188,30 +188,30 @@ TEST_F(URLLoaders, MemoryAndDiskFormsConvert) {
     ASSERT_EQ(written.raised, 0);
     EXPECT_EQ(errorNumber(kDisk), qel::makeInteger(kMarker));
     EXPECT_EQ(written.text, "out.bin");
-    EXPECT_EQ(textOf(field(kDisk, Q_PATH)), out);
+    EXPECT_EQ(textOf(fieldOf(kDisk, Q_PATH)), out);
     EXPECT_EQ(Scratch::contents(out), bytes);
 
     EXPECT_EQ(
         sendToRoot(kDisk, Q_LOADWITHMEMORY, {roots[kMemory], gqVoid, scratch.path("gone/out.bin")}).raised,
         0);
     EXPECT_EQ(errorNumber(kDisk), qel::makeInteger(-43));
-    setField(kMemory, Q_SIZE, qel::makeInteger(30001));
+    setFieldOf(kMemory, Q_SIZE, qel::makeInteger(30001));
     EXPECT_EQ(sendToRoot(kDisk, Q_LOADWITHMEMORY, {roots[kMemory], gqVoid, scratch.path("more.bin")}).raised,
               0);
     EXPECT_EQ(errorNumber(kDisk), qel::makeInteger(qel::kRuntimeFailure));
     EXPECT_FALSE(fs::exists(scratch.path("more.bin")));
-    setField(kMemory, Q_SIZE, qel::makeInteger(30000));
+    setFieldOf(kMemory, Q_SIZE, qel::makeInteger(30000));
     EXPECT_EQ(sendToRoot(kMemory, Q_DELETEDATA, {}).raised, 0);
 
     // Back into memory from the disk object's file.
     freshMemory(Q_CURLMEMORYSTUFF);
     ASSERT_EQ(sendToRoot(kMemory, Q_LOADWITHDISK, {roots[kDisk]}).raised, 0);
     EXPECT_EQ(errorNumber(kMemory), qel::makeInteger(kMarker));
-    EXPECT_EQ(field(kMemory, Q_SIZE), qel::makeInteger(30000));
-    setField(kDisk, Q_PATH, scratch.path("absent"));
+    EXPECT_EQ(fieldOf(kMemory, Q_SIZE), qel::makeInteger(30000));
+    setFieldOf(kDisk, Q_PATH, scratch.path("absent"));
     EXPECT_EQ(sendToRoot(kMemory, Q_LOADWITHDISK, {roots[kDisk]}).raised, 0);
     EXPECT_EQ(errorNumber(kMemory), qel::makeInteger(-43));
-    EXPECT_EQ(field(kMemory, Q_SIZE), qel::makeInteger(30000)) << "a failure leaves the fields";
+    EXPECT_EQ(fieldOf(kMemory, Q_SIZE), qel::makeInteger(30000)) << "a failure leaves the fields";
     EXPECT_EQ(sendToRoot(kMemory, Q_DELETEDATA, {}).raised, 0);
 }
 
@@ -223,9 +223,9 @@ TEST_F(URLLoaders, FilesOfTwoGigabytesOrMoreAreOutOfMemory) {
     freshMemory(Q_CFILEMEMORYSTUFF);
     EXPECT_EQ(sendToRoot(kMemory, Q_FILELOAD, {"file://" + big}).raised, 0);
     EXPECT_EQ(errorNumber(kMemory), qel::makeInteger(qel::kOutOfMemory));
-    EXPECT_EQ(field(kMemory, Q_DATA), gqVoid);
+    EXPECT_EQ(fieldOf(kMemory, Q_DATA), gqVoid);
     freshDisk(Q_CURLDISKSTUFF);
-    setField(kDisk, Q_PATH, big);
+    setFieldOf(kDisk, Q_PATH, big);
     EXPECT_EQ(sendToRoot(kMemory, Q_LOADWITHDISK, {roots[kDisk]}).raised, 0);
     EXPECT_EQ(errorNumber(kMemory), qel::makeInteger(qel::kOutOfMemory));
 }
@@ -236,7 +236,7 @@ TEST_F(URLLoaders, CheckPathAndDeletePath) {
     fs::create_directory(scratch.path("folder"));
     fs::create_symlink(scratch.path("nowhere"), scratch.path("dangling"));
     fs::create_symlink(target, scratch.path("link.mov"));
-    create(kDisk, Q_CURLDISKSTUFF);
+    createIn(kDisk, Q_CURLDISKSTUFF);
     struct Check {
         std::string path;
         bool isFile;
@@ -247,16 +247,16 @@ TEST_F(URLLoaders, CheckPathAndDeletePath) {
                             {scratch.path("dangling"), false},
                             {scratch.path("link.mov"), true}};
     for (const Check& check : checks) {
-        setField(kDisk, Q_PATH, check.path);
+        setFieldOf(kDisk, Q_PATH, check.path);
         EXPECT_EQ(sendToRoot(kDisk, Q_CHECKPATH, {}).value, qel::makeBoolean(check.isFile)) << check.path;
     }
     for (const std::string& path : {file, scratch.path("link.mov"), scratch.path("missing")}) {
-        setField(kDisk, Q_PATH, path);
+        setFieldOf(kDisk, Q_PATH, path);
         EXPECT_EQ(sendToRoot(kDisk, Q_DELETEPATH, {}).raised, 0);
         EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
     }
     EXPECT_EQ(Scratch::contents(target), "kept") << "a link is deleted, not what it points to";
-    setField(kDisk, Q_PATH, std::string(1024, 'p'));
+    setFieldOf(kDisk, Q_PATH, std::string(1024, 'p'));
     EXPECT_EQ(sendToRoot(kDisk, Q_CHECKPATH, {}).raised, qel::kRuntimeFailure);
     EXPECT_EQ(sendToRoot(kDisk, Q_DELETEPATH, {}).raised, qel::kRuntimeFailure);
 }
@@ -270,7 +270,7 @@ TEST_F(URLLoaders, LoadWithDiskGivesUpTheReaderHoldAroundTheRead) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     freshMemory(Q_CURLMEMORYSTUFF);
     freshDisk(Q_CURLDISKSTUFF);
-    setField(kDisk, Q_PATH, fifo);
+    setFieldOf(kDisk, Q_PATH, fifo);
     int32_t before = readers();
 
     qel::Machine other{}; // only its identity is used, by the lock
@@ -295,19 +295,19 @@ TEST_F(URLLoaders, LoadWithDiskGivesUpTheReaderHoldAroundTheRead) {
     EXPECT_TRUE(writer.get()) << "the reader hold was kept during the open";
     EXPECT_EQ(load.raised, 0);
     EXPECT_EQ(errorNumber(kMemory), qel::makeInteger(kMarker));
-    EXPECT_EQ(field(kMemory, Q_SIZE), qel::makeInteger(0));
+    EXPECT_EQ(fieldOf(kMemory, Q_SIZE), qel::makeInteger(0));
     EXPECT_EQ(readers(), before);
     EXPECT_EQ(sendToRoot(kMemory, Q_DELETEDATA, {}).raised, 0);
 
-    setField(kDisk, Q_PATH, scratch.path("missing"));
+    setFieldOf(kDisk, Q_PATH, scratch.path("missing"));
     EXPECT_EQ(sendToRoot(kMemory, Q_LOADWITHDISK, {roots[kDisk]}).raised, 0);
     EXPECT_EQ(errorNumber(kMemory), qel::makeInteger(-43));
     EXPECT_EQ(readers(), before);
 
     std::string file = scratch.write("locked.bin", Pattern(5000));
-    setField(kDisk, Q_PATH, file);
+    setFieldOf(kDisk, Q_PATH, file);
     EXPECT_EQ(helper(Q_LOCKEDLOAD, {roots[kMemory], roots[kDisk]}).raised, 0);
-    EXPECT_EQ(field(kMemory, Q_SIZE), qel::makeInteger(5000));
+    EXPECT_EQ(fieldOf(kMemory, Q_SIZE), qel::makeInteger(5000));
     EXPECT_EQ(readers(), before);
     EXPECT_FALSE(fqHoldsKernelWriter(machine));
     EXPECT_EQ(sendToRoot(kMemory, Q_DELETEDATA, {}).raised, 0);
@@ -325,7 +325,7 @@ TEST_F(URLLoaders, FileSchemeLoadersCleanUpAfterThemselves) {
     ASSERT_EQ(disk.raised, 0);
     roots[kDisk] = disk.value;
     EXPECT_EQ(errorNumber(kDisk), qel::makeInteger(0));
-    std::string copy = textOf(field(kDisk, Q_PATH));
+    std::string copy = textOf(fieldOf(kDisk, Q_PATH));
     EXPECT_EQ(copy.substr(0, cache.size()), cache);
     EXPECT_TRUE(copy.ends_with("-00000001.mov")) << copy;
     EXPECT_EQ(Scratch::contents(copy), "moving pictures");
@@ -342,13 +342,13 @@ TEST_F(URLLoaders, FileSchemeLoadersCleanUpAfterThemselves) {
     ASSERT_EQ(memory.raised, 0);
     roots[kMemory] = memory.value;
     EXPECT_EQ(errorNumber(kMemory), qel::makeInteger(0));
-    EXPECT_EQ(field(kMemory, Q_SIZE), qel::makeInteger(15));
+    EXPECT_EQ(fieldOf(kMemory, Q_SIZE), qel::makeInteger(15));
     // Loading again through the same object frees the block it held first.
-    setField(kMemory, Q_ERRORNUMBER, qel::makeInteger(kMarker));
-    Value first = field(kMemory, Q_DATA);
+    setFieldOf(kMemory, Q_ERRORNUMBER, qel::makeInteger(kMarker));
+    Value first = fieldOf(kMemory, Q_DATA);
     ASSERT_EQ(sendToRoot(kMemory, Q_LOADURL, {std::string("http://h/x")}).raised, 0);
     EXPECT_EQ(errorNumber(kMemory), qel::makeInteger(qel::kRuntimeFailure));
-    EXPECT_EQ(field(kMemory, Q_DATA), gqVoid);
+    EXPECT_EQ(fieldOf(kMemory, Q_DATA), gqVoid);
     EXPECT_EQ(run([&] { fqLookupHandle(machine, first.payload, qel::kSourceBufferKind); }),
               qel::kRuntimeFailure);
 }

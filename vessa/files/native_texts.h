@@ -1,6 +1,7 @@
-// What the file system and URL natives share at their boundary: self, texts taken from
-// STRING arguments and fields, STRING answers, file names as the catalog takes them, and
-// raising a failing file system status.
+// What the file system and URL natives share at their boundary besides what all host
+// natives do (native_support.h): texts taken from STRING arguments and fields, STRING
+// answers, file names as the catalog takes them, and raising a failing file system
+// status.
 //
 // A text taken by copy has a buffer of kTextBuffer bytes by default (so at most 1023
 // bytes of text, the limit of every path and URL here); a longer STRING, or a value that
@@ -25,11 +26,6 @@ namespace vessa {
 inline constexpr int32_t kTextBuffer = 1024;
 // UTF-16 units of a file name at most.
 inline constexpr int32_t kNameUnits = 255;
-
-// The receiver of the running native.
-inline qel::Value selfOf(qel::Machine* machine) {
-    return machine->frame->slots[qel::kSlotSelf];
-}
 
 // Raises a failing file system status.
 inline void check(qel::Machine* machine, OSStatus status) {
