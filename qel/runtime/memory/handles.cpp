@@ -45,6 +45,21 @@ Entry* liveEntry(HandleTable& handles, uint32_t id, uint32_t kind) {
     return &entry;
 }
 
+// A copy of the live entry of id if it has the kind; raises kRuntimeFailure otherwise.
+Entry liveCopy(Machine* machine, uint32_t id, uint32_t kind) {
+    HandleTable& handles = table();
+    Entry copy;
+    bool found;
+    {
+        std::lock_guard guard(handles.lock);
+        Entry* entry = liveEntry(handles, id, kind);
+        found = entry != nullptr;
+        if (found) copy = *entry;
+    }
+    if (!found) fqJump(machine, kRuntimeFailure);
+    return copy;
+}
+
 // Generations run from 1 to the mask and wrap back to 1.
 uint32_t nextGeneration(uint32_t generation) {
     return generation == kGenerationMask ? 1 : generation + 1;
@@ -89,31 +104,11 @@ uint32_t fqRegisterSizedHandle(Machine* machine, uint32_t kind, void* object, ui
 }
 
 void* fqLookupHandle(Machine* machine, uint32_t id, uint32_t kind) {
-    HandleTable& handles = table();
-    void* object = nullptr;
-    bool found;
-    {
-        std::lock_guard guard(handles.lock);
-        Entry* entry = liveEntry(handles, id, kind);
-        found = entry != nullptr;
-        if (found) object = entry->object;
-    }
-    if (!found) fqJump(machine, kRuntimeFailure);
-    return object;
+    return liveCopy(machine, id, kind).object;
 }
 
 uint64_t fqLookupHandleSize(Machine* machine, uint32_t id, uint32_t kind) {
-    HandleTable& handles = table();
-    uint64_t size = 0;
-    bool found;
-    {
-        std::lock_guard guard(handles.lock);
-        Entry* entry = liveEntry(handles, id, kind);
-        found = entry != nullptr;
-        if (found) size = entry->size;
-    }
-    if (!found) fqJump(machine, kRuntimeFailure);
-    return size;
+    return liveCopy(machine, id, kind).size;
 }
 
 void fqReleaseHandle(Machine* machine, uint32_t id, uint32_t kind) {

@@ -2,9 +2,9 @@
 // where, what a clash or a failure leaves, and the trash's info files.
 #include "../resources/resource_fixture.h"
 #include "appleevent_support.h"
+#include "finder_outcomes.h"
 
 #include <toolbox/date_time.h>
-#include <toolbox/finder.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,26 +22,6 @@ using aetest::Owned;
 using resource_test::ScratchFolder;
 namespace fs = std::filesystem;
 
-// Keeps every outcome the Finder reports while it lives.
-class Outcomes final : public toolbox::finder::OutcomeRecorder {
-  public:
-    Outcomes() { toolbox::finder::SetOutcomeRecorder(this); }
-    ~Outcomes() override { toolbox::finder::SetOutcomeRecorder(nullptr); }
-    void Record(const toolbox::finder::Outcome& outcome) override { list.push_back(outcome); }
-    std::vector<toolbox::finder::Outcome> list;
-};
-
-// An 'alis' descriptor of path.
-OSErr AliasOf(const std::string& path, Owned& desc) {
-    FSRef ref;
-    AliasHandle alias = nullptr;
-    OSErr status = FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr);
-    if (status == noErr) status = FSNewAliasMinimal(&ref, &alias);
-    if (status == noErr) status = AECreateDesc(typeAlias, *alias, GetHandleSize(alias), desc.get());
-    DisposeHandle(alias);
-    return status;
-}
-
 // Sends the Finder a 'core' event as the host natives do: '----' a list of the items'
 // aliases, 'insh' the folder's alias when given, send mode 0x72 (the reply is not read).
 // With mode kAEWaitReply, reply answers the handler's result instead.
@@ -53,13 +33,13 @@ OSErr SendToFinder(AEEventID eventID, const std::vector<std::string>& items, con
     AECreateList(nullptr, 0, false, list.get());
     for (const std::string& item : items) {
         Owned alias;
-        if (OSErr status = AliasOf(item, alias); status != noErr) return status;
+        if (OSErr status = aetest::MakeAlias(item, alias); status != noErr) return status;
         AEPutDesc(list.get(), 0, alias.get());
     }
     AEPutParamDesc(event.get(), keyDirectObject, list.get());
     if (!folder.empty()) {
         Owned alias;
-        if (OSErr status = AliasOf(folder, alias); status != noErr) return status;
+        if (OSErr status = aetest::MakeAlias(folder, alias); status != noErr) return status;
         AEPutParamDesc(event.get(), keyAEInsertHere, alias.get());
     }
     OSErr sent =
@@ -117,7 +97,7 @@ class Finder : public ::testing::Test {
   protected:
     ScratchFolder folder;
     std::string root = fs::canonical(folder.PathOf("")).string();
-    Outcomes outcomes;
+    aetest::FinderOutcomes outcomes;
 };
 
 TEST_F(Finder, CopyTakesTheWholeTreeWithLinksAsLinks) {

@@ -12,7 +12,7 @@ namespace {
 using qel::Value;
 using urltest::Answer;
 using urltest::Argument;
-using urltest::Scratch;
+using Scratch = harness::ScratchFolder;
 namespace fs = std::filesystem;
 
 class FileSystem : public urltest::SendTest {
@@ -75,8 +75,8 @@ TEST_F(FileSystem, TitleIsTheLastNameOfPath) {
 // CHECKCAPITALIZATION is true only for the item's own spelling of its path.
 TEST_F(FileSystem, WhatAPathNames) {
     std::string file = scratch.write("media/Clip.mov", "x");
-    std::string folder = scratch.path("media");
-    fs::create_symlink(file, scratch.path("link.mov"));
+    std::string folder = scratch.pathOf("media");
+    fs::create_symlink(file, scratch.pathOf("link.mov"));
     const Value none = gqVoid;
     struct Case {
         std::string path;
@@ -87,10 +87,10 @@ TEST_F(FileSystem, WhatAPathNames) {
         {file, true, false, gqTrue},
         {folder, false, true, gqTrue},
         {folder + "/", false, true, gqFalse},
-        {scratch.root + "/./media/Clip.mov", true, false, gqFalse},
-        {scratch.path("link.mov"), true, false, gqFalse},
-        {scratch.path("media/clip.mov"), false, false, none},
-        {scratch.path("missing"), false, false, none},
+        {scratch.root() + "/./media/Clip.mov", true, false, gqFalse},
+        {scratch.pathOf("link.mov"), true, false, gqFalse},
+        {scratch.pathOf("media/clip.mov"), false, false, none},
+        {scratch.pathOf("missing"), false, false, none},
         {file + "/inside", false, false, none},
     };
     for (const Case& test : cases) {
@@ -106,46 +106,46 @@ TEST_F(FileSystem, WhatAPathNames) {
 TEST_F(FileSystem, CreateFolder) {
     scratch.write("data", "a file");
     scratch.write("plain.txt", "x");
-    fs::create_directory(scratch.path("real"));
-    fs::create_symlink(scratch.path("real"), scratch.path("linked"));
+    fs::create_directory(scratch.pathOf("real"));
+    fs::create_symlink(scratch.pathOf("real"), scratch.pathOf("linked"));
     struct Case {
         std::string path;
         int32_t raised;
         std::string made; // the folder that exists afterwards ("" for none)
     };
     const Case cases[] = {
-        {scratch.path("New.folder"), 0, "New"},
-        {scratch.path("New.other"), 0, "New"},
-        {scratch.path("real.x"), 0, "real"},
-        {scratch.path("Caf\xC3\xA9.d"), 0, "Caf\xC3\xA9"},
-        {scratch.path("data.bin"), -120, ""},
-        {scratch.path("linked.d"), -120, ""},
-        {scratch.path("plain.txt/sub.d"), -120, ""},
-        {scratch.path("missing/sub.d"), -43, ""},
-        {scratch.path("noextension"), 0, "noextension"},
-        {scratch.path(".hidden"), -37, ""},
-        {scratch.path(std::string(256, 'n') + ".d"), qel::kRuntimeFailure, ""},
+        {scratch.pathOf("New.folder"), 0, "New"},
+        {scratch.pathOf("New.other"), 0, "New"},
+        {scratch.pathOf("real.x"), 0, "real"},
+        {scratch.pathOf("Caf\xC3\xA9.d"), 0, "Caf\xC3\xA9"},
+        {scratch.pathOf("data.bin"), -120, ""},
+        {scratch.pathOf("linked.d"), -120, ""},
+        {scratch.pathOf("plain.txt/sub.d"), -120, ""},
+        {scratch.pathOf("missing/sub.d"), -43, ""},
+        {scratch.pathOf("noextension"), 0, "noextension"},
+        {scratch.pathOf(".hidden"), -37, ""},
+        {scratch.pathOf(std::string(256, 'n') + ".d"), qel::kRuntimeFailure, ""},
     };
     for (const Case& test : cases) {
         EXPECT_EQ(files(Q_CREATEFOLDER, {test.path}).raised, test.raised) << test.path;
         if (!test.made.empty()) {
-            EXPECT_TRUE(fs::is_directory(scratch.path(test.made))) << test.made;
+            EXPECT_TRUE(fs::is_directory(scratch.pathOf(test.made))) << test.made;
         }
     }
-    EXPECT_FALSE(fs::exists(scratch.path(".hidden"))) << "its name without the extension is empty";
-    EXPECT_EQ(Scratch::contents(scratch.path("data")), "a file");
+    EXPECT_FALSE(fs::exists(scratch.pathOf(".hidden"))) << "its name without the extension is empty";
+    EXPECT_EQ(Scratch::contents(scratch.pathOf("data")), "a file");
 }
 
 TEST_F(FileSystem, PreferencesFolderIsCreatedWithoutAFinalSlash) {
     std::optional<std::string> saved;
     if (const char* old = getenv("XDG_CONFIG_HOME")) saved = old;
-    setenv("XDG_CONFIG_HOME", scratch.path("config/deep/").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", scratch.pathOf("config/deep/").c_str(), 1);
     Answer answer = files(Q_FINDPREFERENCESFOLDER, {});
     EXPECT_EQ(answer.raised, 0);
-    EXPECT_EQ(answer.text, scratch.path("config/deep"));
-    EXPECT_TRUE(fs::is_directory(scratch.path("config/deep")));
+    EXPECT_EQ(answer.text, scratch.pathOf("config/deep"));
+    EXPECT_TRUE(fs::is_directory(scratch.pathOf("config/deep")));
     scratch.write("blocked", "file");
-    setenv("XDG_CONFIG_HOME", scratch.path("blocked").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", scratch.pathOf("blocked").c_str(), 1);
     EXPECT_EQ(files(Q_FINDPREFERENCESFOLDER, {}).raised, -120);
     saved ? setenv("XDG_CONFIG_HOME", saved->c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
 }

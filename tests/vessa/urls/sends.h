@@ -1,14 +1,10 @@
-// Sends with text arguments for the URL and file system tests, and scratch trees.
+// Sends with text arguments for the URL and file system tests.
 //
 // Every argument is made as a STRING (or taken as the Value given) into a rooted stack
 // slot first and read from there when the send is made (native_test.h), so collections
 // forced at every allocation cannot leave a stale argument behind.
 #pragma once
 
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <span>
 #include <string>
@@ -19,6 +15,7 @@
 #include "native_test.h"
 #include "qel/errors.h"
 #include "qel/interpreter.h"
+#include "scratch_folder.h"
 
 namespace urltest {
 
@@ -82,33 +79,6 @@ class SendTest : public harness::NativeTest {
     }
     // roots[slot] := a new instance of class id.
     void createIn(int slot, uint16_t id) { roots[slot] = create(id); }
-};
-
-// A fresh folder under the temporary folder (its canonical path), removed with its tree.
-class Scratch {
-  public:
-    Scratch() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-urls-XXXXXX").string();
-        root = std::filesystem::canonical(mkdtemp(pattern.data())).string();
-    }
-    ~Scratch() { std::filesystem::remove_all(root); }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-
-    // Writes bytes to name (folders made on the way); answers the path.
-    std::string write(const std::string& name, const std::string& bytes) const {
-        std::filesystem::path file = path(name);
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return file.string();
-    }
-    std::string path(const std::string& name) const { return root + "/" + name; }
-    static std::string contents(const std::string& path) {
-        std::ifstream stream(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(stream), {});
-    }
-
-    std::string root;
 };
 
 } // namespace urltest

@@ -12,6 +12,7 @@ namespace {
 using qel::Value;
 using urltest::Answer;
 using urltest::Argument;
+using Scratch = harness::ScratchFolder;
 
 class URLCache : public urltest::SendTest {
   protected:
@@ -19,7 +20,7 @@ class URLCache : public urltest::SendTest {
 };
 
 TEST_F(URLCache, StreamsOpenForReadingAndCloseOnce) {
-    urltest::Scratch scratch;
+    Scratch scratch;
     std::string file = scratch.write("archive.bin", "ARCHIVE");
     createIn(kObject, Q_CFILEPOINTER);
     Answer opened = sendToRoot(kObject, Q_OPENFILE, {file});
@@ -45,7 +46,7 @@ TEST_F(URLCache, StreamsOpenForReadingAndCloseOnce) {
     // A null POINTER is no stream: nothing happens.
     EXPECT_EQ(sendToRoot(kObject, Q_CLOSEFILE, {qel::makeValue(qel::kTagPointer, 0)}).raised, 0);
 
-    EXPECT_EQ(sendToRoot(kObject, Q_OPENFILE, {scratch.path("missing")}).raised, qel::kOutOfMemory);
+    EXPECT_EQ(sendToRoot(kObject, Q_OPENFILE, {scratch.pathOf("missing")}).raised, qel::kOutOfMemory);
     EXPECT_EQ(sendToRoot(kObject, Q_OPENFILE, {gqVoid}).raised, qel::kRuntimeFailure);
 }
 

@@ -20,7 +20,7 @@ namespace {
 using qel::Value;
 using urltest::Answer;
 using urltest::Argument;
-using urltest::Scratch;
+using Scratch = harness::ScratchFolder;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -71,7 +71,7 @@ TEST_F(URLLoaders, FileLoadReadsTheFileIntoACompilableBlock) {
     const std::string source = "module Loaded: \"hello from disk\";";
     std::string path = scratch.write("my doc.qe", source);
     freshMemory(Q_CFILEMEMORYSTUFF);
-    Answer load = sendToRoot(kMemory, Q_FILELOAD, {"FILE://" + scratch.root + "/my%20doc.qe"});
+    Answer load = sendToRoot(kMemory, Q_FILELOAD, {"FILE://" + scratch.root() + "/my%20doc.qe"});
     ASSERT_EQ(load.raised, 0);
     EXPECT_EQ(errorNumber(kMemory), qel::makeInteger(kMarker));
     EXPECT_EQ(fieldOf(kMemory, Q_SIZE), qel::makeInteger(static_cast<int32_t>(source.size())));
@@ -95,7 +95,7 @@ TEST_F(URLLoaders, FileLoadReadsTheFileIntoACompilableBlock) {
 
     // An empty file loads as an empty block.
     scratch.write("empty", "");
-    ASSERT_EQ(sendToRoot(kMemory, Q_FILELOAD, {"file://" + scratch.path("empty")}).raised, 0);
+    ASSERT_EQ(sendToRoot(kMemory, Q_FILELOAD, {"file://" + scratch.pathOf("empty")}).raised, 0);
     EXPECT_EQ(fieldOf(kMemory, Q_SIZE), qel::makeInteger(0));
     EXPECT_EQ(sendToRoot(kMemory, Q_DELETEDATA, {}).raised, 0);
 }
@@ -103,7 +103,7 @@ TEST_F(URLLoaders, FileLoadReadsTheFileIntoACompilableBlock) {
 // Every failure is stored in ERRORNUMBER; the machine's error is cleared, the fields not
 // yet written stay, and nothing is raised.
 TEST_F(URLLoaders, FailuresAreStoredNeverRaised) {
-    fs::create_directory(scratch.path("folder"));
+    fs::create_directory(scratch.pathOf("folder"));
     scratch.write("source.bin", "source");
     struct Failure {
         std::string url;
@@ -111,16 +111,17 @@ TEST_F(URLLoaders, FailuresAreStoredNeverRaised) {
         int32_t code;
     };
     const Failure failures[] = {
-        {"http://h/x", scratch.path("out"), qel::kRuntimeFailure},
-        {"ftp://h/x", scratch.path("out"), qel::kRuntimeFailure},
-        {"file:///a?b", scratch.path("out"), qel::kRuntimeFailure},
-        {"file://" + scratch.path("missing"), scratch.path("out"), -43},
-        {"file://" + scratch.path("folder"), scratch.path("out"), -1302},
-        {"file://" + scratch.path("source.bin"), scratch.path("no/such/folder/out"), -43},
-        {"file://" + scratch.path("source.bin"), "relative-out", -50},
-        {"file://" + scratch.path("source.bin"), scratch.path("source.bin"), -50},
-        {"file://" + scratch.path("source.bin"), scratch.path("folder") + "/", -37},
-        {"file://" + scratch.path("source.bin"), scratch.path(std::string(256, 'n')), qel::kRuntimeFailure},
+        {"http://h/x", scratch.pathOf("out"), qel::kRuntimeFailure},
+        {"ftp://h/x", scratch.pathOf("out"), qel::kRuntimeFailure},
+        {"file:///a?b", scratch.pathOf("out"), qel::kRuntimeFailure},
+        {"file://" + scratch.pathOf("missing"), scratch.pathOf("out"), -43},
+        {"file://" + scratch.pathOf("folder"), scratch.pathOf("out"), -1302},
+        {"file://" + scratch.pathOf("source.bin"), scratch.pathOf("no/such/folder/out"), -43},
+        {"file://" + scratch.pathOf("source.bin"), "relative-out", -50},
+        {"file://" + scratch.pathOf("source.bin"), scratch.pathOf("source.bin"), -50},
+        {"file://" + scratch.pathOf("source.bin"), scratch.pathOf("folder") + "/", -37},
+        {"file://" + scratch.pathOf("source.bin"), scratch.pathOf(std::string(256, 'n')),
+         qel::kRuntimeFailure},
     };
     for (const Failure& failure : failures) {
         freshDisk(Q_CFILEDISKSTUFF);
@@ -133,13 +134,13 @@ TEST_F(URLLoaders, FailuresAreStoredNeverRaised) {
         EXPECT_EQ(load.value, gqVoid);
         EXPECT_EQ(textOf(fieldOf(kDisk, Q_PATH)), "before");
 
-        if (failure.destination != scratch.path("out")) continue;
+        if (failure.destination != scratch.pathOf("out")) continue;
         freshMemory(Q_CFILEMEMORYSTUFF);
         EXPECT_EQ(sendToRoot(kMemory, Q_FILELOAD, {failure.url}).raised, 0);
         EXPECT_EQ(errorNumber(kMemory), qel::makeInteger(failure.code)) << failure.url;
         EXPECT_EQ(fieldOf(kMemory, Q_DATA), gqVoid);
     }
-    EXPECT_EQ(Scratch::contents(scratch.path("source.bin")), "source") << "never replaced by its own copy";
+    EXPECT_EQ(Scratch::contents(scratch.pathOf("source.bin")), "source") << "never replaced by its own copy";
     // A wrong argument is a failure like the others.
     freshMemory(Q_CFILEMEMORYSTUFF);
     EXPECT_EQ(sendToRoot(kMemory, Q_FILELOAD, {qel::makeInteger(3)}).raised, 0);
@@ -155,7 +156,7 @@ TEST_F(URLLoaders, LoadCopiesInBlocksAndReplacesTheDestination) {
         scratch.write("source.bin", bytes);
         std::string destination = scratch.write("cache/copy.mov", "old contents");
         freshDisk(Q_CFILEDISKSTUFF);
-        Answer load = sendToRoot(kDisk, Q_LOAD, {"file://" + scratch.path("source.bin"), destination});
+        Answer load = sendToRoot(kDisk, Q_LOAD, {"file://" + scratch.pathOf("source.bin"), destination});
         ASSERT_EQ(load.raised, 0);
         EXPECT_EQ(errorNumber(kDisk), qel::makeInteger(kMarker)) << length;
         EXPECT_EQ(load.text, "copy.mov");
@@ -163,16 +164,16 @@ TEST_F(URLLoaders, LoadCopiesInBlocksAndReplacesTheDestination) {
         EXPECT_EQ(Scratch::contents(destination), bytes) << length;
     }
     std::string target = scratch.write("precious.txt", "keep me");
-    fs::create_symlink(target, scratch.path("cache/link.mov"));
+    fs::create_symlink(target, scratch.pathOf("cache/link.mov"));
     freshDisk(Q_CFILEDISKSTUFF);
-    ASSERT_EQ(
-        sendToRoot(kDisk, Q_LOAD, {"file://" + scratch.path("source.bin"), scratch.path("cache/link.mov")})
-            .raised,
-        0);
+    ASSERT_EQ(sendToRoot(kDisk, Q_LOAD,
+                         {"file://" + scratch.pathOf("source.bin"), scratch.pathOf("cache/link.mov")})
+                  .raised,
+              0);
     EXPECT_EQ(errorNumber(kDisk), qel::makeInteger(kMarker));
-    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(scratch.path("cache/link.mov"))));
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(scratch.pathOf("cache/link.mov"))));
     EXPECT_EQ(Scratch::contents(target), "keep me");
-    EXPECT_EQ(Scratch::contents(scratch.path("cache/link.mov")), Pattern(25000));
+    EXPECT_EQ(Scratch::contents(scratch.pathOf("cache/link.mov")), Pattern(25000));
 }
 
 // Memory to disk and back: the same bytes; a SIZE beyond the block or a parent folder
@@ -181,7 +182,7 @@ TEST_F(URLLoaders, MemoryAndDiskFormsConvert) {
     std::string bytes = Pattern(30000);
     scratch.write("in.bin", bytes);
     freshMemory(Q_CFILEMEMORYSTUFF);
-    ASSERT_EQ(sendToRoot(kMemory, Q_FILELOAD, {"file://" + scratch.path("in.bin")}).raised, 0);
+    ASSERT_EQ(sendToRoot(kMemory, Q_FILELOAD, {"file://" + scratch.pathOf("in.bin")}).raised, 0);
     freshDisk(Q_CURLDISKSTUFF);
     std::string out = scratch.write("out.bin", "replaced");
     Answer written = sendToRoot(kDisk, Q_LOADWITHMEMORY, {roots[kMemory], gqTrue, out});
@@ -192,14 +193,14 @@ TEST_F(URLLoaders, MemoryAndDiskFormsConvert) {
     EXPECT_EQ(Scratch::contents(out), bytes);
 
     EXPECT_EQ(
-        sendToRoot(kDisk, Q_LOADWITHMEMORY, {roots[kMemory], gqVoid, scratch.path("gone/out.bin")}).raised,
+        sendToRoot(kDisk, Q_LOADWITHMEMORY, {roots[kMemory], gqVoid, scratch.pathOf("gone/out.bin")}).raised,
         0);
     EXPECT_EQ(errorNumber(kDisk), qel::makeInteger(-43));
     setFieldOf(kMemory, Q_SIZE, qel::makeInteger(30001));
-    EXPECT_EQ(sendToRoot(kDisk, Q_LOADWITHMEMORY, {roots[kMemory], gqVoid, scratch.path("more.bin")}).raised,
-              0);
+    EXPECT_EQ(
+        sendToRoot(kDisk, Q_LOADWITHMEMORY, {roots[kMemory], gqVoid, scratch.pathOf("more.bin")}).raised, 0);
     EXPECT_EQ(errorNumber(kDisk), qel::makeInteger(qel::kRuntimeFailure));
-    EXPECT_FALSE(fs::exists(scratch.path("more.bin")));
+    EXPECT_FALSE(fs::exists(scratch.pathOf("more.bin")));
     setFieldOf(kMemory, Q_SIZE, qel::makeInteger(30000));
     EXPECT_EQ(sendToRoot(kMemory, Q_DELETEDATA, {}).raised, 0);
 
@@ -208,7 +209,7 @@ TEST_F(URLLoaders, MemoryAndDiskFormsConvert) {
     ASSERT_EQ(sendToRoot(kMemory, Q_LOADWITHDISK, {roots[kDisk]}).raised, 0);
     EXPECT_EQ(errorNumber(kMemory), qel::makeInteger(kMarker));
     EXPECT_EQ(fieldOf(kMemory, Q_SIZE), qel::makeInteger(30000));
-    setFieldOf(kDisk, Q_PATH, scratch.path("absent"));
+    setFieldOf(kDisk, Q_PATH, scratch.pathOf("absent"));
     EXPECT_EQ(sendToRoot(kMemory, Q_LOADWITHDISK, {roots[kDisk]}).raised, 0);
     EXPECT_EQ(errorNumber(kMemory), qel::makeInteger(-43));
     EXPECT_EQ(fieldOf(kMemory, Q_SIZE), qel::makeInteger(30000)) << "a failure leaves the fields";
@@ -233,24 +234,24 @@ TEST_F(URLLoaders, FilesOfTwoGigabytesOrMoreAreOutOfMemory) {
 TEST_F(URLLoaders, CheckPathAndDeletePath) {
     std::string file = scratch.write("file.mov", "x");
     std::string target = scratch.write("target.mov", "kept");
-    fs::create_directory(scratch.path("folder"));
-    fs::create_symlink(scratch.path("nowhere"), scratch.path("dangling"));
-    fs::create_symlink(target, scratch.path("link.mov"));
+    fs::create_directory(scratch.pathOf("folder"));
+    fs::create_symlink(scratch.pathOf("nowhere"), scratch.pathOf("dangling"));
+    fs::create_symlink(target, scratch.pathOf("link.mov"));
     createIn(kDisk, Q_CURLDISKSTUFF);
     struct Check {
         std::string path;
         bool isFile;
     };
     const Check checks[] = {{file, true},
-                            {scratch.path("folder"), false},
-                            {scratch.path("missing"), false},
-                            {scratch.path("dangling"), false},
-                            {scratch.path("link.mov"), true}};
+                            {scratch.pathOf("folder"), false},
+                            {scratch.pathOf("missing"), false},
+                            {scratch.pathOf("dangling"), false},
+                            {scratch.pathOf("link.mov"), true}};
     for (const Check& check : checks) {
         setFieldOf(kDisk, Q_PATH, check.path);
         EXPECT_EQ(sendToRoot(kDisk, Q_CHECKPATH, {}).value, qel::makeBoolean(check.isFile)) << check.path;
     }
-    for (const std::string& path : {file, scratch.path("link.mov"), scratch.path("missing")}) {
+    for (const std::string& path : {file, scratch.pathOf("link.mov"), scratch.pathOf("missing")}) {
         setFieldOf(kDisk, Q_PATH, path);
         EXPECT_EQ(sendToRoot(kDisk, Q_DELETEPATH, {}).raised, 0);
         EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
@@ -266,7 +267,7 @@ TEST_F(URLLoaders, CheckPathAndDeletePath) {
 // a success or a failure the holds are as before; inside KERNEL.Lock, where the machine
 // holds the writer side and no reader hold, it keeps what it holds and completes.
 TEST_F(URLLoaders, LoadWithDiskGivesUpTheReaderHoldAroundTheRead) {
-    std::string fifo = scratch.path("pipe");
+    std::string fifo = scratch.pathOf("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     freshMemory(Q_CURLMEMORYSTUFF);
     freshDisk(Q_CURLDISKSTUFF);
@@ -299,7 +300,7 @@ TEST_F(URLLoaders, LoadWithDiskGivesUpTheReaderHoldAroundTheRead) {
     EXPECT_EQ(readers(), before);
     EXPECT_EQ(sendToRoot(kMemory, Q_DELETEDATA, {}).raised, 0);
 
-    setFieldOf(kDisk, Q_PATH, scratch.path("missing"));
+    setFieldOf(kDisk, Q_PATH, scratch.pathOf("missing"));
     EXPECT_EQ(sendToRoot(kMemory, Q_LOADWITHDISK, {roots[kDisk]}).raised, 0);
     EXPECT_EQ(errorNumber(kMemory), qel::makeInteger(-43));
     EXPECT_EQ(readers(), before);
@@ -316,7 +317,7 @@ TEST_F(URLLoaders, LoadWithDiskGivesUpTheReaderHoldAroundTheRead) {
 // The file scheme's loaders clear ERRORNUMBER first and remove what a failed load left;
 // a disk load names its file in gCache.
 TEST_F(URLLoaders, FileSchemeLoadersCleanUpAfterThemselves) {
-    std::string cache = scratch.path("cache") + "/";
+    std::string cache = scratch.pathOf("cache") + "/";
     fs::create_directory(cache);
     ASSERT_EQ(helper(Q_STARTCACHE, {cache}).raised, 0);
     std::string source = scratch.write("clip.mov", "moving pictures");
@@ -331,8 +332,8 @@ TEST_F(URLLoaders, FileSchemeLoadersCleanUpAfterThemselves) {
     EXPECT_EQ(Scratch::contents(copy), "moving pictures");
 
     // A folder as source fails after the destination was made: nothing stays in the cache.
-    fs::create_directory(scratch.path("folder.mov"));
-    disk = sendTo(Q_OFILESCHEME, Q_LOADTODISK, {"file://" + scratch.path("folder.mov")});
+    fs::create_directory(scratch.pathOf("folder.mov"));
+    disk = sendTo(Q_OFILESCHEME, Q_LOADTODISK, {"file://" + scratch.pathOf("folder.mov")});
     ASSERT_EQ(disk.raised, 0);
     roots[kDisk] = disk.value;
     EXPECT_EQ(errorNumber(kDisk), qel::makeInteger(-1302));

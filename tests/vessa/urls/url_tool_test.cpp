@@ -2,8 +2,6 @@
 // setter, merging and relativizing, escapes, file URLs, comparing, the odd results kept
 // on purpose, the 1024-byte limits and LAUNCHURL's hand-over to the desktop's opener.
 
-#include <toolbox/launcher.h>
-
 #include "sends.h"
 #include "urls/url_parts.h"
 
@@ -241,25 +239,14 @@ TEST_F(URLTool, TextsOfTheLimitRaise) {
     EXPECT_EQ(answer.raised, qel::kRuntimeFailure);
 }
 
-// Keeps the argument vectors given to the launcher.
-class Recorder final : public toolbox::processes::LaunchRecorder {
-  public:
-    Recorder() { toolbox::processes::SetLaunchRecorder(this); }
-    ~Recorder() override { toolbox::processes::SetLaunchRecorder(nullptr); }
-    OSStatus Launch(const std::vector<std::string>& arguments) override {
-        launches.push_back(arguments);
-        return -43; // what the opener says is not reported
-    }
-    std::vector<std::vector<std::string>> launches;
-};
-
 // The URL goes to "xdg-open" as one argument, never through a shell; text that cannot be
 // a URL (not UTF-8, blanks or control bytes, an opener option) opens nothing.
 TEST_F(URLTool, LaunchURLHandsTheURLToTheOpener) {
     const std::string opened[] = {"http://example.com/a?b=c&d=$(e)", "file:///tmp/x%20y", "mailto:a@b",
                                   "http://h/" + std::string(2038, 'l')};
     for (const std::string& url : opened) {
-        Recorder recorder;
+        harness::LaunchLog recorder;
+        recorder.answer = -43; // what the opener says is not reported
         EXPECT_EQ(tool(Q_LAUNCHURL, {url}).raised, 0);
         EXPECT_EQ(recorder.launches, (std::vector<std::vector<std::string>>{{"xdg-open", url}}));
     }
@@ -273,11 +260,12 @@ TEST_F(URLTool, LaunchURLHandsTheURLToTheOpener) {
                                    "--help",
                                    "-x"};
     for (const std::string& url : refused) {
-        Recorder recorder;
+        harness::LaunchLog recorder;
+        recorder.answer = -43; // what the opener says is not reported
         EXPECT_EQ(tool(Q_LAUNCHURL, {url}).raised, 0) << url;
         EXPECT_TRUE(recorder.launches.empty()) << url;
     }
-    Recorder recorder;
+    harness::LaunchLog recorder;
     EXPECT_EQ(tool(Q_LAUNCHURL, {std::string(2048, 'u')}).raised, qel::kRuntimeFailure);
     EXPECT_TRUE(recorder.launches.empty());
 }
