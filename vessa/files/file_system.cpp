@@ -16,7 +16,7 @@
 
 using qel::Machine;
 using qel::Value;
-using vessa::check;
+using vessa::checkStatus;
 using vessa::selfOf;
 
 namespace {
@@ -76,7 +76,7 @@ QEL_NATIVE(oFileSystemCheckCaps) {
         return;
     }
     std::string canonical;
-    check(machine, toolbox::files::PathFromRef(ref, canonical));
+    checkStatus(machine, toolbox::files::PathFromRef(ref, canonical));
     qel::fqAnswer(machine, qel::makeBoolean(path == canonical));
 }
 
@@ -99,17 +99,17 @@ QEL_NATIVE(oFileSystemCreateFolder) {
 
     FSRef parent;
     bool isDirectory = false;
-    check(machine, toolbox::files::MakeRefFromPath(folder, parent, &isDirectory));
+    checkStatus(machine, toolbox::files::MakeRefFromPath(folder, parent, &isDirectory));
     if (!isDirectory) fqJump(machine, dirNFErr);
     FSRef existing;
     if (FSMakeFSRefUnicode(&parent, unicode.count, unicode.units, 0, &existing) == noErr) {
         FSCatalogInfo info;
-        check(machine, FSGetCatalogInfo(&existing, kFSCatInfoNodeFlags, &info, nullptr));
+        checkStatus(machine, FSGetCatalogInfo(&existing, kFSCatInfoNodeFlags, &info, nullptr));
         if (!(info.nodeFlags & kFSNodeIsDirectoryMask)) fqJump(machine, dirNFErr);
         return;
     }
     FSRef made;
-    check(machine, FSCreateDirectoryUnicode(&parent, unicode.count, unicode.units, &made, nullptr));
+    checkStatus(machine, FSCreateDirectoryUnicode(&parent, unicode.count, unicode.units, &made, nullptr));
     // Tell the windows of the holding folder; a catalog read that fails only skips that.
     FSCatalogInfo info;
     FSRef holder;
@@ -121,9 +121,9 @@ QEL_NATIVE(oFileSystemCreateFolder) {
 // final "/".
 QEL_NATIVE(oFileSystemFindPreferencesFolder) {
     FSRef folder;
-    check(machine, FSFindFolder(kUserDomain, kPreferencesFolderType, kCreateFolder, &folder));
+    checkStatus(machine, FSFindFolder(kUserDomain, kPreferencesFolderType, kCreateFolder, &folder));
     std::string path;
-    check(machine, toolbox::files::PathFromRef(folder, path));
+    checkStatus(machine, toolbox::files::PathFromRef(folder, path));
     vessa::answerText(machine, path);
 }
 

@@ -28,7 +28,7 @@ inline constexpr int32_t kTextBuffer = 1024;
 inline constexpr int32_t kNameUnits = 255;
 
 // Raises a failing file system status.
-inline void check(qel::Machine* machine, OSStatus status) {
+inline void checkStatus(qel::Machine* machine, OSStatus status) {
     if (status != noErr) fqJump(machine, status);
 }
 

@@ -28,7 +28,7 @@
 
 using qel::Machine;
 using qel::Value;
-using vessa::check;
+using vessa::checkStatus;
 using vessa::selfOf;
 
 namespace {
@@ -46,12 +46,9 @@ template <typename Body> void storingFailure(Machine* machine, Body&& body) {
 }
 
 // The reference of the path a STRING holds, the string locked only while it is resolved.
-OSStatus resolve(Machine* machine, Value path, FSRef& ref, bool* isDirectory = nullptr) {
+OSStatus resolve(Machine* machine, Value path, FSRef& ref) {
     vessa::LockedString text(machine, path);
-    Boolean directory = false;
-    OSStatus status = FSPathMakeRef(reinterpret_cast<const UInt8*>(text.c_str()), &ref, &directory);
-    if (isDirectory) *isDirectory = directory;
-    return status;
+    return FSPathMakeRef(reinterpret_cast<const UInt8*>(text.c_str()), &ref, nullptr);
 }
 
 // Sends URLTOPATH(url) to oURLTool and puts the path in place of argument 1.
@@ -76,33 +73,33 @@ std::string makeDestination(Machine* machine, const std::string& path, FSRef& ma
     std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
     vessa::UnicodeName unicode = vessa::unicodeName(machine, name);
     std::string checked;
-    check(machine, toolbox::files::NameFromUnicode({unicode.units, unicode.count}, checked));
+    checkStatus(machine, toolbox::files::NameFromUnicode({unicode.units, unicode.count}, checked));
     FSRef parent;
-    check(machine, toolbox::files::MakeRefFromPath(folder, parent));
+    checkStatus(machine, toolbox::files::MakeRefFromPath(folder, parent));
 
     FSRef existing;
     OSStatus status = toolbox::files::MakeRefOfItem(path, existing);
     if (status == noErr && keep != nullptr && std::memcmp(&existing, keep, sizeof existing) == 0)
         fqJump(machine, paramErr);
     if (status == noErr) status = FSDeleteObject(&existing);
-    if (status != fnfErr) check(machine, status);
-    check(machine, FSCreateFileUnicode(&parent, unicode.count, unicode.units, &made));
+    if (status != fnfErr) checkStatus(machine, status);
+    checkStatus(machine, FSCreateFileUnicode(&parent, unicode.count, unicode.units, &made));
     return name;
 }
 
 // Reads the whole data fork of ref into a new block; size answers its length.
 Block readWholeFile(Machine* machine, const FSRef& ref, int32_t& size) {
     vessa::urls::OpenFork fork;
-    check(machine, fork.open(ref, fsRdPerm));
+    checkStatus(machine, fork.open(ref, fsRdPerm));
     SInt64 length = 0;
-    check(machine, FSGetForkSize(fork.number(), &length));
+    checkStatus(machine, FSGetForkSize(fork.number(), &length));
     if (length > kLargestMemoryLoad) fqJump(machine, qel::kOutOfMemory);
     Block block(static_cast<char*>(std::malloc(length > 0 ? static_cast<std::size_t>(length) : 1)),
                 &std::free);
     if (!block) fqJump(machine, qel::kOutOfMemory);
     ByteCount read = 0;
-    check(machine,
-          FSReadFork(fork.number(), fsFromStart, 0, static_cast<ByteCount>(length), block.get(), &read));
+    checkStatus(machine, FSReadFork(fork.number(), fsFromStart, 0, static_cast<ByteCount>(length),
+                                    block.get(), &read));
     size = static_cast<int32_t>(length);
     return block;
 }
@@ -184,9 +181,9 @@ QEL_NATIVE(cURLDiskStuffLoadWithMemory) {
         std::string name = makeDestination(machine, path, made);
         const void* bytes = fqLookupHandle(machine, data.payload, qel::kSourceBufferKind);
         vessa::urls::OpenFork fork;
-        check(machine, fork.open(made, fsWrPerm));
-        check(machine, FSWriteFork(fork.number(), fsFromStart, 0,
-                                   static_cast<ByteCount>(qel::integerOf(size)), bytes, nullptr));
+        checkStatus(machine, fork.open(made, fsWrPerm));
+        checkStatus(machine, FSWriteFork(fork.number(), fsFromStart, 0,
+                                         static_cast<ByteCount>(qel::integerOf(size)), bytes, nullptr));
         fork.close();
         qel::fqPutField(machine, selfOf(machine), Q_PATH, qel::fqArgument(machine, 3, qel::kTagObject));
         vessa::answerText(machine, name);
@@ -215,7 +212,7 @@ QEL_NATIVE(cURLMemoryStuffURLLoadWithDisk) {
         Block block(nullptr, &std::free);
         {
             ReaderRelease release(machine); // no qel value is touched until it ends
-            check(machine, resolved);
+            checkStatus(machine, resolved);
             block = readWholeFile(machine, ref, size);
             release.retake();
         }
@@ -229,11 +226,11 @@ QEL_NATIVE(cURLMemoryStuffURLLoadWithDisk) {
 QEL_NATIVE(cFileDiskStuffLoad) {
     storingFailure(machine, [&] {
         FSRef source;
-        check(machine, resolve(machine, pathOfURLArgument(machine), source));
+        checkStatus(machine, resolve(machine, pathOfURLArgument(machine), source));
         std::string path = vessa::textArgument(machine, 2);
         FSRef made;
         std::string name = makeDestination(machine, path, made, &source);
-        check(machine, vessa::urls::CopyFileData(source, made));
+        checkStatus(machine, vessa::urls::CopyFileData(source, made));
         qel::fqPutField(machine, selfOf(machine), Q_PATH, qel::fqArgument(machine, 2, qel::kTagObject));
         vessa::answerText(machine, name);
     });
@@ -243,7 +240,7 @@ QEL_NATIVE(cFileDiskStuffLoad) {
 QEL_NATIVE(cFileMemoryStuffFileLoad) {
     storingFailure(machine, [&] {
         FSRef ref;
-        check(machine, resolve(machine, pathOfURLArgument(machine), ref));
+        checkStatus(machine, resolve(machine, pathOfURLArgument(machine), ref));
         int32_t size = 0;
         Block block = readWholeFile(machine, ref, size);
         storeBlock(machine, std::move(block), size);

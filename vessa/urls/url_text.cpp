@@ -48,7 +48,7 @@ unsigned char DecodeEscape(unsigned char high, unsigned char low) {
     return static_cast<unsigned char>((first * 16 + second) & 0xFF);
 }
 
-// Decodes text from position; each "%" escape as DecodeEscape says, `refuse` bytes end
+// Decodes text: each "%" escape as DecodeEscape says; `refuse` bytes end
 // the decoding with no value, and so does an escape decoding to NUL when refuseNul.
 std::optional<std::string> Decoded(std::string_view text, std::string_view refuse, bool refuseNul) {
     std::string output;
