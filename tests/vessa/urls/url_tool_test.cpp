@@ -11,11 +11,11 @@ using qel::Value;
 using urltest::Answer;
 using urltest::Argument;
 
-// One send to oURLTool and its expected answer: a text, or a raise.
+// One send to oURLTool and its expected answer: a text or a value, or a raise.
 struct Case {
     uint16_t message;
     std::vector<std::string> arguments;
-    std::string expected;
+    std::variant<std::string, Value> expected;
     int32_t raised = 0;
 };
 
@@ -31,9 +31,11 @@ class URLTool : public urltest::SendTest {
             std::string where = test.arguments.empty() ? "" : test.arguments[0];
             if (test.arguments.size() > 1) where += " | " + test.arguments[1];
             EXPECT_EQ(answer.raised, test.raised) << where;
-            if (test.raised == 0) {
-                EXPECT_EQ(answer.text, test.expected) << where;
-            }
+            if (test.raised != 0) continue;
+            if (const auto* text = std::get_if<std::string>(&test.expected))
+                EXPECT_EQ(answer.text, *text) << where;
+            else
+                EXPECT_EQ(answer.value, std::get<Value>(test.expected)) << where;
         }
     }
 };
@@ -87,8 +89,16 @@ TEST_F(URLTool, SplitGivesThePartsAndFlatGivesTheURLBack) {
     EXPECT_FALSE(vessa::urls::SplitURL(parts, std::string(1024, 'a')));
 }
 
-TEST_F(URLTool, GettersAnswerOnePartOrTheEmptyText) {
+// Every example the tools are known by, in one table: getters (file names included),
+// setters (which make their part present even when empty and use the value as it is),
+// merging and relativizing, escapes and file URLs, COMPARE (ASCII letters on unsigned
+// bytes) and the odd results kept on purpose: a host set on a relative URL goes straight
+// before its path ('m://hostx'), a path set on a URL that has a relative path is not
+// written, REMOVEEXTENSION cuts at the last "." wherever it stands, malformed escapes
+// decode silently.
+TEST_F(URLTool, EveryExampleOfTheTools) {
     const std::string full = "http://u:p@h:80/dir/f.mov?q=1#frag";
+    const std::string base = "ftp://h/a/b/c.html";
     check({
         {Q_GETURLSCHEME, {"ftp://host/a/b.mov"}, "ftp"},
         {Q_GETURLHOST, {"ftp://host/a/b.mov"}, "host"},
@@ -109,14 +119,6 @@ TEST_F(URLTool, GettersAnswerOnePartOrTheEmptyText) {
         {Q_GETURLFILENAME, {full}, "f.mov"},
         {Q_GETURLSCHEME, {"h2o:x"}, ""},
         {Q_GETURLHOST, {"file:///Users/x"}, ""},
-    });
-}
-
-// Setters make their part present even when empty, use the value as it is, and rebuild;
-// the two odd results are kept: a host goes straight before a relative path, and a path
-// set on a URL that has a relative path is not written.
-TEST_F(URLTool, SettersRebuildWithThePartReplaced) {
-    check({
         {Q_SETURLHOST, {"m:x", "host"}, "m://hostx"},
         {Q_SETURLPATH, {"rel/x", "p"}, "rel/x"},
         {Q_SETURLPATH, {"http://h/a", "b c"}, "http://h/b c"},
@@ -130,12 +132,6 @@ TEST_F(URLTool, SettersRebuildWithThePartReplaced) {
         {Q_SETURLPASSWORD, {"http://h/p", "pw"}, "http://h/p"},
         {Q_SETURLSCHEME, {"http://h/p", "ftp"}, "ftp://h/p"},
         {Q_SETURLSCHEME, {"//h/p", "file"}, "file://h/p"},
-    });
-}
-
-TEST_F(URLTool, MergeReadsAReferenceAgainstItsBase) {
-    const std::string base = "ftp://h/a/b/c.html";
-    check({
         {Q_MERGEURL, {base, "../d.html"}, "ftp://h/a/d.html"},
         {Q_MERGEURL, {base, "../../../d"}, "ftp://h/../d"},
         {Q_MERGEURL, {base, "?q"}, "ftp://h/a/b/?q"},
@@ -148,12 +144,6 @@ TEST_F(URLTool, MergeReadsAReferenceAgainstItsBase) {
         {Q_MERGEURL, {base, "e#f"}, "ftp://h/a/b/e#f"},
         {Q_MERGEURL, {base, "http://o/z"}, "http://o/z"},
         {Q_MERGEURL, {"http://u:p@h:81", "x"}, "http://u:p@h:81/x"},
-    });
-}
-
-TEST_F(URLTool, RelativizeDropsWhatBaseAndURLShare) {
-    const std::string base = "ftp://h/a/b/c.html";
-    check({
         {Q_RELATIVIZEURL, {base, "ftp://h/a/d/e.html"}, "../d/e.html"},
         {Q_RELATIVIZEURL, {base, base}, "c.html"},
         {Q_RELATIVIZEURL, {base, "ftp://other/a/x"}, "//other/a/x"},
@@ -162,11 +152,6 @@ TEST_F(URLTool, RelativizeDropsWhatBaseAndURLShare) {
         {Q_RELATIVIZEURL, {base, "ftp://h?q"}, "?q"},
         {Q_RELATIVIZEURL, {base, "ftp://h/x/y.html?q#f"}, "../../x/y.html?q#f"},
         {Q_RELATIVIZEURL, {"ftp://h", "ftp://h/x"}, "ftp://h/x"},
-    });
-}
-
-TEST_F(URLTool, EscapesAndFileURLs) {
-    check({
         {Q_ESCAPEURL, {"a b/c"}, "a%20b%2Fc"},
         {Q_ESCAPEURL, {"!'()*-._~:"}, "!'()*-._%7E%3A"},
         {Q_ESCAPEURL, {"\xC3\xA9"}, "%C3%A9"},
@@ -189,25 +174,16 @@ TEST_F(URLTool, EscapesAndFileURLs) {
         // A NUL would cut the path short (another file than the URL names).
         {Q_URLTOPATH, {"file:///etc%00.png"}, "", qel::kRuntimeFailure},
         {Q_URLTOPATH, {"file:///x%FG"}, "", qel::kRuntimeFailure},
-    });
-}
-
-// Letters are ASCII on unsigned bytes: a byte from 0x80 up orders after every ASCII one.
-TEST_F(URLTool, CompareAndRemoveExtension) {
-    struct Order {
-        std::string a, b;
-        int32_t expected;
-    };
-    const Order orders[] = {{"Abc", "aBC", 0}, {"ab", "abc", -1},         {"abc", "ab", 1},     {"", "", 0},
-                            {"a", "b", -1},    {"\xC3", "a", 0xC3 - 'a'}, {"[", "a", '[' - 'a'}};
-    for (const Order& order : orders) {
-        Answer answer = tool(Q_COMPARE, {order.a, order.b});
-        EXPECT_EQ(answer.value, qel::makeInteger(order.expected)) << order.a << " " << order.b;
-    }
-    check({
         {Q_REMOVEEXTENSION, {"ftp://h.x/dir/file"}, "ftp://h"},
         {Q_REMOVEEXTENSION, {"a.b.c"}, "a.b"},
         {Q_REMOVEEXTENSION, {"none"}, "none"},
+        {Q_COMPARE, {"Abc", "aBC"}, qel::makeInteger(0)},
+        {Q_COMPARE, {"ab", "abc"}, qel::makeInteger(-1)},
+        {Q_COMPARE, {"abc", "ab"}, qel::makeInteger(1)},
+        {Q_COMPARE, {"", ""}, qel::makeInteger(0)},
+        {Q_COMPARE, {"a", "b"}, qel::makeInteger(-1)},
+        {Q_COMPARE, {"\xC3", "a"}, qel::makeInteger(0xC3 - 'a')}, // unsigned bytes: after every ASCII one
+        {Q_COMPARE, {"[", "a"}, qel::makeInteger('[' - 'a')},
     });
 }
 
