@@ -2,9 +2,11 @@
 -- it shares with the player is declared in vessa/qel/, read into this module by the build.
 module is EditVessa
 import KERNEL;
--- The URL cache (cURLCache).
-use gCache;
+use
+    gModifiers; -- the modifier keys (vessa/qel/modifiers.q)
+    gCache; -- the URL cache, a cURLCache (vessa/qel/urls.q)
 end;
 
 program EditVessa(...) do
+    gModifiers := oModifiers.Dub();
 end;

@@ -3,9 +3,11 @@
 -- the build.
 module is RunVessa
 import KERNEL;
--- The URL cache (cURLCache).
-use gCache;
+use
+    gModifiers; -- the modifier keys (vessa/qel/modifiers.q)
+    gCache; -- the URL cache, a cURLCache (vessa/qel/urls.q)
 end;
 
 program RunVessa(...) do
+    gModifiers := oModifiers.Dub();
 end;

@@ -3,10 +3,12 @@
 -- that plug-ins importing the player's module load here too.
 module is RunVessa
 import KERNEL;
--- The URL cache (cURLCache).
-use gCache;
+use
+    gModifiers; -- the modifier keys (vessa/qel/modifiers.q)
+    gCache; -- the URL cache, a cURLCache (vessa/qel/urls.q)
 end;
 
 program RunVessa(...) do
+    gModifiers := oModifiers.Dub();
     oTestHarness.RUN();
 end;
