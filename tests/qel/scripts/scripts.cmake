@@ -55,3 +55,6 @@ endforeach()
 add_test(NAME qel_toolchain_kernel_natives_table
          COMMAND ${CMAKE_COMMAND} -DSTUB=${QEL_KERNEL_FOLDER}/generated/kernel_stub.h
                  -DEXPECTED=${toolchain}/kernel_natives.txt -P ${toolchain}/natives_table_check.cmake)
+add_test(NAME qel_toolchain_kernel_reference_slots
+         COMMAND ${CMAKE_COMMAND} -DSTUB=${QEL_KERNEL_FOLDER}/generated/kernel_stub.h
+                 -DEXPECTED=${toolchain}/kernel_reference_slots.txt -P ${toolchain}/reference_slots_check.cmake)
