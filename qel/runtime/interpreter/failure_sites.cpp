@@ -5,6 +5,7 @@
 #include "interpreter/failure_sites.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "interpreter/opcodes.h"
@@ -75,8 +76,6 @@ const char* codeName(int32_t code) {
         return "reported errors";
     case kOutOfMemory:
         return "out of memory";
-    case kCancel:
-        return "cancel";
     default:
         return nullptr;
     }
@@ -139,7 +138,8 @@ bool noteRaiseLeaving(Machine* machine, const RaiseSignal& signal, const void* c
     // The same throw reaches its catchers at rising stack addresses; any other throw is a
     // new raise.
     bool sameThrow = failure.machine == machine && failure.signal == &signal &&
-                     failure.target == signal.handler && catcher > failure.catcher;
+                     failure.target == signal.handler &&
+                     reinterpret_cast<uintptr_t>(catcher) > reinterpret_cast<uintptr_t>(failure.catcher);
     if (!sameThrow) {
         // An undo part's closing `raise` passes the failure it caught on to the handler
         // that was next when it was caught.

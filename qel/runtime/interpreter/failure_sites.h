@@ -2,12 +2,14 @@
 // (fqSetFailureListener).
 //
 // The kernel learns it on the error path only, and only while a listener is installed.
-// The dispatch loop catches the raises of its calls out (natives, look-ups, allocation)
-// and hands over where its running routine stood, then throws them on unchanged; where it
-// raises by itself (a stack overflow, a condition that is no BOOLEAN, an undo part's
-// closing `raise`) it notes the instruction first. fqDecode's catcher hands over every
-// raise that leaves its loop. A method or field look-up that finds nothing notes the
-// message and the class. Nothing here changes how a raise travels or which code it
+// The dispatch loop then runs in its noting form, which catches the raises of its calls
+// out (natives, look-ups, allocation), hands over where its running routine stood and
+// throws them on unchanged; without a listener it runs in the form that catches nothing,
+// and only handler sites catch raises. Where the loop raises by itself (a stack overflow,
+// a condition that is no BOOLEAN, an undo part's closing `raise`, the INTEGER fast path's
+// zero divisor) it notes the instruction first. fqDecode's catcher hands over every raise
+// that leaves its loop. A method or field look-up that finds nothing notes the message
+// and the class. Nothing here changes which handler a raise reaches or which code it
 // carries, and nothing is printed.
 //
 // A raise is one throw of fqJump. Its catchers see it from the innermost outwards (their

@@ -245,8 +245,10 @@ inline void enterActivation(Machine* machine, Activation* entry, ModuleRecord* m
 }
 
 // Runs activation s.top of s from pc until the bottom one returns; raises leave by
-// exception.
-void run(ActivationStack& s, const uint8_t* pc) {
+// exception. The noting form (while a developer tool listens for failures) catches the
+// raises of its calls out to note where it stood, and throws them on: catchers make every
+// raise unwind further, so the plain form has none.
+template <bool Noting> void run(ActivationStack& s, const uint8_t* pc) {
     static void* const dispatch[256] = {
 #define QEL_OPCODE_LABELS
 #include "interpreter/interpreter_labels.inc"
@@ -266,18 +268,22 @@ void run(ActivationStack& s, const uint8_t* pc) {
     // copy as last written: undo code sets the accumulator before it reads it.
     Value acc = m->accumulator;
 
-    // A call out of the loop: a raise from it passes through on its way out, unchanged,
-    // after telling the failure notes where the loop stood. Only calls out are covered:
-    // a catcher around the whole loop would cost its every send registers and moves.
+    // A call out of the loop. In the noting form a raise from it tells the failure notes
+    // where the loop stood on its way out, and goes on unchanged. Only calls out are
+    // covered: a catcher around the whole loop would cost its every send registers and moves.
 #define SYNCED(...)                                                                                          \
     do {                                                                                                     \
         storeValue(m->accumulator, acc);                                                                     \
-        try {                                                                                                \
+        if constexpr (Noting) {                                                                              \
+            try {                                                                                            \
+                __VA_ARGS__;                                                                                 \
+            } catch (const RaiseSignal& signal) {                                                            \
+                char here;                                                                                   \
+                noteLeavingRaise(s, a, pc, signal, &here);                                                   \
+                throw;                                                                                       \
+            }                                                                                                \
+        } else {                                                                                             \
             __VA_ARGS__;                                                                                     \
-        } catch (const RaiseSignal& signal) {                                                                \
-            char here;                                                                                       \
-            if (failureSitesWanted()) noteLeavingRaise(s, a, pc, signal, &here);                             \
-            throw;                                                                                           \
         }                                                                                                    \
         acc = m->accumulator;                                                                                \
     } while (0)
@@ -732,7 +738,10 @@ void fqDecode(Machine* machine, ModuleRecord* module, ClassRecord*, MessageRecor
     const uint8_t* pc = s.entries[0].block + 2;
     for (;;) {
         try {
-            run(s, pc);
+            if (failureSitesWanted())
+                run<true>(s, pc);
+            else
+                run<false>(s, pc);
             return;
         } catch (const RaiseSignal& signal) {
             char here;

@@ -53,11 +53,11 @@ foreach(program ${qel_programs})
 endforeach()
 
 add_test(NAME qel_toolchain_kernel_natives_table
-         COMMAND ${CMAKE_COMMAND} -DSTUB=${QEL_KERNEL_FOLDER}/generated/kernel_stub.h
-                 -DEXPECTED=${toolchain}/kernel_natives.txt -P ${toolchain}/natives_table_check.cmake)
+         COMMAND ${CMAKE_COMMAND} -DSTUB=${QEL_KERNEL_FOLDER}/generated/kernel_stub.h -DTABLE=natives
+                 -DEXPECTED=${toolchain}/kernel_natives.txt -P ${toolchain}/stub_table_check.cmake)
 add_test(NAME qel_toolchain_kernel_reference_slots
-         COMMAND ${CMAKE_COMMAND} -DSTUB=${QEL_KERNEL_FOLDER}/generated/kernel_stub.h
-                 -DEXPECTED=${toolchain}/kernel_reference_slots.txt -P ${toolchain}/reference_slots_check.cmake)
+         COMMAND ${CMAKE_COMMAND} -DSTUB=${QEL_KERNEL_FOLDER}/generated/kernel_stub.h -DTABLE=slots
+                 -DEXPECTED=${toolchain}/kernel_reference_slots.txt -P ${toolchain}/stub_table_check.cmake)
 
 # How qelrun reports a failure: the code, its name, the file and line of the failing send
 # (from the program's line marks), and what was not understood; a passing run prints
