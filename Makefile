@@ -15,8 +15,12 @@ release: deps
 	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS)
 
-run: release
-	@./build/release/tools/ostrel-demo/ostrel-demo
+# Only the program that runs is configured and built: no test or benchmark target.
+RUN_PROGRAM := ostrel-demo
+run: deps
+	cmake -S . -B build/run $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DOSTREL_BENCHMARKS=OFF
+	cmake --build build/run -j $(JOBS) --target $(RUN_PROGRAM)
+	@./build/run/tools/ostrel-demo/ostrel-demo
 
 test: test-asan test-tsan fuzz-smoke
 

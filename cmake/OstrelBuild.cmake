@@ -31,6 +31,30 @@ function(ostrel_add_test name)
     endif()
 endfunction()
 
+# ostrel_add_xvfb_test(NAME SOURCES src... LIBS lib... [PACKAGES module...])
+# A GoogleTest executable run under a private X server (xvfb-run -a, one 1024x768 screen),
+# linked with Xlib and the pkg-config modules named, labelled display and xvfb. Without
+# xvfb-run or those modules the test is still registered and fails, so a missing
+# dependency never passes as a skip.
+function(ostrel_add_xvfb_test name)
+    cmake_parse_arguments(X "" "" "SOURCES;LIBS;PACKAGES" ${ARGN})
+    find_package(PkgConfig REQUIRED)
+    find_package(GTest REQUIRED)
+    find_program(OSTREL_XVFB_RUN xvfb-run)
+    pkg_check_modules(${name}_X IMPORTED_TARGET x11 ${X_PACKAGES})
+    if(NOT OSTREL_XVFB_RUN OR NOT ${name}_X_FOUND)
+        message(WARNING "xvfb-run or x11 ${X_PACKAGES} is missing: ${name} will fail")
+        add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E false)
+        return()
+    endif()
+    add_executable(${name} ${X_SOURCES})
+    target_link_libraries(${name} PRIVATE ${X_LIBS} PkgConfig::${name}_X GTest::gtest GTest::gtest_main)
+    add_test(NAME ${name} COMMAND ${OSTREL_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/toolbox/display/lsan_x11.supp"
+        LABELS "display;xvfb")
+endfunction()
+
 # ostrel_add_benchmark(NAME SOURCES src... LIBS lib...)
 # A Google Benchmark executable named bench-NAME; never registered as a test.
 function(ostrel_add_benchmark name)

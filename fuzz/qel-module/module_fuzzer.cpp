@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "programs/machines_internal.h"
 #include "modules/module_loader_internal.h"
+#include "programs/machines_internal.h"
 #include "qel/address_space.h"
 #include "qel/errors.h"
 #include "qel/kernel.h"

@@ -24,10 +24,13 @@ set(qel_grammar_sources ${qel_grammar_dir}/qel.c ${qel_grammar_dir}/err.c ${qel_
 set_source_files_properties(${qel_grammar_sources} PROPERTIES LANGUAGE CXX GENERATED TRUE
                             COMPILE_OPTIONS "-Wno-unused-label;-Wno-unused-variable;-Wno-unused-but-set-variable;-Wno-unused-function;-Wno-write-strings;-Wno-unused-value;-Wno-sign-compare;-Wno-missing-field-initializers;-Wno-implicit-fallthrough;-Wno-register;-Wno-format-truncation")
 set_source_files_properties(${qel_grammar_dir}/err.c PROPERTIES COMPILE_DEFINITIONS QEL_PCCTS_SUPPORT=1)
-# Every compiler source sees the generated tokens.h and mode.h and PCCTS's support headers.
+# Every compiler source sees the generated tokens.h and mode.h and PCCTS's support headers,
+# the latter as system headers: warnings in PCCTS's own code are not ours to mend.
 set_source_files_properties(${qel_compiler_sources} ${qel_grammar_sources} PROPERTIES
-                            INCLUDE_DIRECTORIES "${qel_grammar_dir};${QEL_PCCTS_INCLUDE}"
+                            INCLUDE_DIRECTORIES "${qel_grammar_dir}"
                             OBJECT_DEPENDS "${qel_grammar_dir}/tokens.h;${qel_grammar_dir}/mode.h")
+set_property(SOURCE ${qel_compiler_sources} ${qel_grammar_sources} APPEND PROPERTY
+             COMPILE_OPTIONS "-isystem${QEL_PCCTS_INCLUDE}")
 list(APPEND qel_generated_sources ${qel_grammar_sources})
 
 # The shared library must carry the generated parser and scanner, not a hand-written one.

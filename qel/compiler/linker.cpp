@@ -5,8 +5,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "model/class_model_internal.h"
 #include "linker_internal.h"
+#include "model/class_model_internal.h"
 #include "qel/errors.h"
 #include "qel/memory.h"
 #include "qel/names.h"

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "memory/chunks_internal.h"
 #include "linker_internal.h"
+#include "memory/chunks_internal.h"
 #include "qel/heap.h"
 #include "qel/names.h"
 

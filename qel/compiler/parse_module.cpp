@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "memory/chunks_internal.h"
 #include "grammar_actions.h"
+#include "memory/chunks_internal.h"
 #include "parser_internal.h"
 #include "qel/errors.h"
 #include "qel/memory.h"
@@ -18,8 +18,10 @@
 
 using namespace qel;
 
-// The start rule, generated from qel.g.
+// The start rules, generated from qel.g: a whole module source, and a further source of
+// units read into the same module.
 ParseNode* rModule();
+void rUnitSource();
 
 namespace {
 
@@ -120,13 +122,15 @@ void attachFile(SourceScope& scope) {
     if (read < expected) fileRest = nullptr;
 }
 
+using StartRule = void (*)();
+
 // Runs the start rule over the source attached; too deep a nesting ends it with an error.
-void runStartRule(ParserRecord* parser) {
+void runStartRule(ParserRecord* parser, StartRule rule) {
     parser->skipCount = 0;
     resetRecovery();
     zzgettok();
     try {
-        rModule();
+        rule();
     } catch (const NestingTooDeep&) {
         parser->skipCount = 0;
         reportAlways("too deep nesting");
@@ -195,7 +199,7 @@ uint32_t numberEntries(ParseNode* list, uint32_t next) {
 }
 
 // Attaches a file and parses it; an unopenable file is a reported error.
-void parseFile(ParserRecord* parser, const char* path, SourceScope& scope) {
+void parseFile(ParserRecord* parser, const char* path, SourceScope& scope, StartRule rule) {
     scope.file = std::fopen(path, "rb");
     if (scope.file == nullptr) {
         fqReportParserError(nullptr, "cannot open '%s'", path);
@@ -207,7 +211,7 @@ void parseFile(ParserRecord* parser, const char* path, SourceScope& scope) {
     resetLexer();
     attachFile(scope);
     zzrdfunc(nextFileByte);
-    runStartRule(parser);
+    runStartRule(parser, rule);
 }
 
 // Attaches a memory buffer and parses it; a buffer whose end lies before its next byte
@@ -222,7 +226,19 @@ void parseBuffer(ParserRecord* parser, AntlrBuffer* buffer, SourceScope& scope) 
     resetLexer();
     gqANTLRBuffer = buffer;
     zzrdfunc(fqANTLRCallback);
-    runStartRule(parser);
+    runStartRule(parser, [] { rModule(); });
+}
+
+// Makes the file entry of the next source: reports and line marks from here on name it.
+void beginSource(ParserRecord* parser, const char* path) {
+    ParseNode* file = fqCreateNode(NodeKind::FileEntry);
+    fqSetNodePath(file, path);
+    file->level = fileLevel();
+    fqAppendNode(parser->files, file);
+    parser->fileIndex += 1;
+    parser->level = file->level;
+    // Reports made before a source is attached (an unopenable file) name line 1.
+    zzline = 1;
 }
 
 } // namespace
@@ -269,20 +285,24 @@ void fqParseModule(ModuleRecord* module, ParserRecord* parser, const char* path,
     poke->count = sizeof "qelPoke";
     fqAppendNode(parser->externals, poke);
 
-    ParseNode* file = fqCreateNode(NodeKind::FileEntry);
-    fqSetNodePath(file, path);
-    file->level = fileLevel();
-    fqAppendNode(parser->files, file);
-    parser->fileIndex += 1;
-    parser->level = file->level;
-    // Reports made before a source is attached (an unopenable file) name line 1.
-    zzline = 1;
+    beginSource(parser, path);
     {
         SourceScope scope;
         if (buffer == nullptr)
-            parseFile(parser, path, scope);
+            parseFile(parser, path, scope, [] { rModule(); });
         else
             parseBuffer(parser, buffer, scope);
+    }
+    fqTestKernelError();
+    fqIndexRoots();
+}
+
+void fqParseUnits(ParserRecord* parser, const char* path) {
+    gqParser = parser;
+    beginSource(parser, path);
+    {
+        SourceScope scope;
+        parseFile(parser, path, scope, rUnitSource);
     }
     fqTestKernelError();
     fqIndexRoots();

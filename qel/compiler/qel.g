@@ -166,6 +166,9 @@ rModule > [qel::ParseNode* module]
     "@"
   ;
 
+/* A further source of a module read as one with its first (qelc): units only. */
+rUnitSource : rUnitList "@" ;
+
 rImportBlock : << qel::OptionalPart optional; >> { "import" rImportList } ;
 rImportList : ( rImport "\;" )* ;
 rImport

@@ -16,8 +16,9 @@ std::vector<unsigned char> BuildErrorRanges(const ResourceBlock& block);
 std::vector<unsigned char> BuildMenuBar(const ResourceBlock& block);
 // Any type without a typed layout: the bytes of its "hex" lines.
 std::vector<unsigned char> BuildRawBytes(const ResourceBlock& block);
-// 'MENU': header, enable flags, title, items, terminating zero.
-std::vector<unsigned char> BuildMenu(const ResourceBlock& block);
+// 'MENU': header, enable flags, title, items, terminating zero; the items' command IDs
+// (0 for none) go to itemCommands.
+std::vector<unsigned char> BuildMenu(const ResourceBlock& block, std::vector<UInt32>& itemCommands);
 // 'DLOG': dialog template.
 std::vector<unsigned char> BuildDialog(const ResourceBlock& block);
 // 'ALRT': alert template.

@@ -4,6 +4,7 @@
 // enable flags (32-bit: bit 0 the whole menu, bit N item N for N = 1..31; items past
 // 31 have no flag and are always enabled); title (length-prefixed); per item its text
 // (length-prefixed), icon, key equivalent, mark and style bytes; a final zero byte.
+// Command IDs of items are not part of these bytes: they travel beside them.
 #include "resources/layouts.h"
 
 #include <toolbox/resource_layouts.h>
@@ -40,6 +41,7 @@ struct MenuItem {
     unsigned mark = 0;
     unsigned style = 0;
     bool enabled = true;
+    UInt32 command = 0; // command ID, kept outside the layout
 };
 
 // A one-byte character option ("key" or "mark") given as a string.
@@ -47,6 +49,17 @@ unsigned CharacterOption(const SourceLine& line, std::size_t index) {
     const std::string& text = StringAt(line, index);
     if (text.size() != 1) throw ParseFailure{line.number, "expected a string of one byte"};
     return static_cast<unsigned char>(text[0]);
+}
+
+// A command ID: a type code ('open') or a number, not 0 (which means none).
+UInt32 CommandOption(const SourceLine& line, std::size_t index) {
+    UInt32 command = 0;
+    if (index < line.tokens.size() && line.tokens[index].kind == TokenKind::TypeCode)
+        command = line.tokens[index].code;
+    else
+        command = static_cast<UInt32>(NumberAt(line, index, 0, UINT32_MAX));
+    if (command == 0) throw ParseFailure{line.number, "a command ID cannot be 0"};
+    return command;
 }
 
 // The bit of a style word, or nullopt for a word that is not a style.
@@ -90,6 +103,10 @@ MenuItem ReadItem(const SourceLine& line) {
             if (submenu) throw ParseFailure{line.number, "option 'submenu' given twice"};
             submenu = static_cast<unsigned>(NumberAt(line, index + 1, 1, 255));
             index += 2;
+        } else if (option == "command") {
+            if (item.command != 0) throw ParseFailure{line.number, "option 'command' given twice"};
+            item.command = CommandOption(line, index + 1);
+            index += 2;
         } else if (option == "disabled") {
             if (!item.enabled) throw ParseFailure{line.number, "option 'disabled' given twice"};
             item.enabled = false;
@@ -123,7 +140,7 @@ MenuItem ReadItem(const SourceLine& line) {
 } // namespace
 
 // 'MENU': header, enable flags, title, items, terminating zero.
-std::vector<unsigned char> BuildMenu(const ResourceBlock& block) {
+std::vector<unsigned char> BuildMenu(const ResourceBlock& block, std::vector<UInt32>& itemCommands) {
     std::optional<SInt16> menuID, definition;
     std::optional<std::string> title;
     std::optional<bool> menuEnabled;
@@ -144,7 +161,7 @@ std::vector<unsigned char> BuildMenu(const ResourceBlock& block) {
                 items.push_back(ReadItem(line));
             } else {
                 ExpectTokenCount(line, 1);
-                items.push_back(MenuItem{"-", 0, 0, 0, 0, false});
+                items.push_back(MenuItem{"-", 0, 0, 0, 0, false, 0});
             }
             if (items.size() > kMaximumItems)
                 throw ParseFailure{line.number, "more than " + std::to_string(kMaximumItems) + " items"};
@@ -182,6 +199,9 @@ std::vector<unsigned char> BuildMenu(const ResourceBlock& block) {
         writer.Put8(item.style);
     }
     writer.Put8(0);
+    itemCommands.clear();
+    for (const MenuItem& item : items)
+        itemCommands.push_back(item.command);
     return writer.Take();
 }
 

@@ -192,9 +192,8 @@ ResFileRefNum NextRefNum(Chain& chain) {
 
 } // namespace
 
-// Finds the resource as GetResource would and hands its bytes to use under the lock.
-bool ReadResourceBytes(ResType type, SInt16 id,
-                       const std::function<void(std::span<const unsigned char>)>& use) {
+// Finds the resource as GetResource would and hands its entry to use under the lock.
+bool ReadResourceEntry(ResType type, SInt16 id, const std::function<void(const ResourceEntry&)>& use) {
     Chain& chain = Chain::Shared();
     std::lock_guard lock(chain.mutex);
     Slot* slot = FindResource(chain, type, id, false);
@@ -203,8 +202,14 @@ bool ReadResourceBytes(ResType type, SInt16 id,
         return false;
     }
     SetResult(noErr);
-    use(slot->entry.data);
+    use(slot->entry);
     return true;
+}
+
+// Finds the resource as GetResource would and hands its bytes to use under the lock.
+bool ReadResourceBytes(ResType type, SInt16 id,
+                       const std::function<void(std::span<const unsigned char>)>& use) {
+    return ReadResourceEntry(type, id, [&](const ResourceEntry& entry) { use(entry.data); });
 }
 
 } // namespace toolbox::resources

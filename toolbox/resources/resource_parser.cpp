@@ -26,8 +26,9 @@ void ReadHeader(const SourceLine& line, ResourceBlock& block) {
     block.line = line.number;
 }
 
-// Builds the bytes of one block by its type.
-std::vector<unsigned char> BuildLayout(const ResourceBlock& block, const ResourceFileLoader& loader) {
+// Builds the bytes of one block by its type, and what a type keeps beside its bytes.
+std::vector<unsigned char> BuildLayout(const ResourceBlock& block, const ResourceFileLoader& loader,
+                                       ResourceEntry& entry) {
     switch (block.type) {
     case kStringListResourceType:
         return BuildStringList(block);
@@ -38,7 +39,7 @@ std::vector<unsigned char> BuildLayout(const ResourceBlock& block, const Resourc
     case kMenuBarResourceType:
         return BuildMenuBar(block);
     case kMenuResourceType:
-        return BuildMenu(block);
+        return BuildMenu(block, entry.itemCommands);
     case kDialogResourceType:
         return BuildDialog(block);
     case kAlertResourceType:
@@ -88,7 +89,7 @@ void ParseBlocks(const std::vector<SourceLine>& lines, const ResourceFileLoader&
         entry.type = block.type;
         entry.id = block.id;
         entry.name = block.name;
-        entry.data = BuildLayout(block, loader);
+        entry.data = BuildLayout(block, loader, entry);
         entries.push_back(std::move(entry));
     }
 }

@@ -22,6 +22,9 @@ struct ResourceEntry {
     SInt16 id = 0;
     std::string name;
     std::vector<unsigned char> data; // the classic layout, big-endian
+    // 'MENU' only: the command ID of each item in order (0 for none), kept beside the
+    // layout because the classic bytes have no room for it.
+    std::vector<UInt32> itemCommands;
 };
 
 // Parses text (the contents of fileName) into entries, in file order. On failure

@@ -1,13 +1,18 @@
 // qelc: compiles one qel module source into a compiled module and, on request, writes the
 // module stub header of its natives.
 //
-//   qelc [-o OUT.qel] [--stub OUT.h] [--main] [--kernel FOLDER] [-L FOLDER]... SOURCE.q
+//   qelc [-o OUT.qel] [--stub OUT.h [--natives OUT.txt]] [--main] [--kernel FOLDER] [-L FOLDER]...
+//        SOURCE.q [UNITS.q]...
 //   qelc --rewrite [--kernel FOLDER] [-L FOLDER]... IN.qel OUT.qel
 //
 // --rewrite reads a compiled module (checking every code block) and writes it again, so
 // that a build can test that writing what was read gives the same bytes.
 //
-// The module is named by the source's file name. KERNEL itself is compiled in a kernel
+// The module is named by the first source's file name; further sources hold units only
+// (classes, programs, objects) and are read into the same module, so that declarations two
+// modules share are written once; reports name the file and line they come from.
+// --natives writes the module's natives, one a line, for the build's check of the natives
+// its sources define. KERNEL itself is compiled in a kernel
 // that has no KERNEL yet: its basic classes come from the source being compiled and are
 // bound once it is linked. Any other module is compiled against the KERNEL.qel of
 // --kernel FOLDER (else libqel's folder); its imports are looked for in the -L folders,
@@ -15,6 +20,7 @@
 // main module) instead of <Module>Main. Every compiled block passes the byte-code check.
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -36,6 +42,8 @@ struct Options {
     std::string source;
     std::string output;
     std::string stub;
+    std::string nativesList;
+    std::vector<std::string> unitSources;
     std::string kernelFolder;
     std::vector<std::string> libraryFolders;
     std::string rewriteOutput;
@@ -46,8 +54,9 @@ struct Options {
 Options gOptions;
 
 int usage() {
-    std::fprintf(stderr, "usage: qelc [-o OUT.qel] [--stub OUT.h] [--main] [--kernel FOLDER] [-L FOLDER]... "
-                         "SOURCE.q\n");
+    std::fprintf(stderr,
+                 "usage: qelc [-o OUT.qel] [--stub OUT.h [--natives OUT.txt]] [--main] [--kernel FOLDER] "
+                 "[-L FOLDER]... SOURCE.q [UNITS.q]...\n");
     return 2;
 }
 
@@ -64,6 +73,8 @@ bool parseArguments(int argc, char** argv, Options& options) {
             if (!value(options.output)) return false;
         } else if (argument == "--stub") {
             if (!value(options.stub)) return false;
+        } else if (argument == "--natives") {
+            if (!value(options.nativesList)) return false;
         } else if (argument == "--kernel") {
             if (!value(options.kernelFolder)) return false;
         } else if (argument == "-L") {
@@ -82,10 +93,13 @@ bool parseArguments(int argc, char** argv, Options& options) {
             options.source = argument;
         } else if (options.rewrite && options.rewriteOutput.empty()) {
             options.rewriteOutput = argument;
+        } else if (!options.rewrite) {
+            options.unitSources.push_back(argument);
         } else {
             return false;
         }
     }
+    if (!options.nativesList.empty() && options.stub.empty()) return false;
     return !options.source.empty() && options.rewrite != options.rewriteOutput.empty();
 }
 
@@ -113,7 +127,26 @@ int writeStub(const ParserRecord* parser, ModuleRecord* module) {
         std::fprintf(stderr, "qelc: cannot write '%s'\n", gOptions.stub.c_str());
         return 1;
     }
+    if (!gOptions.nativesList.empty() && !writeText(gOptions.nativesList, qelc::nativesListText(stub))) {
+        std::fprintf(stderr, "qelc: cannot write '%s'\n", gOptions.nativesList.c_str());
+        return 1;
+    }
     return 0;
+}
+
+// Points the kernel's loader at the -L folders for the modules a compiled module imports:
+// compiled files found there are read as in development mode (the loader looks in its
+// recent, main and modules folders in turn, so three folders at most).
+bool pointLoaderAtLibraryFolders() {
+    if (gOptions.libraryFolders.size() > 3) return false;
+    char* places[] = {gqRecentDirectory, gqMainDirectory, gqModulesDirectory};
+    for (size_t i = 0; i < gOptions.libraryFolders.size(); ++i) {
+        std::string folder = gOptions.libraryFolders[i] + "/";
+        if (folder.size() >= kPathBufferSize) return false;
+        std::memcpy(places[i], folder.c_str(), folder.size() + 1);
+    }
+    if (!gOptions.libraryFolders.empty()) gqBundled = 0;
+    return true;
 }
 
 // Reads a compiled module and writes it again; KERNEL is read into a kernel without one.
@@ -121,6 +154,10 @@ int rewrite(Machine* machine) {
     const char* input = gOptions.source.c_str();
     bool isKernel = false;
     char* name = loadKernelFor(machine, input, gOptions.kernelFolder, isKernel);
+    if (!pointLoaderAtLibraryFolders()) {
+        std::fprintf(stderr, "qelc: --rewrite takes three -L folders at most\n");
+        return 1;
+    }
     std::ifstream file(input, std::ios::binary);
     if (!file) {
         std::fprintf(stderr, "qelc: cannot open '%s'\n", input);
@@ -143,6 +180,7 @@ int run() {
     }
     SourceCompilation compilation{gOptions.source, gOptions.output, gOptions.kernelFolder,
                                   gOptions.libraryFolders, nullptr};
+    compilation.unitSources = gOptions.unitSources;
     if (!gOptions.stub.empty()) compilation.afterLink = writeStub;
     return compileSourceFileAlone(compilation);
 }

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <map>
+#include <set>
 
 namespace qelc {
 namespace {
@@ -62,28 +63,39 @@ StubContents collectStub(const qel::ParserRecord* parser, const std::string& mod
 }
 
 std::string stubText(const StubContents& stub, const std::string& source) {
+    const std::string space = "qel_module_" + stub.module;
     std::string text;
     text += "// The module stub of " + stub.module + ", written by qelc from " + source + ": do not edit.\n";
-    text += "// Q_ constants are slots of this build's compiled " + stub.module + " module only.\n";
-    text += "// The file that implements the natives defines the stub itself by including this\n";
-    text += "// header without QEL_STUB_CONSTANTS_ONLY; other files may include it with it defined.\n";
+    text += "// Q_ constants are slots of this build's compiled " + stub.module + " module only; they\n";
+    text += "// live in namespace " + space + ", brought into scope unless QEL_STUB_QUALIFIED is\n";
+    text += "// defined (a file that also uses another module's constants names these in full).\n";
+    text += "// The one file that defines the stub includes this header without\n";
+    text += "// QEL_STUB_CONSTANTS_ONLY; every other file of the module defines it first.\n";
     text += "#pragma once\n\n#include <cstddef>\n#include <cstdint>\n\n#include \"qel/module.h\"\n\n";
+    text += "namespace " + space + " {\n";
     for (const auto& [identifier, slot] : stub.constants)
         text += "inline constexpr uint16_t " + identifier + " = " + std::to_string(slot) + ";\n";
+    text += "} // namespace " + space + "\n";
+    text += "#ifndef QEL_STUB_QUALIFIED\nusing namespace " + space + ";\n#endif\n";
     text += "\n// The natives, in selector order (0 is the stub's own qelPoke).\n";
     std::map<std::string, bool> declared;
     for (size_t i = 1; i < stub.natives.size(); ++i)
         if (declared.emplace(stub.natives[i], true).second)
             text += "void " + stub.natives[i] + "(qel::Machine* machine);\n";
+    text += "\n// This module, known once the kernel has bound it.\n";
+    text += "extern qel::ModuleRecord* gqModule;\n";
+    text += "// Makes the current frame's module this module (code called back from outside qel).\n";
+    text += "void qelPeek(qel::Machine* machine);\n";
+    text += "// The natives dispatcher, through which the kernel calls them by selector.\n";
+    text += "extern \"C\" __attribute__((visibility(\"default\"))) void " + stub.dispatcher +
+            "(uint16_t selector, qel::Machine* machine);\n";
     const std::string count = std::to_string(stub.natives.empty() ? 0 : stub.natives.size() - 1);
-    text += "\n#ifndef QEL_STUB_CONSTANTS_ONLY\n\nnamespace {\n\n";
-    text += "// This file's module, known once the kernel has bound it.\n";
-    text += "[[maybe_unused]] qel::ModuleRecord* gqModule = nullptr;\n\n";
+    text += "\n#ifndef QEL_STUB_CONSTANTS_ONLY\n\n";
+    text += "qel::ModuleRecord* gqModule = nullptr;\n\n";
+    text += "void qelPeek(qel::Machine* machine) {\n    machine->frame->module = gqModule;\n}\n\n";
+    text += "namespace {\n\n";
     text += "// Selector 0: remembers the module the kernel bound.\n";
     text += "void qelPoke(qel::Machine* machine) {\n    gqModule = machine->frame->module;\n}\n\n";
-    text += "// Makes the current frame's module this file's module (host callbacks).\n";
-    text += "[[maybe_unused]] void qelPeek(qel::Machine* machine) {\n"
-            "    machine->frame->module = gqModule;\n}\n\n";
     text += "const qel::NativeFunction externals[] = {\n    qelPoke,\n";
     for (size_t i = 1; i < stub.natives.size(); ++i)
         text += "    " + stub.natives[i] + ", // " + std::to_string(i) + "\n";
@@ -97,6 +109,14 @@ std::string stubText(const StubContents& stub, const std::string& source) {
     text +=
         "    fqDispatch(externals, " + std::to_string(stub.natives.size()) + ", selector, machine);\n}\n\n";
     text += "#endif // QEL_STUB_CONSTANTS_ONLY\n";
+    return text;
+}
+
+std::string nativesListText(const StubContents& stub) {
+    std::set<std::string> names(stub.natives.begin() + (stub.natives.empty() ? 0 : 1), stub.natives.end());
+    std::string text;
+    for (const std::string& name : names)
+        text += name + "\n";
     return text;
 }
 

@@ -25,5 +25,8 @@ StubContents collectStub(const qel::ParserRecord* parser, const std::string& mod
 
 // The header text.
 std::string stubText(const StubContents& stub, const std::string& source);
+// The module's natives, one name a line, sorted, each once: what the build compares with
+// the natives the module's sources define.
+std::string nativesListText(const StubContents& stub);
 
 } // namespace qelc

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "codegen_disassembler.h"
+#include "interpreter/opcodes.h"
 #include "model/kernel_record_internal.h"
 #include "programs/machines_internal.h"
-#include "interpreter/opcodes.h"
 #include "qel/compiler.h"
 #include "qel/errors.h"
 #include "qel/names.h"

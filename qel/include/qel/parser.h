@@ -222,6 +222,11 @@ QEL_API void fqDeleteParser(qel::ParserRecord* parser);
 // Raises kReportedErrors through fqTestKernelError when errors were reported.
 QEL_API void fqParseModule(qel::ModuleRecord* module, qel::ParserRecord* parser, const char* path,
                            qel::AntlrBuffer* buffer);
+// Parses the file at path, a further source of units (classes, programs, objects and
+// their option blocks, no module header), into the tree fqParseModule began, then numbers
+// the slots again. Reports name that file and its lines. Raises kReportedErrors like
+// fqParseModule.
+QEL_API void fqParseUnits(qel::ParserRecord* parser, const char* path);
 // The next byte of gqANTLRBuffer, or EOF at its end.
 QEL_API int fqANTLRCallback();
 

@@ -7,9 +7,9 @@
 #include <initializer_list>
 
 #include "interpreter/operator_fast_path.h"
+#include "interpreter/routine_quickening.h"
 #include "qel/address_space.h"
 #include "qel/module.h"
-#include "interpreter/routine_quickening.h"
 
 extern "C" __attribute__((weak)) void KERNELMain(uint16_t selector, qel::Machine* machine);
 

@@ -16,11 +16,11 @@
 #include <cstring>
 
 #include "interpreter/equality_fast_path.h"
-#include "model/field_slots.h"
 #include "interpreter/interpreter_epoch.h"
 #include "interpreter/interpreter_operators.h"
 #include "interpreter/interpreter_routine_form.h"
 #include "interpreter/opcodes.h"
+#include "model/field_slots.h"
 #include "qel/address_space.h"
 #include "qel/heap.h"
 #include "qel/module.h"

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "qel/errors.h"
 #include "qel/address_space.h"
+#include "qel/errors.h"
 #include "qel/futures.h"
 #include "qel/module.h"
 

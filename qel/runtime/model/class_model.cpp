@@ -8,8 +8,8 @@
 
 #include <cstring>
 
-#include "model/class_model_internal.h"
 #include "interpreter/interpreter_epoch.h"
+#include "model/class_model_internal.h"
 #include "model/kernel_record_internal.h"
 #include "model/model_reports.h"
 #include "qel/memory.h"

@@ -1,12 +1,12 @@
 // The kernel record: its creation, binding to the KERNEL module, the error test of loads,
 // and the kernel collector's roots for every record it holds.
 
-#include "memory/chunks_internal.h"
-#include "programs/futures_internal.h"
 #include "interpreter/interpreter_epoch.h"
-#include "model/kernel_record_internal.h"
+#include "memory/chunks_internal.h"
 #include "memory/kernel_roots.h"
+#include "model/kernel_record_internal.h"
 #include "model/model_reports.h"
+#include "programs/futures_internal.h"
 #include "qel/errors.h"
 #include "qel/heap.h"
 #include "qel/names.h"

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "modules/bundles.h"
 #include "model/kernel_record_internal.h"
 #include "model/model_reports.h"
+#include "modules/bundles.h"
 #include "modules/module_loader_compile.h"
 #include "modules/module_loader_internal.h"
 #include "qel/errors.h"

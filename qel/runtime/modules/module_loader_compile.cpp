@@ -15,14 +15,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "memory/address_space_internal.h"
-#include "modules/bundles.h"
 #include "interpreter/bytecode_verifier.h"
 #include "interpreter/compiled_routines.h"
+#include "interpreter/opcodes.h"
+#include "memory/address_space_internal.h"
 #include "model/model_reports.h"
+#include "modules/bundles.h"
 #include "modules/module_loader_internal.h"
 #include "modules/module_writer.h"
-#include "interpreter/opcodes.h"
 #include "parser_internal.h"
 #include "qel/compiler.h"
 #include "qel/errors.h"
@@ -159,6 +159,8 @@ int compileSourceFile(Machine* machine, const SourceCompilation& compilation) {
     ModuleRecord* module = fqCreateModule(name);
     ParserRecord* parser = fqCreateParser();
     fqParseModule(module, parser, source, nullptr);
+    for (const std::string& units : compilation.unitSources)
+        fqParseUnits(parser, units.c_str());
     fqCompileModule(module, parser);
     fqLinkModule(module, parser, nullptr);
     if (isKernel) fqBindKernel(module);

@@ -28,6 +28,8 @@ struct SourceCompilation {
     bool kernelFollows = false;
     // Receives the compiled module instead of a file when set (output is then ignored).
     std::vector<uint8_t>* image = nullptr;
+    // Further sources of units (no module header), read into the module after `source`.
+    std::vector<std::string> unitSources{};
 };
 
 // Makes the next release of the kernel space (fqDeleteBlocks) clear the pages in memory

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "interpreter/bytecode_verifier.h"
+#include "interpreter/routine_quickening.h"
 #include "model/class_model_internal.h"
 #include "model/kernel_record_internal.h"
 #include "model/model_reports.h"
@@ -20,7 +21,6 @@
 #include "qel/errors.h"
 #include "qel/modules.h"
 #include "qel/names.h"
-#include "interpreter/routine_quickening.h"
 
 namespace qel {
 

@@ -20,10 +20,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "interpreter/routine_quickening.h"
 #include "model/kernel_record_internal.h"
 #include "model/model_reports.h"
 #include "modules/module_format.h"
-#include "interpreter/routine_quickening.h"
 #include "qel/address_space.h"
 #include "qel/errors.h"
 #include "qel/heap.h"

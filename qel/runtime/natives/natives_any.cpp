@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "memory/allocation_inline.h"
 #include "interpreter/equality_fast_path.h"
+#include "memory/allocation_inline.h"
 #include "natives/natives_sequence.h"
 
 using namespace qel;

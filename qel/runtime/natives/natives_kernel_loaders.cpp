@@ -12,8 +12,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "memory/chunks_internal.h"
 #include "interpreter/compiled_routines.h"
+#include "interpreter/routine_quickening.h"
+#include "memory/chunks_internal.h"
 #include "modules/module_loader_internal.h"
 #include "natives/natives_kernel.h"
 #include "natives/natives_kernel_support.h"
@@ -25,7 +26,6 @@
 #include "qel/names.h"
 #include "qel/parser.h"
 #include "qel/text.h"
-#include "interpreter/routine_quickening.h"
 
 using namespace qel;
 using namespace qel::natives;

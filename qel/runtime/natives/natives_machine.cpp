@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "programs/programs.h"
+#include "programs/threads.h"
 #include "qel/address_space.h"
 #include "qel/errors.h"
 #include "qel/objects.h"
-#include "programs/threads.h"
 
 using namespace qel;
 

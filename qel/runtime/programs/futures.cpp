@@ -15,13 +15,13 @@
 #include <mutex>
 #include <vector>
 
-#include "programs/futures_internal.h"
 #include "memory/heaps_internal.h"
 #include "memory/kernel_roots.h"
+#include "programs/futures_internal.h"
 #include "programs/programs.h"
+#include "programs/threads.h"
 #include "qel/errors.h"
 #include "qel/objects.h"
-#include "programs/threads.h"
 
 using namespace qel;
 

@@ -17,16 +17,16 @@
 #include <mutex>
 #include <vector>
 
-#include "programs/futures_internal.h"
 #include "memory/heaps_internal.h"
+#include "programs/futures_internal.h"
 #include "programs/machines_internal.h"
+#include "programs/shared_variables.h"
+#include "programs/threads.h"
 #include "qel/errors.h"
 #include "qel/heap.h"
 #include "qel/interpreter.h"
 #include "qel/kernel.h"
 #include "qel/objects.h"
-#include "programs/shared_variables.h"
-#include "programs/threads.h"
 
 using namespace qel;
 

@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "memory/heaps_internal.h"
-#include "qel/errors.h"
-#include "qel/objects.h"
 #include "programs/shared_variables.h"
 #include "programs/threads.h"
+#include "qel/errors.h"
+#include "qel/objects.h"
 
 using namespace qel;
 

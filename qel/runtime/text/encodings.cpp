@@ -11,9 +11,9 @@
 #include <memory>
 #include <mutex>
 
-#include "text/encodings_scripts.h"
 #include "qel/machine.h"
 #include "qel/reports.h"
+#include "text/encodings_scripts.h"
 #include "text/unicode.h"
 
 namespace qel::text {

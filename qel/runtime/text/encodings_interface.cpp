@@ -1,8 +1,8 @@
 // The system and script conversions of the native interface, and the start and end of
 // the script converters.
 
-#include "text/encodings.h"
 #include "qel/text.h"
+#include "text/encodings.h"
 #include "text/unicode_arguments.h"
 
 using namespace qel;

@@ -7,11 +7,11 @@
 
 #include <cstring>
 
-#include "text/encodings.h"
 #include "qel/heap.h"
 #include "qel/objects.h"
 #include "qel/records.h"
 #include "qel/text.h"
+#include "text/encodings.h"
 #include "text/string_conversions_internal.h"
 #include "text/unicode_arguments.h"
 

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "text/encodings.h"
 #include "programs/machines_internal.h"
 #include "qel/heap.h"
 #include "qel/records.h"
 #include "qel/text.h"
+#include "text/encodings.h"
 #include "text/string_conversions_internal.h"
 #include "text/unicode_arguments.h"
 

@@ -7,8 +7,8 @@
 #include <limits>
 #include <span>
 
-#include "text/encodings.h"
 #include "qel/errors.h"
+#include "text/encodings.h"
 #include "text/unicode.h"
 
 namespace qel::text {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
+#include "codegen_disassembler.h"
 #include "interpreter/bytecode_verifier.h"
 #include "interpreter/code_builder.h"
-#include "codegen_disassembler.h"
 #include "parser_internal.h"
 #include "qel/compiler.h"
 #include "qel/interpreter.h"

@@ -14,8 +14,8 @@
 #include <initializer_list>
 
 #include "model/kernel_record_internal.h"
-#include "programs/machines_internal.h"
 #include "parser_internal.h"
+#include "programs/machines_internal.h"
 #include "qel/parser.h"
 #include "qel/qel.h"
 #include "qel/records.h"

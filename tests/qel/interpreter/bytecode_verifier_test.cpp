@@ -5,8 +5,8 @@
 
 #include "interpreter/bytecode_verifier.h"
 #include "interpreter/code_builder.h"
-#include "kernel_fixture.h"
 #include "interpreter/routine_quickening.h"
+#include "kernel_fixture.h"
 
 using namespace qel;
 using namespace qel::testing;
@@ -96,9 +96,8 @@ TEST(BytecodeVerifier, RefusesMalformedBlocks) {
          "vector constant not a whole number of elements"},
         {"invalid opcode 87", routine([](CodeBuilder& c) { c.bytes({87}).op(OP_RETURN); }), "invalid opcode"},
         {"opcode above 134", routine([](CodeBuilder& c) { c.bytes({135}).op(OP_RETURN); }), "invalid opcode"},
-        {"quick opcode (interpreter only)", routine([](CodeBuilder& c) {
-             c.bytes({quickOpcode(QuickShape::stacked, 0)}).op(OP_RETURN);
-         }),
+        {"quick opcode (interpreter only)",
+         routine([](CodeBuilder& c) { c.bytes({quickOpcode(QuickShape::stacked, 0)}).op(OP_RETURN); }),
          "invalid opcode"},
         {"falls off the end", routine([](CodeBuilder& c) { c.op(OP_NONE); }), "control runs off the end"},
         {"extras mismatch", routine([](CodeBuilder& c) { c.opByte(OP_PUSH_EXTRA, 0).op(OP_RETURN); }),

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "interpreter_fixture.h"
 #include "interpreter/routine_quickening.h"
+#include "interpreter_fixture.h"
 
 using namespace qel;
 using namespace qel::testing;

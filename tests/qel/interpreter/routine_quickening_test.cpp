@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "interpreter_fixture.h"
 #include "interpreter/routine_quickening.h"
+#include "interpreter_fixture.h"
 
 using namespace qel;
 using namespace qel::testing;
@@ -55,7 +55,8 @@ Bytes sendTo3(Bytes argumentLoad, uint8_t operatorOpcode) {
 // drop 3" sending the message of reference kMinusMessage.
 Bytes messageSend(Bytes receiverLoad) {
     Bytes code = {OP_LOAD_SLOT, 4, OP_PUSH, OP_SMALL_INTEGER, 1, OP_PUSH};
-    code.insert(code.end(), receiverLoad.begin(), receiverLoad.end());
+    for (uint8_t byte : receiverLoad)
+        code.push_back(byte);
     code.insert(code.end(), {OP_PUSH, OP_FETCH, kMinusMessage, OP_CALL, OP_DROP, 3});
     return code;
 }

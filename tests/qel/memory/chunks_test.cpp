@@ -5,8 +5,8 @@
 #include <map>
 #include <random>
 
-#include "memory/chunks_internal.h"
 #include "kernel_fixture.h"
+#include "memory/chunks_internal.h"
 #include "memory/kernel_memory_check.h"
 
 using namespace qel;

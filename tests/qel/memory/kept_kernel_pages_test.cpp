@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "memory/chunks_internal.h"
 #include "kernel_fixture.h"
+#include "memory/chunks_internal.h"
 #include "memory/kernel_memory_check.h"
 #include "modules/module_loader_compile.h"
 

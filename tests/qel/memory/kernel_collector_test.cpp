@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "memory/chunks_internal.h"
 #include "kernel_fixture.h"
+#include "memory/chunks_internal.h"
 #include "memory/kernel_memory_check.h"
 
 using namespace qel;

@@ -2,8 +2,8 @@
 // segments, bounded growth, roots, and the MEMORY natives. Every test runs with and
 // without the stress switch.
 
-#include "natives/memory_natives.h"
 #include "../model/model_fixture.h"
+#include "natives/memory_natives.h"
 
 namespace qel::testing {
 namespace {

@@ -1,8 +1,8 @@
 // Copying value graphs through private heaps and into the kernel heap.
 
+#include "../model/model_fixture.h"
 #include "memory/address_space_internal.h"
 #include "memory/chunks_internal.h"
-#include "../model/model_fixture.h"
 
 namespace qel::testing {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "memory/heaps_internal.h"
 #include "model/kernel_record_internal.h"
-#include "programs/machines_internal.h"
 #include "model/model_reports.h"
+#include "programs/machines_internal.h"
 #include "qel/errors.h"
 #include "qel/heap.h"
 #include "qel/names.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "modules/bundles.h"
 #include "module_fixture.h"
+#include "modules/bundles.h"
 #include "qel/interpreter.h"
 #include "stream_builder.h"
 

@@ -54,7 +54,8 @@ class CheckedStreams : public ::testing::Test {
         code.back() ^= codeByteChange;
         std::vector<uint8_t> bytes = {'Q', '4', '0', '1', 1, 0, 1, 0, 0};
         // Libraries, files, references, variables: empty; programs: one.
-        bytes.insert(bytes.end(), {2, 0, 0});
+        for (uint8_t byte : {2, 0, 0})
+            bytes.push_back(byte);
         if (file.empty()) {
             bytes.insert(bytes.end(), {4, 0, 0});
         } else {

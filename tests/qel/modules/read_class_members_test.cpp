@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "stream_builder.h"
 #include "interpreter/code_builder.h"
 #include "kernel_fixture.h"
 #include "model/model_reports.h"
@@ -13,6 +12,7 @@
 #include "qel/modules.h"
 #include "qel/objects.h"
 #include "qel/records.h"
+#include "stream_builder.h"
 
 using namespace qel;
 using namespace qel::format;

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include "programs_fixture.h"
 #include "programs/threads.h"
+#include "programs_fixture.h"
 
 using namespace qel;
 using namespace qel::testing;

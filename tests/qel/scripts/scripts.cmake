@@ -36,10 +36,16 @@ set_tests_properties(qel_toolchain_no_temporary_folder PROPERTIES
 add_test(NAME qel_toolchain_missing_program COMMAND qelrun ${toolchain}/no_such_program.q)
 set_tests_properties(qel_toolchain_missing_program PROPERTIES WILL_FAIL TRUE)
 
-set(rewrite_arguments -DQELC=$<TARGET_FILE:qelc> -DKERNEL_FOLDER=${QEL_KERNEL_FOLDER})
+# Modules that import a host module find it where the hosts' bundles keep it.
+set(rewrite_arguments -DQELC=$<TARGET_FILE:qelc> -DKERNEL_FOLDER=${QEL_KERNEL_FOLDER}
+    "-DLIBRARIES=${OSTREL_PLAYER_FOLDER}/Player.app/Contents/Resources\\;${OSTREL_EDITOR_FOLDER}/Editor.app/Contents/Resources")
 get_property(compiled_modules GLOBAL PROPERTY QEL_COMPILED_MODULES)
 foreach(module ${compiled_modules})
     get_filename_component(name ${module} NAME_WE)
+    # Two modules of one name (the harness's RunVessa and the player's) get two tests.
+    while(TEST qel_toolchain_rewrite_${name})
+        set(name ${name}_again)
+    endwhile()
     add_test(NAME qel_toolchain_rewrite_${name}
              COMMAND ${CMAKE_COMMAND} ${rewrite_arguments} -DMODULE=${module}
                      -DWORK=${CMAKE_CURRENT_BINARY_DIR}/rewrite/${name} -P ${toolchain}/rewrite_check.cmake)

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "text_fixture.h"
 #include "text/unicode.h"
+#include "text_fixture.h"
 
 using namespace qel;
 using namespace qel::text;

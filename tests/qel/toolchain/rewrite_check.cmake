@@ -1,7 +1,13 @@
 # Reads a compiled module and writes it again with qelc; the two files must be the same
 # bytes. With SOURCE, the module is first compiled from that source.
-#   cmake -DQELC=... -DKERNEL_FOLDER=... -DWORK=folder (-DMODULE=file.qel | -DSOURCE=file.q) -P rewrite_check.cmake
+#   cmake -DQELC=... -DKERNEL_FOLDER=... -DWORK=folder (-DMODULE=file.qel | -DSOURCE=file.q)
+#         [-DLIBRARIES=folder;...] -P rewrite_check.cmake
+# LIBRARIES are the folders where the modules it imports are found.
 file(MAKE_DIRECTORY ${WORK})
+set(library_options)
+foreach(folder ${LIBRARIES})
+    list(APPEND library_options -L ${folder})
+endforeach()
 if(SOURCE)
     get_filename_component(name ${SOURCE} NAME_WE)
     set(MODULE ${WORK}/${name}.qel)
@@ -13,7 +19,8 @@ endif()
 get_filename_component(name ${MODULE} NAME)
 set(again ${WORK}/again/${name})
 file(MAKE_DIRECTORY ${WORK}/again)
-execute_process(COMMAND ${QELC} --rewrite --kernel ${KERNEL_FOLDER} ${MODULE} ${again} RESULT_VARIABLE status)
+execute_process(COMMAND ${QELC} --rewrite --kernel ${KERNEL_FOLDER} ${library_options} ${MODULE} ${again}
+                RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "qelc cannot read and write ${MODULE} again")
 endif()

@@ -86,6 +86,23 @@ TEST(Painting, RectsInForeBackAndInverted) {
     EXPECT_EQ(back.red, 0xFF00);
 }
 
+// A band that runs past the world's bounds (as a gradient's last band does) paints the
+// part inside and nothing else; one wholly outside paints nothing.
+TEST(Painting, RectsPastTheBoundsAreCutOff) {
+    test::World world(6, 4);
+    const RGBColor red{0xFF00, 0, 0};
+    RGBForeColor(&red);
+    const Rect past{2, 1, 6, 8}; // rows 2 to 5 and columns 1 to 7 of a 6-by-4 world
+    PaintRect(&past);
+    for (int v = 0; v < 4; ++v)
+        for (int h = 0; h < 6; ++h)
+            EXPECT_EQ(world.pixel(h, v), v >= 2 && h >= 1 ? 0xFFFF0000u : kWhite) << h << ", " << v;
+    const Rect beyond{4, 0, 6, 6}, before{-3, -9, -1, 2};
+    PaintRect(&beyond);
+    PaintRect(&before);
+    EXPECT_EQ(CountPixels(world, 6, 4, 0xFFFF0000u), 10);
+}
+
 TEST(Painting, FramesUseThePenInsideTheShape) {
     test::World world(20, 20);
     PenSize(3, 1);

@@ -1,0 +1,171 @@
+# Host programs and plug-ins: each is built from a qel module and the natives of that module,
+# compiled against the module's stub (Q_ constants are slots of one compiled module).
+#
+#   <folder>/<Name>.app/Contents/Linux/<program>       the program; run path $ORIGIN/../Frameworks
+#   <folder>/<Name>.app/Contents/Frameworks/           libqel (with KERNEL.qel) and the toolbox
+#   <folder>/<Name>.app/Contents/Resources/            the host module and the resource file
+#   <folder>/modules/<Module>.bundle/Contents/Linux/<Module>.so
+#   <folder>/modules/<Module>.bundle/Contents/Resources/<Module>.qel and <Module>.resources
+#
+# Natives are defined with QEL_NATIVE (qel/native.h), which records them in the binary; the
+# build compares those records with the module's declared natives and fails, naming them,
+# when either side lacks one. Sources include the stub by a neutral name ("host_stub.h" or
+# "plugin_stub.h") with QEL_STUB_CONSTANTS_ONLY defined; one generated file defines it.
+
+set(OSTREL_PLAYER_FOLDER ${CMAKE_BINARY_DIR}/player CACHE INTERNAL "The player's folder")
+set(OSTREL_EDITOR_FOLDER ${CMAKE_BINARY_DIR}/editor CACHE INTERNAL "The authoring program's folder")
+set(OSTREL_NATIVES_CHECK ${CMAKE_CURRENT_LIST_DIR}/check_natives.cmake CACHE INTERNAL "")
+set(OSTREL_JOIN_RESOURCES ${CMAKE_CURRENT_LIST_DIR}/join_resources.cmake CACHE INTERNAL "")
+# Headers hosts and plug-ins share without linking each other (<vessa/host_kinds.h>).
+set(OSTREL_HOST_INCLUDE ${PROJECT_SOURCE_DIR}/vessa/include CACHE INTERNAL "")
+
+# The one file of a target that defines its module stub.
+function(_ostrel_stub_definition file header)
+    file(CONFIGURE OUTPUT ${file} CONTENT "// Defines the module stub of this target: externals, dispatcher, gqModule, qelPeek.
+#undef QEL_STUB_CONSTANTS_ONLY
+#include \"${header}\"
+")
+endfunction()
+
+# After every link of target, its recorded natives must equal the module's (list file).
+function(_ostrel_check_natives target module list)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:${target}> -DDECLARED=${list} -DMODULE=${module}
+                -DOBJCOPY=${CMAKE_OBJCOPY} -P ${OSTREL_NATIVES_CHECK}
+        VERBATIM)
+endfunction()
+
+# Copies source to destination whenever source changes; the output joins `outputs`.
+macro(_ostrel_copy_file source destination depends)
+    add_custom_command(OUTPUT ${destination}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${destination}
+        DEPENDS ${depends}
+        VERBATIM)
+    list(APPEND outputs ${destination})
+endmacro()
+
+# ostrel_add_host(<target> MODULE name SOURCE module.q [UNITS unit.q...] APP Name.app FOLDER dir
+#                 PROGRAM program SOURCES source.cpp... [RESOURCES file...] [DEFINITIONS def...]
+#                 [LIBS lib...])
+# Compiles the host module (its dispatcher qelMain) into the bundle's resources, then the
+# SOURCES against its stub into the program, and lays the bundle out in FOLDER with an
+# empty modules folder beside it. The RESOURCES files are joined, in order, into the
+# bundle's one resource file, so resources both hosts share are written once.
+function(ostrel_add_host target)
+    cmake_parse_arguments(H "" "MODULE;SOURCE;APP;FOLDER;PROGRAM"
+                          "UNITS;SOURCES;DEFINITIONS;LIBS;RESOURCES" ${ARGN})
+    set(bundle ${H_FOLDER}/${H_APP})
+    set(resources ${bundle}/Contents/Resources)
+    set(frameworks ${bundle}/Contents/Frameworks)
+    set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_stub)
+    qel_add_module(${H_MODULE} ${H_SOURCE} UNITS ${H_UNITS} MAIN TARGET ${target}
+                   STUB ${generated}/host_stub.h NATIVES ${generated}/natives.txt OUTPUT_DIRECTORY ${resources})
+    _ostrel_stub_definition(${generated}/host_stub.cpp ${generated}/host_stub.h)
+
+    add_executable(${target} ${H_SOURCES} ${generated}/host_stub.cpp ${generated}/host_stub.h)
+    target_include_directories(${target} PRIVATE ${generated} ${PROJECT_SOURCE_DIR}/vessa ${OSTREL_HOST_INCLUDE})
+    target_compile_definitions(${target} PRIVATE QEL_STUB_CONSTANTS_ONLY=1 ${H_DEFINITIONS})
+    target_link_libraries(${target} PRIVATE qel ostrel-toolbox ${H_LIBS})
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${H_PROGRAM}
+        RUNTIME_OUTPUT_DIRECTORY ${bundle}/Contents/Linux
+        BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN/../Frameworks")
+    _ostrel_check_natives(${target} ${H_MODULE} ${generated}/natives.txt)
+
+    # The bundle's other contents, kept up to date by a target the program depends on.
+    set(outputs)
+    _ostrel_copy_file($<TARGET_FILE:qel> ${frameworks}/libqel.so qel)
+    _ostrel_copy_file(${QEL_KERNEL_FOLDER}/KERNEL.qel ${frameworks}/KERNEL.qel
+                      "${QEL_KERNEL_FOLDER}/KERNEL.qel;qel_module_KERNEL")
+    _ostrel_copy_file($<TARGET_FILE:ostrel-toolbox> ${frameworks}/libostrel-toolbox.so
+                      ostrel-toolbox)
+    if(H_RESOURCES)
+        set(resource_files)
+        foreach(file ${H_RESOURCES})
+            get_filename_component(file ${file} ABSOLUTE)
+            list(APPEND resource_files ${file})
+        endforeach()
+        get_filename_component(app_name ${H_APP} NAME_WE)
+        set(joined ${resources}/${app_name}.resources)
+        add_custom_command(OUTPUT ${joined}
+            COMMAND ${CMAKE_COMMAND} -DOUTPUT=${joined} "-DSOURCES=${resource_files}"
+                    -DROOT=${PROJECT_SOURCE_DIR} -P ${OSTREL_JOIN_RESOURCES}
+            DEPENDS ${resource_files} ${OSTREL_JOIN_RESOURCES}
+            VERBATIM)
+        list(APPEND outputs ${joined})
+    endif()
+    add_custom_command(OUTPUT ${H_FOLDER}/modules/.folder
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${H_FOLDER}/modules
+        COMMAND ${CMAKE_COMMAND} -E touch ${H_FOLDER}/modules/.folder
+        VERBATIM)
+    list(APPEND outputs ${H_FOLDER}/modules/.folder)
+    add_custom_target(${target}_bundle ALL DEPENDS ${outputs})
+    add_dependencies(${target} ${target}_bundle)
+endfunction()
+
+# ostrel_add_plugin(<name> SOURCES source.cpp... [UNITS unit.q...]
+#                   [EDIT module.q [EDIT_UNITS unit.q...] [EDIT_FOLDER dir]]
+#                   [RUN module.q [RUN_UNITS unit.q...] [RUN_FOLDER dir]]
+#                   [RESOURCES file] [LIBS lib...])
+# Builds the authoring build Edit<Name>.bundle (from the EDIT module, with
+# OSTREL_AUTHORING=1 selecting the authoring-only natives) into the authoring program's
+# modules folder (or EDIT_FOLDER), and the playback build Run<Name>.bundle (from the RUN
+# module) into the player's (or RUN_FOLDER), both from the same SOURCES and shared UNITS.
+# A plug-in module may import its host module (EditVessa or RunVessa). Each library exports
+# only <Module>Main and <Module>NativeCount and is opened RTLD_LOCAL by the kernel: it uses
+# the host's libqel and toolbox.
+function(ostrel_add_plugin name)
+    cmake_parse_arguments(P "" "EDIT;RUN;EDIT_FOLDER;RUN_FOLDER;RESOURCES"
+                          "SOURCES;UNITS;EDIT_UNITS;RUN_UNITS;LIBS" ${ARGN})
+    foreach(build EDIT RUN)
+        if(NOT P_${build})
+            continue()
+        endif()
+        get_filename_component(module ${P_${build}} NAME_WE)
+        if(build STREQUAL "EDIT")
+            set(folder ${OSTREL_EDITOR_FOLDER}/modules)
+            set(definitions OSTREL_AUTHORING=1)
+        else()
+            set(folder ${OSTREL_PLAYER_FOLDER}/modules)
+            set(definitions)
+        endif()
+        if(P_${build}_FOLDER)
+            set(folder ${P_${build}_FOLDER})
+        endif()
+        set(bundle ${folder}/${module}.bundle)
+        set(generated ${CMAKE_CURRENT_BINARY_DIR}/${module}_stub)
+        # Host modules it may import are looked for where the hosts' bundles keep them.
+        qel_add_module(${module} ${P_${build}} UNITS ${P_UNITS} ${P_${build}_UNITS}
+                       STUB ${generated}/plugin_stub.h NATIVES ${generated}/natives.txt
+                       OUTPUT_DIRECTORY ${bundle}/Contents/Resources
+                       LIBRARY_DIRECTORIES ${OSTREL_PLAYER_FOLDER}/Player.app/Contents/Resources
+                                           ${OSTREL_EDITOR_FOLDER}/Editor.app/Contents/Resources
+                       DEPENDS qel_module_player qel_module_editor
+                               ${OSTREL_PLAYER_FOLDER}/Player.app/Contents/Resources/RunVessa.qel
+                               ${OSTREL_EDITOR_FOLDER}/Editor.app/Contents/Resources/EditVessa.qel)
+        _ostrel_stub_definition(${generated}/plugin_stub.cpp ${generated}/plugin_stub.h)
+        file(CONFIGURE OUTPUT ${generated}/exports.map
+             CONTENT "{\n  global: ${module}Main; ${module}NativeCount;\n  local: *;\n};\n")
+
+        add_library(${module} SHARED ${P_SOURCES} ${generated}/plugin_stub.cpp ${generated}/plugin_stub.h)
+        target_include_directories(${module} PRIVATE ${generated} ${OSTREL_HOST_INCLUDE})
+        target_compile_definitions(${module} PRIVATE QEL_STUB_CONSTANTS_ONLY=1 ${definitions})
+        target_link_libraries(${module} PRIVATE qel ostrel-toolbox ${P_LIBS})
+        target_link_options(${module} PRIVATE -Wl,--version-script=${generated}/exports.map)
+        # Every symbol must resolve in what the plug-in links; sanitizer runtimes come from
+        # the program instead.
+        if(NOT OSTREL_SANITIZE AND NOT OSTREL_FUZZ)
+            target_link_options(${module} PRIVATE -Wl,-z,defs)
+        endif()
+        set_target_properties(${module} PROPERTIES PREFIX "" OUTPUT_NAME ${module}
+            LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents/Linux LINK_DEPENDS ${generated}/exports.map
+            BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "")
+        _ostrel_check_natives(${module} ${module} ${generated}/natives.txt)
+        if(P_RESOURCES)
+            get_filename_component(resource_file ${P_RESOURCES} ABSOLUTE)
+            set(outputs)
+            _ostrel_copy_file(${resource_file} ${bundle}/Contents/Resources/${module}.resources ${resource_file})
+            add_custom_target(${module}_resources ALL DEPENDS ${outputs})
+            add_dependencies(${module} ${module}_resources)
+        endif()
+    endforeach()
+endfunction()

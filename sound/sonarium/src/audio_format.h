@@ -1,0 +1,48 @@
+// The audio of one input as the rest of the engine sees it: duration, rates, how the
+// stream divides into chunks that are read and played whole, and how stream positions
+// and times convert. CQuickTimeFormat (quicktime_format.h) learns all this from the
+// sound track of a movie made from the stream's first bytes.
+//
+// Two cursors walk the chunk table: cursor 1 for reading, cursor 0 for playing.
+#pragma once
+
+#include "engine_object.h"
+
+#include <platcore/os.h>
+
+inline constexpr short kPlayCursor = 0;
+inline constexpr short kReadCursor = 1;
+
+class CAudioFormat : public EngineObject {
+  public:
+    CAudioFormat();
+    virtual ~CAudioFormat();
+
+    // The time (in scale units per second) at a stream position.
+    virtual double OffsetToTime(unsigned long offset, unsigned long scale) = 0;
+    // The first and last byte of the packet that holds a time.
+    virtual unsigned long GetFileOffset_Begin(double time, unsigned long scale) = 0;
+    virtual unsigned long GetFileOffset_End(double time, unsigned long scale) = 0;
+    // The size play buffers should have.
+    virtual unsigned long GetBestBufferSize(long requested) = 0;
+    // Sample frames in bytes of packets.
+    virtual unsigned long BytesToFrame(long bytes) = 0;
+    virtual short IsVariableCompressed() = 0;
+    // Moves a cursor to the first chunk.
+    virtual void GoToBeginning(short cursor) = 0;
+    // Moves a cursor to the chunk that holds a stream position; 1 when none does.
+    virtual short MoveToChunkInfo(short cursor, unsigned long offset) = 0;
+    // The chunk at a cursor, stepping on when it ends before position; 1 when none is left.
+    virtual short GetAudioChunkInfo(short cursor, unsigned long position, unsigned long& offset,
+                                    unsigned long& length, short& last) = 0;
+
+    // The duration in scale units per second; 0.0 while unknown.
+    double GetDuration(unsigned long scale);
+
+    long fDuration = 0;   // sample frames (0 until known)
+    long fSampleRate = 0; // whole samples per second; the duration's time scale
+    short fChannelCount = 0;
+    OS_Time fDurationTime = nullptr; // the duration in units of fSampleRate
+    long fBytesPerSecond = 0;
+    unsigned long fStartOffset = 0; // source position of the stream's first byte (set by the input)
+};

@@ -1,0 +1,17 @@
+# A plug-in library must export exactly <Module>Main and <Module>NativeCount.
+#   cmake -DLIBRARY=file.so -DMODULE=name -P exports_check.cmake
+execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "nm cannot read ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+set(names)
+foreach(line ${lines})
+    string(REGEX REPLACE "^.* " "" name "${line}")
+    list(APPEND names ${name})
+endforeach()
+list(SORT names)
+set(expected ${MODULE}Main ${MODULE}NativeCount)
+if(NOT names STREQUAL expected)
+    message(FATAL_ERROR "${LIBRARY} exports '${names}', not '${expected}'")
+endif()

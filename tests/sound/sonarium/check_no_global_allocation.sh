@@ -1,0 +1,30 @@
+#!/bin/sh
+# Checks the dynamic symbol table of the engine's shared library: the engine takes its
+# memory from Platcore only, so it neither uses nor defines the global operator new or
+# operator delete (mangled _Znw, _Zna, _Zdl, _Zda), and it exports no C++ symbol.
+# Usage: check_no_global_allocation.sh path/to/libsonarium.so
+set -eu
+library="$1"
+symbols=$(nm -D "$library" | awk '{ print $NF }')
+if [ -z "$symbols" ]; then
+    echo "no dynamic symbols read from $library"
+    exit 1
+fi
+
+status=0
+allocation=$(printf '%s\n' "$symbols" | grep -E '^_Z(nw|na|dl|da)' || true)
+if [ -n "$allocation" ]; then
+    echo "global allocation operators referenced:"
+    printf '%s\n' "$allocation"
+    status=1
+fi
+
+exported=$(nm -D --defined-only "$library" | awk '{ print $NF }' | grep -E '^_Z' || true)
+if [ -n "$exported" ]; then
+    echo "C++ symbols exported:"
+    printf '%s\n' "$exported"
+    status=1
+fi
+
+echo "$(printf '%s\n' "$symbols" | wc -l) dynamic symbols checked"
+exit $status

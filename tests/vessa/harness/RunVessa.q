@@ -1,0 +1,13 @@
+-- The native test harness's host module: the player's declarations (read into this module
+-- by the build) with a main program that runs the harness's tests. It is named RunVessa so
+-- that plug-ins importing the player's module load here too.
+module is RunVessa
+import KERNEL;
+use
+    gModifiers; -- the modifier keys (vessa/qel/modifiers.q)
+end;
+
+program RunVessa(...) do
+    gModifiers := oModifiers.Dub();
+    oTestHarness.RUN();
+end;

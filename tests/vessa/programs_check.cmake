@@ -1,0 +1,30 @@
+# A host program runs and exits 0 from its build folder and from a copy of that folder made
+# elsewhere, and no file of the folder carries a run path other than $ORIGIN-relative ones.
+#   cmake -DFOLDER=build/<config>/player -DPROGRAM=Player.app/Contents/Linux/player
+#         -DWORK=folder -P programs_check.cmake
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(COPY ${FOLDER}/ DESTINATION ${WORK}/copy)
+foreach(place ${FOLDER} ${WORK}/copy)
+    execute_process(COMMAND ${place}/${PROGRAM} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${place}/${PROGRAM} ended with ${status}: ${out}")
+    endif()
+endforeach()
+file(GLOB_RECURSE files LIST_DIRECTORIES false ${FOLDER}/*)
+foreach(file ${files})
+    execute_process(COMMAND readelf -d ${file} OUTPUT_VARIABLE dynamic ERROR_QUIET RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        continue() # not an ELF file
+    endif()
+    string(REGEX MATCHALL "(RPATH|RUNPATH)\\)[^\n]*\\[[^]]*\\]" paths "${dynamic}")
+    foreach(entry ${paths})
+        string(REGEX REPLACE ".*\\[(.*)\\]" "\\1" path "${entry}")
+        string(REPLACE ":" ";" path "${path}")
+        foreach(element ${path})
+            if(NOT element MATCHES "^\\$ORIGIN")
+                message(FATAL_ERROR "${file} has the run path ${element}")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()

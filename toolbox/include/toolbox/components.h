@@ -1,0 +1,54 @@
+// Component Manager: one process-wide registry of the components the toolbox provides,
+// found by description and opened into instances.
+//
+// A Component names a registered component and stays valid for the life of the process.
+// A ComponentInstance is made by OpenComponent and lives until CloseComponent; every call
+// that takes one checks it against the live instances, so a closed or forged instance is
+// refused with badComponentInstance instead of touching memory.
+//
+// The registry lists the movie importers of sound files: type MovieImportType ('eat '),
+// manufacturer 'soun', subtypes 'AIFF' (AIFF and AIFF-C), 'WAVE' and 'MP3 ', each with
+// the flags canMovieImportHandles and canMovieImportDataReferences.
+#pragma once
+
+#include <toolbox/types.h>
+
+struct ComponentRecord;
+struct ComponentInstanceRecord;
+using Component = ComponentRecord*;                 // a registered component
+using ComponentInstance = ComponentInstanceRecord*; // an open instance of one
+using ComponentResult = SInt32;
+
+// What a search looks for: a zero type, subtype or manufacturer matches any; the flags
+// match when (component flags & componentFlagsMask) == (componentFlags & componentFlagsMask).
+struct ComponentDescription {
+    OSType componentType = 0;
+    OSType componentSubType = 0;
+    OSType componentManufacturer = 0;
+    UInt32 componentFlags = 0;
+    UInt32 componentFlagsMask = 0;
+};
+
+inline constexpr OSType MovieImportType = MakeFourCharCode("eat ");
+inline constexpr OSType kSoundImporterManufacturer = MakeFourCharCode("soun");
+
+// Flags of movie import components.
+enum : UInt32 { canMovieImportHandles = 1u << 0, canMovieImportDataReferences = 1u << 11 };
+
+enum : OSErr {
+    badComponentInstance = -2147, // not an open instance
+    badComponentSelector = -2148, // the component does not do that
+    invalidComponentID = -3000    // not a registered component
+};
+
+// The next registered component after previous (null: the first) that matches looking;
+// null when there is none or looking is null.
+TOOLBOX_API Component FindNextComponent(Component previous, const ComponentDescription* looking);
+// Number of registered components matching looking.
+TOOLBOX_API SInt32 CountComponents(const ComponentDescription* looking);
+// The description of a registered component; invalidComponentID for anything else.
+TOOLBOX_API OSErr GetComponentInfo(Component component, ComponentDescription* description);
+// Opens an instance of a registered component; null for an unknown component.
+TOOLBOX_API ComponentInstance OpenComponent(Component component);
+// Closes an instance; badComponentInstance when it is not open.
+TOOLBOX_API OSErr CloseComponent(ComponentInstance instance);

@@ -1,0 +1,85 @@
+// File Manager: file references, their paths, minimal aliases, and the one table that
+// turns a POSIX error number into the status every caller of the toolbox sees.
+//
+// An FSRef is 80 opaque bytes. Ours holds a tag and an id into a process-wide path
+// table: FSPathMakeRef resolves a path to its canonical form (realpath: absolute, no "."
+// or "..", symbolic links followed, no trailing "/") and hands out the id of that
+// canonical path, the same id every time, so two references to one item are equal byte
+// for byte. Ids are never reused while the process lives; the table grows by one entry
+// per distinct item referenced. A reference stands for a path, not for a file's identity:
+// an item renamed after the reference was made is no longer found through it.
+//
+// An alias (AliasHandle) is a Memory Manager handle holding a self-contained record of
+// the target's canonical path, so it can be kept or sent in an Apple Event and resolved
+// later, in this process or another; FSResolveAlias checks every size in it, because
+// alias bytes may come from outside.
+//
+// Every failing system call reports OSStatusFromErrno(errno). All calls are safe from any
+// thread.
+#pragma once
+
+#include <toolbox/memory.h>
+#include <toolbox/types.h>
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// File Manager results (OSErr values); the errno table maps onto these.
+enum : OSErr {
+    dskFulErr = -34,        // ENOSPC, EDQUOT: no room left on the volume
+    bdNamErr = -37,         // ENAMETOOLONG: a name or path too long (also a path buffer too small)
+    tmfoErr = -42,          // EMFILE, ENFILE: too many files open
+    fnfErr = -43,           // ENOENT: no such file or folder
+    wPrErr = -44,           // EROFS: the volume is read-only
+    fBsyErr = -47,          // EBUSY, ETXTBSY, ENOTEMPTY: the item is in use or the folder not empty
+    dupFNErr = -48,         // EEXIST: an item of that name exists
+    dirNFErr = -120,        // ENOTDIR: a folder on the path is not a folder
+    notAFileErr = -1302,    // EISDIR: a folder where a file was expected
+    errFSBadFSRef = -1401,  // the FSRef is not a reference this process made
+    afpAccessDenied = -5000 // EACCES, EPERM: not allowed
+};
+
+// A reference to an existing file or folder; two references to one item are equal byte
+// for byte.
+struct FSRef {
+    UInt8 hidden[80];
+};
+
+// A handle holding an alias record (opaque bytes; see FSNewAliasMinimal).
+using AliasHandle = Handle;
+
+// The status of a POSIX error number, by the one table of the toolbox: ENOENT -43,
+// ENOTDIR -120, EEXIST -48, EACCES/EPERM -5000, ENOSPC/EDQUOT -34, ENAMETOOLONG -37,
+// EROFS -44, EBUSY/ETXTBSY/ENOTEMPTY -47, EMFILE/ENFILE -42, ENOMEM -108, EISDIR -1302,
+// EINVAL -50, 0 noErr, any other -36 (ioErr).
+TOOLBOX_API OSStatus OSStatusFromErrno(int errorNumber);
+
+// Makes a reference to the existing item at path (UTF-8, NUL-terminated; relative paths
+// start at the working folder); isDirectory, when given, tells whether it is a folder.
+TOOLBOX_API OSStatus FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory);
+// Writes the canonical path of a reference into path (maxPathSize bytes with the NUL);
+// bdNamErr when it does not fit, the errno status when the item is gone.
+TOOLBOX_API OSStatus FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize);
+
+// Makes a new alias handle for the referenced item; the caller disposes it (DisposeHandle).
+TOOLBOX_API OSErr FSNewAliasMinimal(const FSRef* target, AliasHandle* alias);
+// Resolves an alias to a reference to its target; fromFile (relative resolution) is not
+// used, because our aliases hold absolute paths. wasChanged answers false: the record is
+// never rewritten. paramErr for bytes that are not an alias record of ours.
+TOOLBOX_API OSErr FSResolveAlias(const FSRef* fromFile, AliasHandle alias, FSRef* target,
+                                 Boolean* wasChanged);
+
+namespace toolbox::files {
+
+// FSPathMakeRef over a text (which must hold no NUL byte).
+TOOLBOX_API OSStatus MakeRefFromPath(std::string_view path, FSRef& ref, bool* isDirectory = nullptr);
+// FSRefMakePath into a string, without a length limit.
+TOOLBOX_API OSStatus PathFromRef(const FSRef& ref, std::string& path);
+// The bytes of an alias record for the referenced item.
+TOOLBOX_API OSStatus MakeAliasBytes(const FSRef& target, std::vector<unsigned char>& bytes);
+// Resolves the bytes of an alias record (from a handle or an Apple Event descriptor).
+TOOLBOX_API OSStatus ResolveAliasBytes(std::span<const unsigned char> bytes, FSRef& target);
+
+} // namespace toolbox::files

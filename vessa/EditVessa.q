@@ -1,0 +1,11 @@
+-- The authoring program's host module: the classes its natives and its program need. What
+-- it shares with the player is declared in vessa/qel/, read into this module by the build.
+module is EditVessa
+import KERNEL;
+use
+    gModifiers; -- the modifier keys (vessa/qel/modifiers.q)
+end;
+
+program EditVessa(...) do
+    gModifiers := oModifiers.Dub();
+end;

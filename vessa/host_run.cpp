@@ -1,0 +1,27 @@
+// Running a host's main module from its main bundle.
+
+#include "host_run.h"
+
+#include <toolbox/bundles.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host_stub.h"
+#include "qel/kernel.h"
+#include "qel/machine.h"
+
+namespace vessa {
+
+int32_t runHostModule(const char* program, const char* module, const KernelSizes& sizes) {
+    std::string bundle = MainBundlePath();
+    int32_t result = bundle.empty() ? qel::kOutOfMemory
+                                    : fqRunMain(sizes.memory, sizes.nextMemory, sizes.kernelHeap, sizes.heap,
+                                                sizes.stack, module, bundle.c_str(), qelMain, 0, nullptr);
+    if (bundle.empty()) std::fprintf(stderr, "%s: the program lies in no bundle\n", program);
+    if (result != 0)
+        std::fprintf(stderr, "%s: error %d (0x%08X)\n", program, result, static_cast<unsigned>(result));
+    return result;
+}
+
+} // namespace vessa

@@ -1,0 +1,28 @@
+// The kinds under which host objects are registered in libqel's handle table.
+//
+// Host objects reach qel as HANDLE or POINTER payloads that are handle-table ids
+// (qel/handles.h); every look-up names the kind it expects, so an id of one kind is
+// refused where another is wanted. Hosts and plug-ins must agree on these numbers: a
+// plug-in clips to the region a host registered and draws into the host's worlds. This
+// header therefore depends on nothing (neither qel nor the toolbox), and plug-ins include
+// it as <vessa/host_kinds.h> without linking a host.
+//
+// A kind is a four-character code, first character in the high byte. Add new kinds here,
+// one per object type; never reuse or renumber one.
+#pragma once
+
+#include <cstdint>
+
+namespace vessa {
+
+// A RegionRecord* (toolbox RgnHandle): the DATA of a cRegion.
+inline constexpr uint32_t kRegionKind = 0x72676E20; // 'rgn '
+// A GrafPort* made by NewGWorld or QTNewGWorld (toolbox GWorldPtr).
+inline constexpr uint32_t kGraphicsWorldKind = 0x67776C64; // 'gwld'
+// A 68-byte Cursor record allocated with NewPtrClear: the CURSORDATA of a cCursor.
+inline constexpr uint32_t kCursorRecordKind = 0x63757273; // 'curs'
+// A non-relocatable Memory Manager block (toolbox Ptr from NewPtr or NewPtrClear), such
+// as the bit masks handed to cRegion's WITHBITMAP.
+inline constexpr uint32_t kPointerBlockKind = 0x70747220; // 'ptr '
+
+} // namespace vessa

@@ -1,0 +1,87 @@
+// What the host natives share: arguments and fields checked for their tag, texts, QuickDraw
+// values made from them, answers, vectors locked for direct access, and host objects
+// stored in fields as handle-table ids.
+//
+// QuickDraw coordinates are signed 16-bit: a native takes the low 16 bits of each
+// INTEGER, and sums wrap at 16 bits. A rectangle crosses from qel as four INTEGERs x, y,
+// width and height: left x, top y, right x + width, bottom y + height. A colour is three
+// INTEGERs 0 to 255, each shifted left by 8 into a 16-bit component (255 gives 0xFF00).
+// Every reader raises kRuntimeFailure for a value of the wrong tag.
+#pragma once
+
+#include <toolbox/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "qel/machine.h"
+#include "qel/value.h"
+
+namespace vessa {
+
+// ---- Arguments, fields and answers ----
+
+// The running native's receiver (call slot 1; read it again after every send).
+qel::Value selfOf(qel::Machine* machine);
+// Argument n (1 first) of the running native, of any tag; kRuntimeFailure when absent.
+qel::Value argumentAt(qel::Machine* machine, int n);
+// The INTEGER field `id` of object.
+int32_t integerField(qel::Machine* machine, qel::Value object, uint16_t id);
+// INTEGER, BOOLEAN and REAL argument n.
+int32_t integerArgument(qel::Machine* machine, int n);
+bool booleanArgument(qel::Machine* machine, int n);
+float realArgument(qel::Machine* machine, int n);
+// The UTF-8 text of a STRING value, however long; anything else raises kRuntimeFailure.
+std::string stringText(qel::Machine* machine, qel::Value value);
+// The text of STRING argument n.
+std::string stringArgument(qel::Machine* machine, int n);
+// The text of STRING argument n, or nothing when it is NONE.
+std::optional<std::string> optionalStringArgument(qel::Machine* machine, int n);
+// The native's answer: NONE, a BOOLEAN, an INTEGER, a REAL, or a new STRING of UTF-8 text.
+void answerNone(qel::Machine* machine);
+void answerBoolean(qel::Machine* machine, bool value);
+void answerInteger(qel::Machine* machine, int32_t value);
+void answerReal(qel::Machine* machine, float value);
+void answerString(qel::Machine* machine, std::string_view text);
+
+// ---- QuickDraw values ----
+
+// The low 16 bits of INTEGER argument n.
+SInt16 coordinateArgument(qel::Machine* machine, int n);
+// The rectangle of the INTEGER arguments first to first + 3 (x, y, width, height).
+Rect rectangleArguments(qel::Machine* machine, int first);
+// The rectangle at (left, top), width wide and height high, each sum wrapping at 16 bits.
+Rect rectangleAt(SInt16 left, SInt16 top, SInt16 width, SInt16 height);
+// A QuickDraw component of a colour value 0 to 255 (kept to 16 bits).
+UInt16 colourComponent(int32_t value);
+// The colour of object's three INTEGER fields red, green and blue.
+RGBColor colourOfFields(qel::Machine* machine, qel::Value object, uint16_t red, uint16_t green,
+                        uint16_t blue);
+
+// ---- Vectors and host objects ----
+
+// The 4-byte elements of a vector (VECTOR, INTEGERS, REALS...), locked for the scope: the
+// machine collects nothing until the lock ends, so the elements stay where they are.
+// Anything but such a vector raises kRuntimeFailure.
+class LockedVector {
+  public:
+    LockedVector(qel::Machine* machine, qel::Value vector);
+    ~LockedVector();
+    LockedVector(const LockedVector&) = delete;
+    LockedVector& operator=(const LockedVector&) = delete;
+    std::span<int32_t> elements() const { return elements_; }
+
+  private:
+    qel::Machine* machine_;
+    std::span<int32_t> elements_;
+};
+
+// Registers object under kind and stores its id as a HANDLE in self's field `id`. When
+// either step raises, the id is released again and the raise goes on: the object is then
+// still the caller's to dispose of, and it is self's once this returns.
+void storeHandleField(qel::Machine* machine, uint16_t id, uint32_t kind, void* object);
+
+} // namespace vessa

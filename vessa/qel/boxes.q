@@ -1,0 +1,81 @@
+-- Box kinds: what paints the box behind or around an element, into the current port.
+-- DRAW takes the element and the area to redraw (x, y, width, height).
+
+-- An element of a stage: its position and size in stage coordinates.
+class cElement has
+    -- INTEGERs: the element's left, top, width and height.
+    X;
+    Y;
+    WIDTH;
+    HEIGHT;
+    -- INTEGER: the element's left in stage coordinates.
+    GETRUNTIMEX() do result := self.X; end;
+    -- INTEGER: the element's top in stage coordinates.
+    GETRUNTIMEY() do result := self.Y; end;
+end;
+
+-- The base of the box kinds: no box at all.
+class cBoxKind has
+    DRAW(element, x, y, width, height) do end;
+end;
+
+-- No box: the element's background shows through.
+class cTransparentBoxKind is cBoxKind; end;
+
+-- A light filter over what lies under the element: a colour mixed in by OPERAND percent,
+-- or an inversion. DRAW darkens.
+class cFilterLiteBoxKind is cBoxKind; has
+    -- INTEGER: the percentage of the colour in the mix.
+    OPERAND;
+    DRAW(element, x, y, width, height) do self.DRAWDARKEN(element, x, y, width, height); end;
+    -- Mixes (blend true) or exclusive-ors (blend false) the colour with the pixels under
+    -- the element.
+    DRAWAUX(element, x, y, width, height, red, green, blue, blend) external "oFilterLiteBoxKindDraw";
+    -- Mixes black in.
+    DRAWDARKEN(element, x, y, width, height) do
+        self.DRAWAUX(element, x, y, width, height, 0, 0, 0, true);
+    end;
+    -- Inverts the colours under the element (OPERAND plays no part).
+    DRAWINVERT(element, x, y, width, height) do
+        self.DRAWAUX(element, x, y, width, height, 255, 255, 255, false);
+    end;
+    -- Mixes white in.
+    DRAWLIGHTEN(element, x, y, width, height) do
+        self.DRAWAUX(element, x, y, width, height, 255, 255, 255, true);
+    end;
+    -- Mixes the colour (red, green, blue: 0 to 255) in.
+    DRAWTINT(element, x, y, width, height, red, green, blue) do
+        self.DRAWAUX(element, x, y, width, height, red, green, blue, true);
+    end;
+end;
+
+-- A frame inside the element's rectangle, WIDTH and HEIGHT the pen's size.
+class cFrameBoxKind is cBoxKind; has
+    RED;
+    GREEN;
+    BLUE;
+    WIDTH;
+    HEIGHT;
+    DRAW(element, x, y, width, height) external "cFrameBoxKindDraw";
+end;
+
+-- A gradient from (RED, GREEN, BLUE) to (TORED, TOGREEN, TOBLUE); DIRECTION bit 0 (1) runs
+-- it left to right, bit 3 (8) from the TO colour.
+class cGradientBoxKind is cBoxKind; has
+    DIRECTION;
+    RED;
+    GREEN;
+    BLUE;
+    TORED;
+    TOGREEN;
+    TOBLUE;
+    DRAW(element, x, y, width, height) external "oGradientBoxKindDraw";
+end;
+
+-- The element's rectangle painted in one colour.
+class cOpaqueBoxKind is cBoxKind; has
+    RED;
+    GREEN;
+    BLUE;
+    DRAW(element, x, y, width, height) external "cOpaqueBoxKindDraw";
+end;
