@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 
+#include "files/native_texts.h"
 #include "host_stub.h"
 #include "native_support.h"
 #include "qel/handles.h"
@@ -14,7 +15,6 @@
 #include "qel/module.h"
 #include "qel/native.h"
 #include "qel/sends.h"
-#include "text/locked_string.h"
 #include "text/text_escapes.h"
 #include "text/xml_transform.h"
 
