@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "archive_rows.h"
@@ -24,11 +23,6 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-std::vector<uint8_t> fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The entry as the natives hand it to the core.
 struct CoreEntry {
     std::vector<int32_t> chunks;
@@ -40,17 +34,6 @@ struct CoreEntry {
                  chunks};
     }
 };
-
-void expectOutcome(const Outcome& got, const Outcome& expected, const std::string& what) {
-    EXPECT_EQ(got.code, expected.code) << what;
-    EXPECT_EQ(got.fileExists, expected.fileExists) << what;
-    if (expected.prefix) {
-        EXPECT_LT(got.bytes.size(), expected.bytes.size()) << what;
-        EXPECT_TRUE(std::equal(got.bytes.begin(), got.bytes.end(), expected.bytes.begin())) << what;
-    } else if (expected.code == 0 || expected.fileExists) {
-        EXPECT_EQ(got.bytes, expected.bytes) << what;
-    }
-}
 
 class ArchiveReader : public ::testing::Test {
   protected:

@@ -2,7 +2,12 @@
 // what each row gives: its bytes on disk and in memory, or the code each loader raises.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include <cstdint>
 #include <filesystem>
@@ -51,6 +56,24 @@ class TempFolder {
     std::filesystem::path path_;
 };
 
+// The bytes of the file at path (none when there is no such file).
+inline std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Expects got to be what a row expects of a load.
+inline void expectOutcome(const Outcome& got, const Outcome& expected, const std::string& what) {
+    EXPECT_EQ(got.code, expected.code) << what;
+    EXPECT_EQ(got.fileExists, expected.fileExists) << what;
+    if (expected.prefix) {
+        EXPECT_LT(got.bytes.size(), expected.bytes.size()) << what;
+        EXPECT_TRUE(std::equal(got.bytes.begin(), got.bytes.end(), expected.bytes.begin())) << what;
+    } else if (expected.code == 0 || expected.fileExists) {
+        EXPECT_EQ(got.bytes, expected.bytes) << what;
+    }
+}
+
 inline std::vector<uint8_t> concatenated(std::vector<uint8_t> first, const std::vector<uint8_t>& second) {
     first.insert(first.end(), second.begin(), second.end());
     return first;
@@ -95,13 +118,14 @@ inline std::vector<Row> writeRowsArchive(const std::string& path,
     }
     std::vector<uint8_t> firstChunk(source8192.begin(), source8192.begin() + 4096);
     add("corrupt chunk", corrupt,
-        {Outcome{LZO_E_INPUT_NOT_CONSUMED, firstChunk}, Outcome{LZO_E_INPUT_NOT_CONSUMED}});
+        {Outcome{LZO_E_INPUT_NOT_CONSUMED, firstChunk}, Outcome{LZO_E_INPUT_NOT_CONSUMED, {}}});
 
     Entry oversized = noChunks;
     oversized.url = "oversized.bin";
     oversized.chunks = {100, int64_t{vessa::archives::kChunkInputSize} + 1};
     add("oversized chunk", oversized, refused(-1));
     Entry negativeChunk = oversized;
+    negativeChunk.url = "negativechunk.bin";
     negativeChunk.chunks = {-1};
     add("negative chunk", negativeChunk, refused(-1));
     Entry negativeSize{"negative.bin", false, 16, -1, {}};
@@ -113,7 +137,7 @@ inline std::vector<Row> writeRowsArchive(const std::string& path,
     // its output buffer.
     Entry overlong = writer.addCompressed("overlong.bin", source8192);
     overlong.size = 5000;
-    add("chunks unpacking past SIZE", overlong, {Outcome{0, source8192}, Outcome{LZO_E_OUTPUT_OVERRUN}});
+    add("chunks unpacking past SIZE", overlong, {Outcome{0, source8192}, Outcome{LZO_E_OUTPUT_OVERRUN, {}}});
 
     // Items past the catalogue, cut short by the end of the file: a raw one whose bytes
     // run into the compressed one's, which holds half its first chunk.
@@ -130,7 +154,7 @@ inline std::vector<Row> writeRowsArchive(const std::string& path,
     std::filesystem::remove(path + ".chunks");
     truncatedChunks.start = kTailOffset + static_cast<int64_t>(tail.size());
     add("truncated chunks", truncatedChunks,
-        {Outcome{LZO_E_INPUT_OVERRUN, firstChunk, true, true}, Outcome{LZO_E_INPUT_OVERRUN}});
+        {Outcome{LZO_E_INPUT_OVERRUN, firstChunk, true, true}, Outcome{LZO_E_INPUT_OVERRUN, {}}});
 
     writer.skipTo(kCatalogueOffset);
     std::vector<Entry> entries;

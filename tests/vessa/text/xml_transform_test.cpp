@@ -39,7 +39,7 @@ class XmlTransform : public HarnessTest {
         uint32_t id = 0;
         EXPECT_EQ(run([&] {
                       id = fqRegisterBuffer(machine, bytes.data(), static_cast<uint32_t>(bytes.size()));
-                      roots[0] = qel::fqCreate(machine, Q_CTESTMEMORYSTUFF);
+                      roots[0] = qel::fqCreate(machine, Q_CURLARCHIVEMEMORYSTUFF);
                       qel::fqPutField(machine, roots[0], Q_DATA, qel::makeValue(qel::kTagPointer, id));
                       qel::fqPutField(machine, roots[0], Q_SIZE,
                                       qel::makeInteger(static_cast<int32_t>(bytes.size())));
@@ -56,7 +56,9 @@ class XmlTransform : public HarnessTest {
             answer =
                 qel::fqSend(machine, Q_TRANSFORMQURLBUFFER, qel::fqFetch(machine, Q_OXMLQELTOOL), {roots[1]});
         });
-        if (code == 0) EXPECT_EQ(answer, roots[1]);
+        if (code == 0) {
+            EXPECT_EQ(answer, roots[1]);
+        }
         return code;
     }
     void release(uint32_t id) {
