@@ -20,13 +20,9 @@
 
 namespace {
 
+using archive_test::File;
 using vessa::archives::ArchiveEntry;
 using vessa::archives::WorkBuffer;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // An archive holding one compressed item, and its chunks as stored.
 struct ItemArchive {

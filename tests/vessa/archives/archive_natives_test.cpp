@@ -11,6 +11,7 @@
 #include "harness.h"
 #include "host_stub.h"
 #include "qel/handles.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -104,8 +105,8 @@ class ArchiveNatives : public HarnessTest {
         ASSERT_EQ(run([&] { roots[2] = qel::fqCreate(machine, Q_CURLARCHIVEMEMORYSTUFF); }), 0);
     }
 
-    TempFolder folder;
-    std::string archive = folder.path("media.archive");
+    harness::ScratchFolder folder;
+    std::string archive = folder.pathOf("media.archive");
     Value stream = qel::makeValue(qel::kTagPointer, 0);
 };
 
@@ -117,7 +118,7 @@ TEST_F(ArchiveNatives, EveryRowGivesItsBytesOrItsCode) {
         for (const Row& row : rows) {
             std::string what = std::string(row.name) + " (magic " + std::to_string(magic) + ")";
             findEntry(row.entry.url);
-            std::string target = folder.path(row.entry.url);
+            std::string target = folder.pathOf(row.entry.url);
             std::filesystem::remove(target);
             expectOutcome(diskLoad(target), row.disk, what + " disk");
 
@@ -161,26 +162,8 @@ TEST_F(ArchiveNatives, TheCatalogueCompilesIntoEntries) {
 }
 
 TEST_F(ArchiveNatives, CataloguesThatCannotBeLoadedRaise) {
-    using vessa::archives::ArchiveHeader;
-    const std::vector<Entry> entries = {{"a", false, 16, 4, {}}};
-    const struct {
-        const char* what;
-        void (*adjust)(ArchiveHeader&);
-        int32_t code;
-    } cases[] = {
-        {"catalogue past the end", [](ArchiveHeader& h) { h.catalogueOffset += 1; }, -1},
-        {"more than LZO expands",
-         [](ArchiveHeader& h) { h.catalogueSize = h.compressedCatalogueSize * 256 + 1; }, -1},
-        {"unpacks to less than stated", [](ArchiveHeader& h) { h.catalogueSize += 1; }, -1},
-        {"stored block cut short", [](ArchiveHeader& h) { h.compressedCatalogueSize -= 2; },
-         LZO_E_INPUT_OVERRUN},
-    };
-    for (const auto& c : cases) {
-        {
-            ArchiveWriter writer(archive);
-            writer.addBytes({1, 2, 3, 4});
-            writer.finish(entries, c.adjust);
-        }
+    for (const HeaderCase& c : kHeaderCases) {
+        writeHeaderCase(archive, c);
         EXPECT_EQ(loadCatalogue(archive), c.code) << c.what;
     }
     // A catalogue that does not compile raises the compiler's code; its text is freed.
@@ -190,7 +173,7 @@ TEST_F(ArchiveNatives, CataloguesThatCannotBeLoadedRaise) {
             compressBlock(reinterpret_cast<const uint8_t*>(text.data()), text.size());
         ArchiveWriter writer(archive);
         writer.addBytes(stored);
-        writer.finish({}, [&](ArchiveHeader& h) {
+        writer.finish({}, [&](vessa::archives::ArchiveHeader& h) {
             h.catalogueOffset = vessa::archives::kHeaderSize;
             h.catalogueSize = static_cast<uint32_t>(text.size());
             h.compressedCatalogueSize = static_cast<uint32_t>(stored.size());
@@ -198,7 +181,7 @@ TEST_F(ArchiveNatives, CataloguesThatCannotBeLoadedRaise) {
     }
     EXPECT_EQ(loadCatalogue(archive), qel::kReportedErrors);
 
-    EXPECT_EQ(loadCatalogue(folder.path("missing.archive")), qel::kOutOfMemory);
+    EXPECT_EQ(loadCatalogue(folder.pathOf("missing.archive")), qel::kOutOfMemory);
     EXPECT_EQ(loadCatalogue(qel::makeInteger(5)), qel::kRuntimeFailure);
     EXPECT_EQ(loadCatalogue(std::string(1024, 'a')), qel::kRuntimeFailure);
     std::ofstream(archive, std::ios::binary | std::ios::trunc) << "0123456789";
@@ -248,7 +231,7 @@ TEST_F(ArchiveNatives, LoadersRefuseWhatTheyCannotUse) {
     ASSERT_EQ(loadCatalogue(archive), 0);
     openArchive();
     findEntry("raw.bin");
-    std::string target = folder.path("out.bin");
+    std::string target = folder.pathOf("out.bin");
     Value realStream = stream;
     stream = qel::makeValue(qel::kTagPointer, stream.payload + 1); // forged
     EXPECT_EQ(diskLoad(target).code, qel::kRuntimeFailure);
@@ -256,7 +239,7 @@ TEST_F(ArchiveNatives, LoadersRefuseWhatTheyCannotUse) {
     EXPECT_EQ(memoryLoad(), qel::kRuntimeFailure);
     stream = realStream;
     EXPECT_FALSE(std::filesystem::exists(target));
-    EXPECT_EQ(diskLoad(folder.path("no folder/out.bin")).code, qel::kOutOfMemory);
+    EXPECT_EQ(diskLoad(folder.pathOf("no folder/out.bin")).code, qel::kOutOfMemory);
     // An entry whose START is no INTEGER, and one whose CHUNKS is no vector.
     for (bool compressed : {false, true}) {
         ASSERT_EQ(run([&] {

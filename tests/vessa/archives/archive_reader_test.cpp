@@ -11,17 +11,13 @@
 #include <memory>
 
 #include "archive_rows.h"
+#include "scratch_folder.h"
 
 namespace {
 
 using namespace archive_test;
 using vessa::archives::ArchiveEntry;
 using vessa::archives::WorkBuffer;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // The entry as the natives hand it to the core.
 struct CoreEntry {
@@ -37,8 +33,8 @@ struct CoreEntry {
 
 class ArchiveReader : public ::testing::Test {
   protected:
-    TempFolder folder;
-    std::string archive = folder.path("media.archive");
+    harness::ScratchFolder folder;
+    std::string archive = folder.pathOf("media.archive");
 };
 
 TEST_F(ArchiveReader, EveryRowGivesItsBytesOrItsCode) {
@@ -47,7 +43,7 @@ TEST_F(ArchiveReader, EveryRowGivesItsBytesOrItsCode) {
     ASSERT_TRUE(file);
     for (const Row& row : rows) {
         CoreEntry entry(row.entry);
-        std::string diskPath = folder.path(row.entry.url);
+        std::string diskPath = folder.pathOf(row.entry.url);
         Outcome disk;
         disk.code = vessa::archives::checkEntry(entry.entry);
         disk.fileExists = disk.code == 0;
@@ -79,33 +75,8 @@ TEST_F(ArchiveReader, TheCatalogueUnpacksToItsText) {
 }
 
 TEST_F(ArchiveReader, HeadersThatDoNotFitTheFileAreRefused) {
-    using vessa::archives::ArchiveHeader;
-    const std::vector<Entry> entries = {{"a", false, 16, 4, {}}};
-    const struct {
-        const char* what;
-        void (*adjust)(ArchiveHeader&);
-        int32_t code;
-    } cases[] = {
-        {"as written", [](ArchiveHeader&) {}, 0},
-        {"catalogue past the end", [](ArchiveHeader& h) { h.catalogueOffset += 1; }, -1},
-        {"stored size past the end", [](ArchiveHeader& h) { h.compressedCatalogueSize += 1; }, -1},
-        {"offset and size wrapping 32 bits", [](ArchiveHeader& h) { h.catalogueOffset = 0xFFFFFFF0; }, -1},
-        {"more than LZO expands",
-         [](ArchiveHeader& h) { h.catalogueSize = h.compressedCatalogueSize * 256 + 1; }, -1},
-        {"huge unpacked size", [](ArchiveHeader& h) { h.catalogueSize = 0xFFFFFFFF; }, -1},
-        {"unpacks to less than stated", [](ArchiveHeader& h) { h.catalogueSize += 1; }, -1},
-        {"unpacks to more than stated", [](ArchiveHeader& h) { h.catalogueSize -= 1; }, LZO_E_OUTPUT_OVERRUN},
-        {"stored block cut short", [](ArchiveHeader& h) { h.compressedCatalogueSize -= 2; },
-         LZO_E_INPUT_OVERRUN},
-        {"nothing stored", [](ArchiveHeader& h) { h.compressedCatalogueSize = 0, h.catalogueSize = 0; },
-         LZO_E_INPUT_OVERRUN},
-    };
-    for (const auto& c : cases) {
-        {
-            ArchiveWriter writer(archive);
-            writer.addBytes({1, 2, 3, 4});
-            writer.finish(entries, c.adjust);
-        }
+    for (const HeaderCase& c : kHeaderCases) {
+        writeHeaderCase(archive, c);
         File file(std::fopen(archive.c_str(), "rb"));
         WorkBuffer text;
         EXPECT_EQ(vessa::archives::readCatalogue(file.get(), text), c.code) << c.what;
@@ -129,7 +100,7 @@ TEST_F(ArchiveReader, DiskLoadsUseFixedWorkingMemory) {
     std::vector<uint64_t> peaks;
     for (const Entry& written : {small, large}) {
         CoreEntry entry(written);
-        File out(std::fopen(folder.path(written.url).c_str(), "wb"));
+        File out(std::fopen(folder.pathOf(written.url).c_str(), "wb"));
         vessa::archives::resetReaderMemoryPeak();
         uint64_t before = vessa::archives::readerMemory().current;
         ASSERT_EQ(vessa::archives::copyEntryToFile(file.get(), entry.entry, out.get()), 0);

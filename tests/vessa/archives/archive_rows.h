@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -40,22 +39,6 @@ struct Row {
 inline constexpr int64_t kCatalogueOffset = (int64_t{1} << 24) + 4321;
 inline constexpr int64_t kTailOffset = kCatalogueOffset + (int64_t{1} << 20);
 
-// A temporary folder for the archive and the disk loads; removed with the object.
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "archive-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string path(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
-
 // The bytes of the file at path (none when there is no such file).
 inline std::vector<uint8_t> fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -77,6 +60,41 @@ inline void expectOutcome(const Outcome& got, const Outcome& expected, const std
 inline std::vector<uint8_t> concatenated(std::vector<uint8_t> first, const std::vector<uint8_t>& second) {
     first.insert(first.end(), second.begin(), second.end());
     return first;
+}
+
+// Headers a test-written archive may carry, and the code reading its catalogue gives:
+// each adjusts the header of an archive holding entry "a" (4 raw bytes at 16).
+struct HeaderCase {
+    const char* what;
+    void (*adjust)(vessa::archives::ArchiveHeader&);
+    int32_t code;
+};
+inline const std::vector<Entry> kHeaderCaseEntries = {{"a", false, 16, 4, {}}};
+inline const HeaderCase kHeaderCases[] = {
+    {"as written", [](vessa::archives::ArchiveHeader&) {}, 0},
+    {"catalogue past the end", [](vessa::archives::ArchiveHeader& h) { h.catalogueOffset += 1; }, -1},
+    {"stored size past the end", [](vessa::archives::ArchiveHeader& h) { h.compressedCatalogueSize += 1; },
+     -1},
+    {"offset and size wrapping 32 bits",
+     [](vessa::archives::ArchiveHeader& h) { h.catalogueOffset = 0xFFFFFFF0; }, -1},
+    {"more than LZO expands",
+     [](vessa::archives::ArchiveHeader& h) { h.catalogueSize = h.compressedCatalogueSize * 256 + 1; }, -1},
+    {"huge unpacked size", [](vessa::archives::ArchiveHeader& h) { h.catalogueSize = 0xFFFFFFFF; }, -1},
+    {"unpacks to less than stated", [](vessa::archives::ArchiveHeader& h) { h.catalogueSize += 1; }, -1},
+    {"unpacks to more than stated", [](vessa::archives::ArchiveHeader& h) { h.catalogueSize -= 1; },
+     LZO_E_OUTPUT_OVERRUN},
+    {"stored block cut short", [](vessa::archives::ArchiveHeader& h) { h.compressedCatalogueSize -= 2; },
+     LZO_E_INPUT_OVERRUN},
+    {"nothing stored",
+     [](vessa::archives::ArchiveHeader& h) { h.compressedCatalogueSize = 0, h.catalogueSize = 0; },
+     LZO_E_INPUT_OVERRUN},
+};
+
+// Writes the archive of kHeaderCaseEntries at path with the header c makes.
+inline void writeHeaderCase(const std::string& path, const HeaderCase& c) {
+    ArchiveWriter writer(path);
+    writer.addBytes({1, 2, 3, 4});
+    writer.finish(kHeaderCaseEntries, c.adjust);
 }
 
 // Writes the archive at path; answers its rows, with every entry in its catalogue.

@@ -1,11 +1,8 @@
 // The plug-in scan through real sends: LOADALL over trees the tests build, with a list that
 // records what it is handed, and the host's own list loading a bundle and a script.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +10,7 @@
 #include "host_stub.h"
 #include "qel/heap.h"
 #include "qel/module.h"
+#include "scratch_folder.h"
 
 // The probe's playback build's own Q_ constants.
 #define QEL_STUB_QUALIFIED
@@ -25,34 +23,19 @@ namespace fs = std::filesystem;
 using harness::HarnessTest;
 using qel::Value;
 
-// A temporary folder holding "Host.app" and whatever a test puts beside it.
-class TempTree {
+// A scratch folder holding "Host.app" and whatever a test puts beside it; paths are
+// canonical (the temporary folder may lie behind a link).
+class TempTree : public harness::ScratchFolder {
   public:
-    TempTree() {
-        std::string pattern = (fs::temp_directory_path() / "plugin-scan-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-    }
-    ~TempTree() { fs::remove_all(root_); }
-    TempTree(const TempTree&) = delete;
-    TempTree& operator=(const TempTree&) = delete;
-
-    // The canonical path of relative (the temporary folder may lie behind a link).
     std::string path(const std::string& relative = "") const {
-        fs::path canonical = fs::canonical(root_);
-        return relative.empty() ? canonical.string() : (canonical / relative).string();
+        return relative.empty() ? root() : pathOf(relative);
     }
-    void folder(const std::string& relative) const { fs::create_directories(root_ / relative); }
-    void file(const std::string& relative, const std::string& text = "") const {
-        fs::create_directories((root_ / relative).parent_path());
-        std::ofstream(root_ / relative) << text;
-    }
+    void folder(const std::string& relative) const { fs::create_directories(pathOf(relative)); }
+    void file(const std::string& relative, const std::string& text = "") const { write(relative, text); }
     void link(const std::string& relative, const std::string& target) const {
-        fs::create_symlink(target, root_ / relative);
+        fs::create_symlink(target, pathOf(relative));
     }
-    std::string application() const { return path() + "/Host.app"; }
-
-  private:
-    fs::path root_;
+    std::string application() const { return root() + "/Host.app"; }
 };
 
 class PluginScan : public HarnessTest {
