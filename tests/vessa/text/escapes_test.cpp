@@ -13,11 +13,6 @@ using qel::Value;
 
 class Escapes : public HarnessTest {
   protected:
-    // Every byte of a STRING, NULs included.
-    static std::string bytesOf(Value string) {
-        qel::HeapHeader* header = qel::headerOf(string);
-        return std::string(qel::dataOf(header), header->dataSize - 1);
-    }
     // The answer of message (an escape of oXGenerator) for text; the raised code in code.
     std::string escape(uint16_t message, const std::string& text, int32_t& code) {
         std::string answer;

@@ -275,7 +275,7 @@ TEST_F(XmlTransform, StringsComeBackEqualThroughTheXmlForm) {
                                                  {roots[2], qel::makeValue(qel::kTagPointer, id),
                                                   qel::makeInteger(static_cast<int32_t>(bytes.size()))});
                       Value url = qel::fqGetField(machine, loaded, Q_URL);
-                      back = std::string(qel::dataOf(qel::headerOf(url)), qel::headerOf(url)->dataSize - 1);
+                      back = bytesOf(url);
                   }),
                   0)
             << std::string(bytes.begin(), bytes.end());
