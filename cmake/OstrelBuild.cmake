@@ -73,3 +73,15 @@ function(ostrel_add_fuzzer name)
     target_link_options(fuzz-${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(fuzz-${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz/bin)
 endfunction()
+
+# GCC 12's optimiser warns falsely (-Wrestrict, -Warray-bounds) about the std::string copies
+# it inlines into tests (inserts such as `"M" + std::to_string(i)`, and strings made from
+# heap object data); GCC 13 no longer does. Only these two warnings, only in the sources
+# named.
+function(ostrel_quiet_gcc12_string_warnings)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+       AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        set_property(SOURCE ${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} APPEND PROPERTY COMPILE_OPTIONS
+                     -Wno-restrict -Wno-array-bounds)
+    endif()
+endfunction()

@@ -62,7 +62,8 @@ OSStatus EnterCall(const char* function, const char* detail) {
 }
 
 PMObject NewObject(Kind kind) {
-    auto* object = new PMPrintObject{kind};
+    auto* object = new PMPrintObject;
+    object->kind = kind;
     Registry().insert(object);
     return object;
 }
