@@ -4,7 +4,7 @@
 -- reads in the order of the natives' selectors: desktop, cipher, drop, files,
 -- file_dialogs, strings.
 module is EditMerrow
-import KERNEL;
+import KERNEL; EditVessa;
 end;
 
 -- The module's main object: the plug-in itself, which the host's plug-in list loads.
