@@ -18,13 +18,14 @@ class cMW_Clock has
     SECOND;
     -- INTEGER: local seconds since 1904 (an unsigned 32-bit count); sends SETFIELDS first.
     UPDATESYSTEMTIME() external "Clock_UpdateSystemTime";
-    SETFIELDS(day, month, year, hour, minute, second) do
-        self.DAY := day;
-        self.MONTH := month;
-        self.YEAR := year;
-        self.HOUR := hour;
-        self.MINUTE := minute;
-        self.SECOND := second;
+    -- (Names are not told apart by case: the arguments' differ from the fields'.)
+    SETFIELDS(newDay, newMonth, newYear, newHour, newMinute, newSecond) do
+        self.DAY := newDay;
+        self.MONTH := newMonth;
+        self.YEAR := newYear;
+        self.HOUR := newHour;
+        self.MINUTE := newMinute;
+        self.SECOND := newSecond;
     end;
 end;
 

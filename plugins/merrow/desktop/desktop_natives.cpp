@@ -4,6 +4,8 @@
 #include <toolbox/date_time.h>
 #include <toolbox/quickdraw.h>
 
+#include <ctime>
+
 #include "native/native_frame.h"
 #include "plugin_stub.h"
 #include "strings/byte_text.h"
@@ -24,21 +26,32 @@ UInt16 componentArgument(qel::Machine* machine, int n) {
     return static_cast<UInt16>(static_cast<uint32_t>(integerArgument(machine, n)) << 8);
 }
 
+// The local fields counted as seconds since 1904-01-01 00:00, wrapped to 32 bits.
+UInt32 secondsSince1904(const DateTimeRec& date) {
+    std::tm fields{};
+    fields.tm_year = date.year - 1900;
+    fields.tm_mon = date.month - 1;
+    fields.tm_mday = date.day;
+    fields.tm_hour = date.hour;
+    fields.tm_min = date.minute;
+    fields.tm_sec = date.second;
+    constexpr int64_t kUnixFrom1904 = 2082844800;
+    return static_cast<UInt32>(static_cast<int64_t>(timegm(&fields)) + kUnixFrom1904);
+}
+
 } // namespace
 
 // UPDATESYSTEMTIME: sends SETFIELDS(day, month, year, hour, minute, second) of the local
 // date and time and answers it as local seconds since 1904: an unsigned 32-bit count
-// carried in the INTEGER's bits (negative from 1972, wrapping in 2040). The clock is read
-// once, so the fields and the count agree.
+// carried in the INTEGER's bits (negative from 1972, wrapping in 2040; the fields go on
+// past the wrap). The clock is read once, so the fields and the count agree.
 MERROW_NATIVE(Clock_UpdateSystemTime) {
-    UInt32 seconds = 0;
-    GetDateTime(&seconds);
     DateTimeRec date;
-    SecondsToDate(seconds, &date);
+    GetTime(&date);
     qel::fqSend(machine, Q_SETFIELDS, selfOf(machine),
                 {qel::makeInteger(date.day), qel::makeInteger(date.month), qel::makeInteger(date.year),
                  qel::makeInteger(date.hour), qel::makeInteger(date.minute), qel::makeInteger(date.second)});
-    answerInteger(machine, static_cast<int32_t>(seconds));
+    answerInteger(machine, static_cast<int32_t>(secondsSince1904(date)));
 }
 
 // REPLACESPECIALCHARS(text): the Windows Latin-1 bytes with accented letters folded to

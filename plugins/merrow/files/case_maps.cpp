@@ -5,13 +5,25 @@
 
 namespace merrow {
 
+namespace {
+
+// The map of lower over every byte value.
+ByteMap mapOf(uint8_t (*lower)(uint8_t)) {
+    ByteMap lowered{};
+    for (int byte = 0; byte < 256; ++byte)
+        lowered[byte] = lower(static_cast<uint8_t>(byte));
+    return lowered;
+}
+
+} // namespace
+
 const ByteMap& winLowerMap() {
-    static const ByteMap map = [] {
-        ByteMap lowered{};
-        for (int byte = 0; byte < 256; ++byte)
-            lowered[byte] = chrWinLower(static_cast<uint8_t>(byte));
-        return lowered;
-    }();
+    static const ByteMap map = mapOf(chrWinLower);
+    return map;
+}
+
+const ByteMap& macLowerMap() {
+    static const ByteMap map = mapOf(chrMacLower);
     return map;
 }
 

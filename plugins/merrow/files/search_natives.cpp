@@ -23,12 +23,11 @@ struct PreparedSearch {
 
 std::optional<PreparedSearch> preparedSearch; // none before the first PREPARESEARCHAUX
 
-// The file's bytes as compared with the pattern. Lowering Mac Roman text needs the shared
-// Mac Roman / Windows Latin-1 tables, which are not here yet: such a search raises.
-const ByteMap& foldOf(qel::Machine* machine, bool exact, bool macintosh) {
+// The file's bytes as compared with the pattern: unchanged, or lowered by the rule of the
+// file's 8-bit code page (also for the bytes of a Unicode file).
+const ByteMap& foldOf(bool exact, bool macintosh) {
     if (exact) return identityMap();
-    if (macintosh) fqJump(machine, qel::kRuntimeFailure);
-    return winLowerMap();
+    return macintosh ? macLowerMap() : winLowerMap();
 }
 
 } // namespace
@@ -68,7 +67,7 @@ MERROW_NATIVE(File_FindAUX) {
     FILE* stream = selfStream(machine);
     if (!preparedSearch) fqJump(machine, qel::kRuntimeFailure); // ISFILEMACINTOSH may prepare anew
     SearchOutcome outcome =
-        findForward(stream, preparedSearch->pattern, foldOf(machine, preparedSearch->exact, macintosh));
+        findForward(stream, preparedSearch->pattern, foldOf(preparedSearch->exact, macintosh));
     if (outcome.offset && *outcome.offset > INT32_MAX) {
         outcome.offset.reset();
         outcome.positioning = reposition(stream, 0, SEEK_END);

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "mac_latin1.h"
+
 namespace merrow {
 
 namespace {
@@ -52,6 +54,10 @@ uint8_t chrWinLower(uint8_t c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
         return static_cast<uint8_t>(c + 0x20);
     return c;
+}
+
+uint8_t chrMacLower(uint8_t c) {
+    return codepages::kWinToMac[chrWinLower(codepages::kMacToWin[c])];
 }
 
 uint8_t chrWinUpper(uint8_t c) {

@@ -17,6 +17,9 @@ namespace merrow {
 
 // Lower case of a Windows Latin-1 byte: A-Z and 0xC0-0xDE (not 0xD7) move up by 0x20.
 uint8_t chrWinLower(uint8_t c);
+// Lower case of a Mac Roman byte: through Windows Latin-1 (the shared tables), lowered
+// there, and back.
+uint8_t chrMacLower(uint8_t c);
 // Upper case: a-z and 0xE0-0xFE (not 0xF7) move down by 0x20; 0xFF stays.
 uint8_t chrWinUpper(uint8_t c);
 // The letters with diacritics folded to their unaccented capital (0xD7, 0xDF, 0xF7 and

@@ -1,5 +1,6 @@
 // cMW_String: the hash, the tokenizer, case changes and conversions between UTF-8, Windows
 // Latin-1 and Mac Roman. Latin-1 and Mac Roman text travel as STRINGs of their own bytes.
+#include "mac_latin1.h"
 #include "native/native_frame.h"
 #include "plugin_stub.h"
 #include "strings/byte_text.h"
@@ -45,10 +46,9 @@ MERROW_NATIVE(String_LowerCase) {
     answerConverted(machine, stringLowerCase);
 }
 
-// MACTOWIN and WINTOMAC need the shared Mac Roman / Windows Latin-1 tables, which are not
-// here yet: they raise until then.
+// MACTOWIN(text): the Mac Roman bytes as Windows Latin-1, up to the first zero byte.
 MERROW_NATIVE(String_MacToWin) {
-    fqJump(machine, qel::kRuntimeFailure);
+    answerConverted(machine, codepages::macToWin);
 }
 
 // TOKENIZEAUX(text, delimiters): sends TOKENLISTAPPENDAUX with each token. The tokens are
@@ -77,8 +77,9 @@ MERROW_NATIVE(String_UTFToWin) {
     answerBeforeZero(machine, stringUTFToWin(units));
 }
 
+// WINTOMAC(text): the Windows Latin-1 bytes as Mac Roman, up to the first zero byte.
 MERROW_NATIVE(String_WinToMac) {
-    fqJump(machine, qel::kRuntimeFailure);
+    answerConverted(machine, codepages::winToMac);
 }
 
 // WINTOUTF(text): each byte as the character of that code point (0x80-0xFF too).

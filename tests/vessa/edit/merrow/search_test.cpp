@@ -53,6 +53,9 @@ TEST_F(SearchTest, FindingByteFiles) {
         {"Latin-1 capitals lowered", "xx\xC9T\xC9", 0, "\xE9t\xE9", false, false, 2, 5},
         {"0xD7 is no capital", "x\xD7", 0, "\xF7", false, false, -1, 2},
         {"0xDF stays", "x\xDF", 0, "\xDF", false, false, 1, 2},
+        {"Mac Roman capitals lowered", "xx\x80\xCB", 0, "\x8A\x88", false, true, 2, 4},
+        {"the same bytes lowered as Latin-1", "xx\x80\xCB", 0, "\x8A\x88", false, false, -1, 4},
+        {"an exact search lowers nothing", "xx\x80\xCB", 0, "\x8A\x88", true, true, -1, 4},
         {"the skip table takes bytes above 0x7F", "\xFF\xFE\xFDzz\xFE\xFD", 0, "\xFE\xFD", true, false, 1, 3},
     };
     for (const Case& test : cases) {
