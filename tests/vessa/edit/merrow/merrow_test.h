@@ -6,6 +6,7 @@
 // before any argument is read, so no object moves between its making and the send.
 #pragma once
 
+#include <bit>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ inline Arg value(Value v) {
 }
 inline Arg integer(int32_t n) {
     return value(qel::makeInteger(n));
+}
+inline Arg real(float f) {
+    return value(qel::makeValue(qel::kTagReal, std::bit_cast<uint32_t>(f)));
 }
 inline Arg boolean(bool b) {
     return value(b ? gqTrue : gqFalse);
