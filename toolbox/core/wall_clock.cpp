@@ -78,3 +78,18 @@ void GetDateTime(UInt32* seconds) {
     SInt64 localUnix = static_cast<SInt64>(timegm(&local));
     *seconds = static_cast<UInt32>(localUnix + kSecondsFrom1904To1970);
 }
+
+// The fields of a 1904-based count, read back as UTC: the count was made from local fields.
+void SecondsToDate(UInt32 seconds, DateTimeRec* date) {
+    if (date == nullptr) return;
+    std::time_t unix = static_cast<std::time_t>(SInt64{seconds} - kSecondsFrom1904To1970);
+    std::tm fields{};
+    gmtime_r(&unix, &fields);
+    date->year = static_cast<SInt16>(fields.tm_year + 1900);
+    date->month = static_cast<SInt16>(fields.tm_mon + 1);
+    date->day = static_cast<SInt16>(fields.tm_mday);
+    date->hour = static_cast<SInt16>(fields.tm_hour);
+    date->minute = static_cast<SInt16>(fields.tm_min);
+    date->second = static_cast<SInt16>(fields.tm_sec);
+    date->dayOfWeek = static_cast<SInt16>(fields.tm_wday + 1);
+}

@@ -3,6 +3,7 @@
 #include "quickdraw/recording.h"
 
 #include <toolbox/gworld.h>
+#include <toolbox/quickdraw.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -281,6 +282,14 @@ void GetPortOpColor(CGrafPtr port, RGBColor* color) {
 std::uint32_t PixelForColor(const RGBColor& color) {
     return 0xFF000000u | (std::uint32_t(color.red >> 8) << 16) | (std::uint32_t(color.green >> 8) << 8) |
            std::uint32_t(color.blue >> 8);
+}
+
+// The current port's pixel as a colour; GetPortPixel answers 0, black, outside the port.
+void GetCPixel(SInt16 h, SInt16 v, RGBColor* color) {
+    if (color == nullptr) return;
+    std::uint32_t pixel = GetPortPixel(CurrentPort(), h, v);
+    auto component = [&](int shift) { return static_cast<UInt16>(((pixel >> shift) & 0xFF) * 0x0101); };
+    *color = RGBColor{component(16), component(8), component(0)};
 }
 
 // One pixel at local coordinates, 0 outside the port.

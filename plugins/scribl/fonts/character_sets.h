@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "mac_latin1.h"
+
 namespace scribl {
 
 // One row of the character set table (8 bytes, as the format has it).
@@ -26,16 +28,21 @@ struct CharacterSetInfo {
 inline constexpr int kCharacterSetCount = 15;
 extern const CharacterSetInfo _TextCharacterSetInfoArray[kCharacterSetCount];
 
-// The Mac Roman to Windows Latin-1 table (indexed by the Mac byte) and its exact inverse.
-extern const std::array<uint8_t, 256> _TextMacToWinCharacters;
-extern const std::array<uint8_t, 256> _TextWinToMacCharacters;
+// The Mac Roman to Windows Latin-1 table (indexed by the Mac byte) and its exact inverse:
+// the tables every plug-in shares (plugins/codepages).
+inline const std::array<uint8_t, 256>& _TextMacToWinCharacters = codepages::kMacToWin;
+inline const std::array<uint8_t, 256>& _TextWinToMacCharacters = codepages::kWinToMac;
 
 // The conversion script of character set code; for a negative code or one not in the
 // table, the script of the current port's font.
 int16_t _TextScript(int32_t code);
 
 // Convert count bytes in place through the tables.
-void _TextMacToWin(uint8_t* bytes, size_t count);
-void _TextWinToMac(uint8_t* bytes, size_t count);
+inline void _TextMacToWin(uint8_t* bytes, size_t count) {
+    codepages::macToWin({bytes, count});
+}
+inline void _TextWinToMac(uint8_t* bytes, size_t count) {
+    codepages::winToMac({bytes, count});
+}
 
 } // namespace scribl

@@ -92,4 +92,90 @@ TEST_F(Alerts, ButtonsDefaultsAndTheAnswerer) {
     EXPECT_EQ(alerts[1].answer, kAlertStdAlertOtherButton);
 }
 
+// The two-step alert: each button given, standard or absent; the default and cancel items
+// kept only when they name buttons the alert has; the item hit through the answerer.
+TEST_F(Alerts, CreateAndRunTheStandardAlert) {
+    auto message = Pascal("Replace the file?");
+    auto replace = Pascal("Replace");
+    struct Case {
+        const char* name;
+        const unsigned char* texts[3];
+        SInt16 defaultItem, cancelItem;
+        DialogItemIndex answered; // 0: no answerer
+        std::vector<std::string> buttons;
+        DialogItemIndex defaultButton, cancelButton, hit;
+    };
+    const Case cases[] = {
+        {"three, given and standard",
+         {replace.c_str(), kAlertDefaultCancelText, kAlertDefaultOtherText},
+         1,
+         2,
+         0,
+         {"Replace", "Cancel", "Don't Save"},
+         1,
+         2,
+         1},
+        {"default only", {kAlertDefaultOKText, nullptr, nullptr}, 1, 2, 0, {"OK"}, 1, 0, 1},
+        {"no default button",
+         {nullptr, kAlertDefaultCancelText, replace.c_str()},
+         1,
+         2,
+         3,
+         {"Cancel", "Replace"},
+         2,
+         2,
+         3},
+        {"cancel as default",
+         {kAlertDefaultOKText, kAlertDefaultCancelText, nullptr},
+         2,
+         2,
+         0,
+         {"OK", "Cancel"},
+         2,
+         2,
+         2},
+        {"an answer no button has", {kAlertDefaultOKText, nullptr, nullptr}, 1, 0, 3, {"OK"}, 1, 0, 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ClearRecordedAlerts();
+        SetAlertAnswerer(test.answered != 0 ? std::function<DialogItemIndex(const AlertRecord&)>(
+                                                  [&](const AlertRecord&) { return test.answered; })
+                                            : nullptr);
+        AlertStdAlertParamRec param;
+        param.defaultText = test.texts[0];
+        param.cancelText = test.texts[1];
+        param.otherText = test.texts[2];
+        param.defaultButton = test.defaultItem;
+        param.cancelButton = test.cancelItem;
+        StandardAlertRef alert = nullptr;
+        ASSERT_EQ(CreateStandardAlert(kAlertCautionAlert, message.c_str(), nullptr, &param, &alert), noErr);
+        DialogItemIndex hit = 0;
+        ASSERT_EQ(RunStandardAlert(alert, nullptr, &hit), noErr);
+        EXPECT_EQ(hit, test.hit);
+        std::vector<AlertRecord> alerts = RecordedAlerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        std::vector<std::string> buttons;
+        for (const AlertButton& button : alerts[0].buttons)
+            buttons.push_back(button.text);
+        EXPECT_EQ(buttons, test.buttons);
+        EXPECT_EQ(alerts[0].defaultButton, test.defaultButton);
+        EXPECT_EQ(alerts[0].cancelButton, test.cancelButton);
+        EXPECT_EQ(alerts[0].answer, test.hit);
+    }
+}
+
+// An alert nobody could answer, or with no message, is not made.
+TEST_F(Alerts, AnAlertWithoutButtonsIsRefused) {
+    auto message = Pascal("Nothing to press");
+    AlertStdAlertParamRec param;
+    param.defaultText = nullptr;
+    StandardAlertRef alert = reinterpret_cast<StandardAlertRef>(&param);
+    EXPECT_EQ(CreateStandardAlert(kAlertNoteAlert, message.c_str(), nullptr, &param, &alert), paramErr);
+    EXPECT_EQ(alert, nullptr);
+    EXPECT_EQ(CreateStandardAlert(kAlertNoteAlert, nullptr, nullptr, nullptr, &alert), paramErr);
+    EXPECT_EQ(RunStandardAlert(nullptr, nullptr, nullptr), paramErr);
+    EXPECT_TRUE(RecordedAlerts().empty());
+}
+
 } // namespace

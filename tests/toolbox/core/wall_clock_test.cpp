@@ -32,6 +32,17 @@ class ZoneScope {
     bool hadZone = false;
 };
 
+// Every field of date equals want's.
+void ExpectSameDate(const DateTimeRec& date, const DateTimeRec& want, const std::string& where) {
+    EXPECT_EQ(date.year, want.year) << where;
+    EXPECT_EQ(date.month, want.month) << where;
+    EXPECT_EQ(date.day, want.day) << where;
+    EXPECT_EQ(date.hour, want.hour) << where;
+    EXPECT_EQ(date.minute, want.minute) << where;
+    EXPECT_EQ(date.second, want.second) << where;
+    EXPECT_EQ(date.dayOfWeek, want.dayOfWeek) << where;
+}
+
 TEST(WallClock, LocalDateAndTimeFollowTZ) {
     // POSIX zone rules, so no time zone database is needed.
     struct Case {
@@ -61,17 +72,15 @@ TEST(WallClock, LocalDateAndTimeFollowTZ) {
         GetTime(&date);
         const DateTimeRec& want = test.expected;
         std::string where = std::string(test.zone) + " at " + std::to_string(test.unixSeconds);
-        EXPECT_EQ(date.year, want.year) << where;
-        EXPECT_EQ(date.month, want.month) << where;
-        EXPECT_EQ(date.day, want.day) << where;
-        EXPECT_EQ(date.hour, want.hour) << where;
-        EXPECT_EQ(date.minute, want.minute) << where;
-        EXPECT_EQ(date.second, want.second) << where;
-        EXPECT_EQ(date.dayOfWeek, want.dayOfWeek) << where;
+        ExpectSameDate(date, want, where);
         UInt32 seconds = 0;
         GetDateTime(&seconds);
         EXPECT_EQ(seconds, test.since1904) << where;
         EXPECT_EQ(GetUnixTime(), test.unixSeconds) << where; // the same in every zone
+        // The count reads back as the same local fields.
+        DateTimeRec back;
+        SecondsToDate(seconds, &back);
+        ExpectSameDate(back, want, where);
     }
     clock.Advance(-1);
     {
@@ -81,6 +90,27 @@ TEST(WallClock, LocalDateAndTimeFollowTZ) {
         EXPECT_EQ(date.second, 59);
     }
     SetWallClockSource(nullptr);
+}
+
+// The 32-bit count from its first second to its last, and where it turns negative as a
+// signed number; TZ plays no part.
+TEST(WallClock, SecondsToDateCoversTheUnsignedCount) {
+    ZoneScope zone("JST-9");
+    struct Case {
+        UInt32 seconds;
+        DateTimeRec expected;
+    };
+    const Case cases[] = {
+        {0, {1904, 1, 1, 0, 0, 0, 6}},
+        {0x80000000u, {1972, 1, 19, 3, 14, 8, 4}},
+        {0xFFFFFFFFu, {2040, 2, 6, 6, 28, 15, 2}},
+    };
+    for (const Case& test : cases) {
+        DateTimeRec date;
+        SecondsToDate(test.seconds, &date);
+        const DateTimeRec& want = test.expected;
+        ExpectSameDate(date, want, std::to_string(test.seconds));
+    }
 }
 
 TEST(WallClock, SystemSourceReadsTheRealTimeClock) {

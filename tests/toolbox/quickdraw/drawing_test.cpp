@@ -226,3 +226,47 @@ TEST(Regions, PaintEraseAndFrameRegions) {
 }
 
 } // namespace
+
+namespace {
+
+// GetCPixel reads the current port: each 8-bit component replicated to 16 bits, black
+// outside the port's rectangle (also after SetOrigin moves it) and with no port current.
+TEST(Worlds, GetCPixelReadsTheCurrentPort) {
+    {
+        test::World world(20, 10);
+        const RGBColor paint{0xAB00, 0x1200, 0xFF00};
+        RGBForeColor(&paint);
+        Rect box{2, 3, 5, 8};
+        PaintRect(&box);
+        struct Case {
+            SInt16 h, v;
+            RGBColor expected;
+        };
+        const Case cases[] = {
+            {3, 2, {0xABAB, 0x1212, 0xFFFF}}, // painted
+            {0, 0, {0xFFFF, 0xFFFF, 0xFFFF}}, // white
+            {20, 0, {0, 0, 0}},               // outside
+            {-1, 5, {0, 0, 0}},               // outside
+        };
+        for (const Case& test : cases) {
+            RGBColor colour{1, 1, 1};
+            GetCPixel(test.h, test.v, &colour);
+            EXPECT_EQ(colour.red, test.expected.red) << test.h << "," << test.v;
+            EXPECT_EQ(colour.green, test.expected.green) << test.h << "," << test.v;
+            EXPECT_EQ(colour.blue, test.expected.blue) << test.h << "," << test.v;
+        }
+        SetOrigin(10, 0); // local (13, 2) is the painted pixel now
+        RGBColor moved;
+        GetCPixel(13, 2, &moved);
+        EXPECT_EQ(moved.red, 0xABAB);
+    }
+    CGrafPtr saved = nullptr;
+    GetGWorld(&saved, nullptr);
+    SetGWorld(nullptr, nullptr);
+    RGBColor none{1, 1, 1};
+    GetCPixel(0, 0, &none);
+    EXPECT_EQ(none.red + none.green + none.blue, 0);
+    SetGWorld(saved, nullptr);
+}
+
+} // namespace

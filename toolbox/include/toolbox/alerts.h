@@ -4,7 +4,11 @@
 // session offers no system alert sound we can reach without another library.
 //
 // StandardAlert shows a message with up to three buttons and answers the item number of
-// the button pressed (OK 1, Cancel 2, Other 3). Under the sdl backend it shows an SDL
+// the button pressed (OK 1, Cancel 2, Other 3). CreateStandardAlert and RunStandardAlert do
+// the same in two steps, with every button optional: each of the three texts is the
+// button's own text, the standard text of its role (kAlertDefault...Text: "OK", "Cancel",
+// "Don't Save") or null for no button at all; an alert left without any button cannot be
+// answered and is refused (paramErr). Under the sdl backend it shows an SDL
 // message box (SDL_ShowSimpleMessageBox for a lone OK button) and waits for the user.
 // Headless, nobody can press a button: the alert is recorded and answered by the
 // answerer a test or script installs, or else by its default button. Every alert is
@@ -51,6 +55,14 @@ struct AlertStdAlertParamRec {
     UInt16 position = 0;
 };
 
+// An alert made by CreateStandardAlert, waiting to be run.
+struct StandardAlertRecord;
+using StandardAlertRef = StandardAlertRecord*;
+
+// RunStandardAlert's status when the backend could not show the alert (the alert is
+// recorded with no answer).
+inline constexpr OSStatus kAlertNotShownErr = -2;
+
 // Beeps (counted); duration is in ticks.
 TOOLBOX_API void SysBeep(SInt16 duration);
 
@@ -58,6 +70,16 @@ TOOLBOX_API void SysBeep(SInt16 duration);
 // outItemHit. paramErr for a null message.
 TOOLBOX_API OSErr StandardAlert(AlertType alertType, ConstStr255Param error, ConstStr255Param explanation,
                                 const AlertStdAlertParamRec* param, DialogItemIndex* outItemHit);
+
+// Makes the alert (see above): paramErr for a null message or an alert without buttons,
+// memFullErr when it cannot be made. The default and cancel items of param must name
+// buttons the alert has: the default falls back to its first button, the cancel to none.
+TOOLBOX_API OSStatus CreateStandardAlert(AlertType alertType, ConstStr255Param error,
+                                         ConstStr255Param explanation, const AlertStdAlertParamRec* param,
+                                         StandardAlertRef* outAlert);
+// Shows the alert modally, answers the button pressed in outItemHit and disposes of the
+// alert; kAlertNotShownErr when the backend could not show it. filterProc is not used.
+TOOLBOX_API OSStatus RunStandardAlert(StandardAlertRef alert, void* filterProc, DialogItemIndex* outItemHit);
 
 namespace toolbox::alerts {
 
@@ -75,7 +97,7 @@ struct AlertRecord {
     std::vector<AlertButton> buttons; // in item order
     DialogItemIndex defaultButton = kAlertStdAlertOKButton;
     DialogItemIndex cancelButton = 0; // 0 for none
-    DialogItemIndex answer = 0;       // the button pressed
+    DialogItemIndex answer = 0;       // the button pressed (0 when it could not be shown)
 };
 
 // Every alert shown so far, oldest first.

@@ -55,3 +55,6 @@ TOOLBOX_API void GetTime(DateTimeRec* date);
 // Local seconds since 1904-01-01 00:00 (the local time's fields counted from then); wraps
 // at 2^32 as the 32-bit count it stands for.
 TOOLBOX_API void GetDateTime(UInt32* seconds);
+// The date and time a count of seconds since 1904-01-01 00:00 stands for, as GetDateTime
+// counts them (local fields, so no time zone applies here).
+TOOLBOX_API void SecondsToDate(UInt32 seconds, DateTimeRec* date);

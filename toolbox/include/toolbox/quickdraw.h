@@ -47,6 +47,10 @@ TOOLBOX_API void RGBBackColor(const RGBColor* color);
 TOOLBOX_API void GetForeColor(RGBColor* color);
 // Reads the current port's background colour.
 TOOLBOX_API void GetBackColor(RGBColor* color);
+// The colour of the current port's pixel at (h, v), local coordinates, each 8-bit
+// component replicated into 16 bits (0xAB gives 0xABAB); black outside the port or when
+// no port is current.
+TOOLBOX_API void GetCPixel(SInt16 h, SInt16 v, RGBColor* color);
 // Sets the weight colour that the blend transfer mode uses.
 TOOLBOX_API void OpColor(const RGBColor* color);
 // Sets the pen's width and height (negative values count as 0: nothing is drawn).
