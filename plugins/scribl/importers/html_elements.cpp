@@ -54,6 +54,47 @@ void popEach(HtmlImport& import, std::initializer_list<int16_t> elements) {
         import.popIf(element);
 }
 
+// A Begin or End that pops the elements in pops (each when on top at that moment), then
+// requires required on the stack and pops every entry above it.
+struct PopDown {
+    int16_t element;
+    std::array<int16_t, 4> pops; // -1: none
+    int16_t required;
+};
+
+int32_t popDown(HtmlImport& import, const PopDown& rule) {
+    for (int16_t pop : rule.pops)
+        if (pop >= 0) import.popIf(pop);
+    return popDownTo(import, rule.required);
+}
+
+constexpr PopDown kPopDownBegins[] = {
+    {DD, {P, DD, DT, -1}, DL}, {DT, {P, DD, DT, -1}, DL}, {OPTION, {OPTION, -1, -1, -1}, SELECT},
+    {TD, {P, TD, TH, -1}, TR}, {TH, {P, TD, TH, -1}, TR}, {TR, {P, TD, TH, TR}, TABLE},
+};
+
+// The ends that close down to their own element.
+constexpr PopDown kPopDownEnds[] = {
+    {BODY, {P, -1, -1, -1}, BODY},
+    {DD, {P, -1, -1, -1}, DD},
+    {DT, {P, -1, -1, -1}, DT},
+    {LI, {P, -1, -1, -1}, LI},
+    {TD, {P, -1, -1, -1}, TD},
+    {TH, {P, -1, -1, -1}, TH},
+    {DL, {P, DD, DT, -1}, DL},
+    {OL, {P, LI, -1, -1}, OL},
+    {UL, {P, LI, -1, -1}, UL},
+    {DIR, {P, LI, -1, -1}, DIR},
+    {MENU, {P, LI, -1, -1}, MENU},
+    {SELECT, {OPTION, -1, -1, -1}, SELECT},
+    {TABLE, {P, TD, TH, TR}, TABLE},
+    {TR, {P, TD, TH, -1}, TR},
+    {HEAD, {-1, -1, -1, -1}, HEAD},
+    {OPTION, {-1, -1, -1, -1}, OPTION},
+    {TEXTAREA, {-1, -1, -1, -1}, TEXTAREA},
+    {TITLE, {-1, -1, -1, -1}, TITLE},
+};
+
 int16_t get16(const uint8_t* record, size_t offset) {
     return int16_t(ReadBigEndian16(record + offset));
 }
@@ -216,31 +257,16 @@ void appendListMarker(HtmlImport& import) {
 }
 
 int32_t beginElement(HtmlImport& import, int16_t element) {
-    switch (element) {
-    case DD:
-    case DT:
-        popEach(import, {P, DD, DT});
-        return popDownTo(import, DL);
-    case LI: {
+    for (const PopDown& rule : kPopDownBegins)
+        if (rule.element == element) return popDown(import, rule);
+    if (element == LI) {
         popEach(import, {P, LI});
         int16_t list = import.top().listElement;
         if (list == -1 || import.find(list) < 0) return -1;
         return import.topPosition();
     }
-    case OPTION:
-        popEach(import, {OPTION});
-        return popDownTo(import, SELECT);
-    case TD:
-    case TH:
-        popEach(import, {P, TD, TH});
-        return popDownTo(import, TR);
-    case TR:
-        popEach(import, {P, TD, TH, TR});
-        return popDownTo(import, TABLE);
-    default:
-        if (isBlockStart(element)) import.popIf(P);
-        return import.topPosition();
-    }
+    if (isBlockStart(element)) import.popIf(P);
+    return import.topPosition();
 }
 
 void changeElement(HtmlImport& import, int16_t element, int mode, const std::string& name,
@@ -475,44 +501,10 @@ int32_t doElement(HtmlImport& import, int16_t element) {
 }
 
 int32_t endElement(HtmlImport& import, int16_t element) {
-    switch (element) {
-    case BODY:
-    case DD:
-    case DT:
-    case LI:
-    case TD:
-    case TH:
-        popEach(import, {P});
-        return popDownTo(import, element);
-    case DL:
-        popEach(import, {P, DD, DT});
-        return popDownTo(import, element);
-    case OL:
-    case UL:
-    case DIR:
-    case MENU:
-        popEach(import, {P, LI});
-        return popDownTo(import, element);
-    case SELECT:
-        popEach(import, {OPTION});
-        return popDownTo(import, element);
-    case TABLE:
-        popEach(import, {P, TD, TH, TR});
-        return popDownTo(import, element);
-    case TR:
-        popEach(import, {P, TD, TH});
-        return popDownTo(import, element);
-    case HEAD:
-    case OPTION:
-    case TEXTAREA:
-    case TITLE:
-        return popDownTo(import, element);
-    case P:
-        return import.find(element);
-    default:
-        if (isBlockStart(element)) import.popIf(P);
-        return import.find(element);
-    }
+    for (const PopDown& rule : kPopDownEnds)
+        if (rule.element == element) return popDown(import, rule);
+    if (element != P && isBlockStart(element)) import.popIf(P);
+    return import.find(element);
 }
 
 namespace {

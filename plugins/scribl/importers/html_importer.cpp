@@ -418,29 +418,20 @@ void HtmlImport::feed(uint8_t byte) {
             state_ = Text;
             continue;
         case NumericEntity:
+        case NamedEntity: {
+            bool numeric = state_ == NumericEntity;
             if (byte == ';') {
-                resolveEntity(true);
+                resolveEntity(numeric);
                 state_ = Text;
                 return;
             }
-            if (isAsciiDigit(byte)) {
+            if (numeric ? isAsciiDigit(byte) : isAsciiAlnum(byte)) {
                 appendText(byte);
                 return;
             }
             state_ = Text;
             continue;
-        case NamedEntity:
-            if (byte == ';') {
-                resolveEntity(false);
-                state_ = Text;
-                return;
-            }
-            if (isAsciiAlnum(byte)) {
-                appendText(byte);
-                return;
-            }
-            state_ = Text;
-            continue;
+        }
         case TagOpen:
             if (byte == '!')
                 state_ = MarkupDeclaration;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "fonts/font_registry.h"
 #include "importers/bounded_numbers.h"
 #include "importers/html_importer.h"
 #include "importers/html_tables.h"
@@ -181,6 +182,66 @@ TEST(HtmlImport, TitleLinksPicturesAndColours) {
     }
 }
 
+// Ruled cases: size numbers beyond 0 to 7, a title cut within a character, a link in the
+// field's hot-text style, relative FONT SIZE from BASEFONT.
+TEST(HtmlImport, RuledCases) {
+    struct Case {
+        std::string document;
+        int16_t points;
+    } sizes[] = {{"<big><big><big><big><big><big>x", 36},  {"<small><small><small><small>x", 9},
+                 {"<basefont size=6><font size=+1>x", 36}, {"<basefont size=6><font size=-9>x", 9},
+                 {"<font size=99999999999>x", 36},         {"<h1><tt>x", 18}};
+    for (const Case& c : sizes) {
+        MemoryImportTarget t = html(c.document);
+        ASSERT_GE(t.styles.size(), 16u) << c.document;
+        EXPECT_EQ(int16_t(ReadBigEndian16(t.styles.data() + 6)), c.points) << c.document;
+    }
+    // 300 two-byte characters: the 255-byte cut keeps 127 whole ones.
+    std::string title;
+    for (int n = 0; n < 300; ++n)
+        title += "\xC3\xA9";
+    MemoryImportTarget t = html("<meta content='charset=utf-8'><title>" + title + "</title>");
+    EXPECT_EQ(t.title.size(), 254u);
+    EXPECT_EQ(t.title.substr(0, 2), "\xC3\xA9");
+
+    MemoryImportTarget field;
+    field.hot.coloured = true;
+    field.hot.red = 1;
+    field.hot.bold = true;
+    std::string document = "<a href=x>y</a>";
+    importHtml(field, std::span(reinterpret_cast<const uint8_t*>(document.data()), document.size()));
+    ASSERT_GE(field.styles.size(), 16u);
+    EXPECT_EQ(hex(std::vector<uint8_t>(field.styles.begin() + 2, field.styles.begin() + 6)), "01 01 00 00");
+}
+
+// Implicit closes and refusals, counted in block headers and style records.
+TEST(HtmlImport, StackDiscipline) {
+    struct Case {
+        std::string document;
+        std::string text;
+        size_t headers; // the closing one included
+        size_t styles;
+    } cases[] = {
+        {"<p>a<p>b", "ab", 3, 1},
+        {"<b>a<i>b</b>c</i>d", "abcd", 2, 3}, // </b> waits for </i>: c stays bold italic
+        {"<li>x<dd>y<td>z<option>w", "xyzw", 2, 1},
+        {"<table><tr><td>a<td>b</table>c", "abc", 4, 1},
+        {"<dl><dt>t<dd>d</dl>", "td", 3, 1},
+    };
+    for (const Case& c : cases) {
+        MemoryImportTarget t = html(c.document);
+        EXPECT_EQ(textOf(t), c.text) << c.document;
+        size_t headers = 0;
+        for (size_t at = 0; at < t.blocks.size(); at += 16) {
+            int32_t runs = records::get32(t.blocks.data() + at, 12);
+            ++headers;
+            if (runs > 0) at += 16 * size_t(runs);
+        }
+        EXPECT_EQ(headers, c.headers) << c.document;
+        EXPECT_EQ(t.styles.size() / 16, c.styles) << c.document;
+    }
+}
+
 TEST(HtmlImport, ElementStackLimits) {
     std::string deep;
     for (int n = 0; n < 255; ++n)
@@ -273,6 +334,21 @@ TEST(RtfImport, LinksColoursTabsAndPictures) {
     EXPECT_EQ(t.items[0].data[513], 0x0B);
     EXPECT_EQ(t.items[0].width, 20);
     EXPECT_EQ(hex(textOf(t)), "A0 63 00");
+}
+
+// Font names keep their escaped bytes; colour components past a full table are ignored.
+TEST(RtfImport, FullTablesAndWholeFontNames) {
+    MemoryImportTarget t = rtfOf("{\\rtf1{\\fonttbl{\\f3\\fswiss Caf\\'e9 Sans;}}\\f3 x}");
+    ASSERT_GE(t.styles.size(), 16u);
+    const scribl::FontEntry* font = scribl::fontRegistryEntry(int16_t(ReadBigEndian16(t.styles.data())));
+    ASSERT_NE(font, nullptr);
+    EXPECT_STREQ(font->windowsName.get(), "Caf\xE9 Sans");
+
+    std::string colours = "{\\rtf1{\\colortbl";
+    for (int n = 0; n < 256; ++n)
+        colours += "\\red1;";
+    EXPECT_EQ(raised([&] { rtfOf(colours + "\\red2\\green3}\\cf255 x}"); }), 0);
+    EXPECT_EQ(raised([&] { rtfOf(colours + ";}x}"); }), kMalformedDocument);
 }
 
 TEST(RtfImport, MalformedDocumentsRaise) {
