@@ -9,7 +9,7 @@
 
 namespace scribl::importers {
 
-// a + b, a * b, a / b within int32 (a division by 0 answers 0).
+// value, a + b and a * b within int32.
 inline int32_t saturate(int64_t value) {
     if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();

@@ -1,5 +1,5 @@
 // The HTML importer: the byte-fed tokenizer, the element stack and the pending text.
-#include <cstdio>
+#include <algorithm>
 
 #include "fonts/character_sets.h"
 #include "fonts/font_registry.h"

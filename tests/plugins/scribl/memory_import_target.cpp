@@ -27,7 +27,7 @@ const char* iconvName(int16_t script) {
     }
 }
 
-// One UTF-8 character at text[at], its byte count in *length.
+// The byte count of the UTF-8 character at text[at].
 size_t characterLength(std::string_view text, size_t at) {
     auto lead = uint8_t(text[at]);
     size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
