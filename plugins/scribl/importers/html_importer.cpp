@@ -6,6 +6,7 @@
 #include "importers/bounded_numbers.h"
 #include "importers/html_import.h"
 #include "importers/html_importer.h"
+#include "importers/utf8_text.h"
 
 namespace scribl::importers {
 
@@ -41,27 +42,6 @@ constexpr uint8_t kCR = 0x0D, kLF = 0x0A, kTab = 0x09;
 
 // The monospaced Osaka face's name in Mac Japanese.
 constexpr char kOsakaMonospaced[] = "Osaka\x81\x7C\x93\x99\x95\x9D";
-
-// UTF-8 of one code point.
-std::string utf8Of(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 bool isAscii(const std::string& bytes) {
     for (char c : bytes)
