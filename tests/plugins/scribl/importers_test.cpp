@@ -267,6 +267,11 @@ TEST(HtmlImport, DeclaredCharsetsConvertIntoOneScript) {
         EXPECT_EQ(hex(textOf(t)), hex(c.text)) << c.document;
         EXPECT_EQ(t.fieldCharacterSet, c.characterSet) << c.document;
     }
+    // A Japanese document takes the Japanese point sizes: size number 3 is 16 points.
+    MemoryImportTarget japanese = html("<meta content='charset=shift_jis'>x<tt>y</tt>");
+    ASSERT_EQ(japanese.styles.size(), 32u);
+    EXPECT_EQ(ReadBigEndian16(japanese.styles.data() + 6), 16);
+    EXPECT_EQ(ReadBigEndian16(japanese.styles.data() + 16 + 6), 12);
     // A character split by a pending-buffer flush stays whole.
     std::string split = "<meta content='charset=utf-8'>" + std::string(2046, 'a') + "\xC3\xA9";
     MemoryImportTarget t = html(split);
