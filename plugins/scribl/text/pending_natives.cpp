@@ -1,4 +1,4 @@
-// Natives whose behaviour is not built yet: the importers' PARSE and the layout, drawing,
+// Natives whose behaviour is not built yet: the layout, drawing,
 // hit testing, editing, search, clipboard and printing natives of cText. Each raises
 // kRuntimeFailure, so a caller learns that nothing was done.
 #include "plugin_stub.h"
@@ -13,12 +13,6 @@ namespace {
 
 } // namespace
 
-QEL_NATIVE(oHTMLParserParse) {
-    notBuilt(machine);
-}
-QEL_NATIVE(oRTFParserParse) {
-    notBuilt(machine);
-}
 QEL_NATIVE(cTextChangeItemSize) {
     notBuilt(machine);
 }

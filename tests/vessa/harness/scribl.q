@@ -4,3 +4,20 @@
 object oOddSniffer is ANY has
     SNIFF(bytes, count) do result := 7; end;
 end;
+
+-- An item whose INITIALIZE imports another document into another field: a PARSE sent
+-- while an import runs. WITHMESSAGE holds the plug-in's PARSE (messages belong to modules).
+class cNestedImportItem is ANY; has
+    WITHPARSER;
+    WITHMESSAGE;
+    WITHBYTES;
+    WITHCOUNT;
+    WITHFIELD;
+    WASDONE;
+    INITIALIZE(target) use parser; parse; do
+        parser := self.WITHPARSER;
+        parse := self.WITHMESSAGE;
+        parser.(parse)(self.WITHBYTES, self.WITHCOUNT, self.WITHFIELD);
+        self.WASDONE := true;
+    end;
+end;

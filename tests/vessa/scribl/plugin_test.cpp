@@ -241,12 +241,9 @@ TEST_F(Natives, DumpNativesDoNothing) {
 TEST_F(Natives, UnbuiltNativesRaise) {
     roots[1] = make(S::Q_CTEXT);
     run([&] { roots[2] = string("x"); });
-    roots[3] = fetch(S::Q_OHTMLPARSER);
-    roots[4] = fetch(S::Q_ORTFPARSER);
-    LentBytes& bytes = lend("<html>");
     using harness::immediate;
     using harness::rooted;
-    const harness::Argument field = rooted(1), text = rooted(2), zero = immediate(makeInteger(0)),
+    const harness::Argument text = rooted(2), zero = immediate(makeInteger(0)),
                             one = immediate(makeInteger(1)), ten = immediate(makeInteger(10)),
                             yes = immediate(gqTrue);
     struct Case {
@@ -254,8 +251,6 @@ TEST_F(Natives, UnbuiltNativesRaise) {
         harness::Send send;
     };
     const std::vector<Case> cases = {
-        {3, {"HTML PARSE", S::Q_PARSE, {immediate(bytes.pointer()), immediate(makeInteger(6)), field}}},
-        {4, {"RTF PARSE", S::Q_PARSE, {immediate(bytes.pointer()), immediate(makeInteger(6)), field}}},
         {1, {"CHANGEITEMSIZE", S::Q_CHANGEITEMSIZE, {one, ten, ten}}},
         {1, {"DRAWTEXT", S::Q_DRAWTEXT, {zero, zero, ten, ten}}},
         {1, {"ERASE", S::Q_ERASE, {zero, zero, ten, ten}}},
