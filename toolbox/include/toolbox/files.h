@@ -14,6 +14,11 @@
 // later, in this process or another; FSResolveAlias checks every size in it, because
 // alias bytes may come from outside.
 //
+// Forks: only the data fork exists (its name is empty). An open fork is a refnum in a
+// process-wide table; reads and writes take a position mode, and noCacheMask in it asks
+// that the bytes moved do not stay in the system's file cache (see FSReadFork). A read
+// that meets the end of the file reports eofErr with the bytes it did read.
+//
 // Every failing system call reports OSStatusFromErrno(errno). All calls are safe from any
 // thread.
 #pragma once
@@ -39,6 +44,16 @@ enum : OSErr {
     notAFileErr = -1302,    // EISDIR: a folder where a file was expected
     errFSBadFSRef = -1401,  // the FSRef is not a reference this process made
     afpAccessDenied = -5000 // EACCES, EPERM: not allowed
+};
+
+// Fork results (OSErr values).
+enum : OSErr {
+    eofErr = -39,              // a read met the end of the file
+    posErr = -40,              // a position before the start of the file
+    wrPermErr = -61,           // the fork is not open for that (read or write)
+    rfNumErr = -51,            // not the refnum of an open fork
+    errFSForkNotFound = -1409, // a fork other than the data fork
+    errFSBadPosMode = -1414    // a position mode we do not know
 };
 
 // A reference to an existing file or folder; two references to one item are equal byte
@@ -70,6 +85,46 @@ TOOLBOX_API OSErr FSNewAliasMinimal(const FSRef* target, AliasHandle* alias);
 // never rewritten. paramErr for bytes that are not an alias record of ours.
 TOOLBOX_API OSErr FSResolveAlias(const FSRef* fromFile, AliasHandle alias, FSRef* target,
                                  Boolean* wasChanged);
+
+using UniChar = UInt16;             // one UTF-16 unit
+using UniCharCount = unsigned long; // a number of UTF-16 units
+using ByteCount = unsigned long;    // a number of bytes
+using FSIORefNum = SInt16;          // an open fork
+
+// A name of at most 255 UTF-16 units.
+struct HFSUniStr255 {
+    UInt16 length = 0;
+    UniChar unicode[255] = {};
+};
+
+// Fork permissions and position modes.
+enum : SInt8 { fsRdPerm = 1, fsWrPerm = 2, fsRdWrPerm = 3 };
+enum : UInt16 { fsAtMark = 0, fsFromStart = 1, fsFromLEOF = 2, fsFromMark = 3, noCacheMask = 0x20 };
+
+// The data fork's name: the empty name.
+TOOLBOX_API OSErr FSGetDataForkName(HFSUniStr255* dataForkName);
+// Opens the data fork of a file (notAFileErr for a folder) for reading, writing or both;
+// the fork's mark starts at 0. Opening a FIFO for reading waits for its writer.
+TOOLBOX_API OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName,
+                             SInt8 permissions, FSIORefNum* forkRefNum);
+TOOLBOX_API OSErr FSCloseFork(FSIORefNum forkRefNum);
+// The fork's length in bytes.
+TOOLBOX_API OSErr FSGetForkSize(FSIORefNum forkRefNum, SInt64* forkSize);
+// Sets the fork's length (the mark stays, unless it lies beyond the new end); growing
+// reserves the space, so a full volume answers dskFulErr here and not in a later write.
+TOOLBOX_API OSErr FSSetForkSize(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffset);
+// Moves the fork's mark.
+TOOLBOX_API OSErr FSSetForkPosition(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffset);
+// Reads requestCount bytes at the position the mode gives (fsAtMark: the mark; the
+// offset is then not used), moving the mark past them; actualCount, when given, answers
+// the bytes read. Fewer bytes than asked means the end was met: eofErr. With noCacheMask
+// the bytes moved are dropped from the system's file cache as the transfer goes on, so a
+// long copy does not push other files out of it.
+TOOLBOX_API OSErr FSReadFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffset,
+                             ByteCount requestCount, void* buffer, ByteCount* actualCount);
+// Writes requestCount bytes the same way.
+TOOLBOX_API OSErr FSWriteFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffset,
+                              ByteCount requestCount, const void* buffer, ByteCount* actualCount);
 
 namespace toolbox::files {
 
