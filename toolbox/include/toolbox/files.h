@@ -14,6 +14,12 @@
 // later, in this process or another; FSResolveAlias checks every size in it, because
 // alias bytes may come from outside.
 //
+// Catalog calls look a name up in a folder, create files and folders by name and delete
+// items; names cross as UTF-16 (at most 255 units) and must be names of one item: empty,
+// ".", "..", or holding "/" or NUL give bdNamErr, so no name can reach outside its folder.
+// A name that is a symbolic link names the link itself (the link is not followed), so
+// deleting it removes the link, never what it points to.
+//
 // Forks: only the data fork exists (its name is empty). An open fork is a refnum in a
 // process-wide table; reads and writes take a position mode, and noCacheMask in it asks
 // that the bytes moved do not stay in the system's file cache (see FSReadFork). A read
@@ -97,9 +103,56 @@ struct HFSUniStr255 {
     UniChar unicode[255] = {};
 };
 
+// What FSGetCatalogInfo fills (whichInfo bits) and its fields.
+using FSCatalogInfoBitmap = UInt32;
+enum : FSCatalogInfoBitmap {
+    kFSCatInfoNone = 0,
+    kFSCatInfoNodeFlags = 0x02,
+    kFSCatInfoParentDirID = 0x08,
+    kFSCatInfoNodeID = 0x10
+};
+enum : UInt16 { kFSNodeIsDirectoryMask = 0x10 };
+struct FSCatalogInfo {
+    UInt16 nodeFlags = 0;   // kFSNodeIsDirectoryMask for a folder (a link is not one)
+    UInt32 parentDirID = 0; // node id of the folder holding the item
+    UInt32 nodeID = 0;      // the item's node id: its inode number, low 32 bits
+};
+
+// Changes of a folder that FNNotify announces.
+using FNMessage = UInt32;
+enum : FNMessage { kFNDirectoryModifiedMessage = 1 };
+
 // Fork permissions and position modes.
 enum : SInt8 { fsRdPerm = 1, fsWrPerm = 2, fsRdWrPerm = 3 };
 enum : UInt16 { fsAtMark = 0, fsFromStart = 1, fsFromLEOF = 2, fsFromMark = 3, noCacheMask = 0x20 };
+
+// Special folders FSFindFolder knows, and its domains (every domain is the user's here).
+enum : OSType { kPreferencesFolderType = MakeFourCharCode("pref") };
+enum : SInt16 { kOnAppropriateDisk = -32767, kUserDomain = -32763 };
+enum : Boolean { kDontCreateFolder = false, kCreateFolder = true };
+
+// Looks name up in the folder parentRef names; fnfErr when no item has that name.
+TOOLBOX_API OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
+                                     UInt32 textEncodingHint, FSRef* newRef);
+// The catalog information of an item (the fields whichInfo names) and, when parentRef is
+// given, a reference to the folder holding it (the root holds itself).
+TOOLBOX_API OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo,
+                                   FSCatalogInfo* catalogInfo, FSRef* parentRef);
+// Creates a folder, or an empty file, named name in parentRef; dupFNErr when an item of
+// that name exists. newRef and newDirID (the new folder's node id) are filled when given.
+TOOLBOX_API OSErr FSCreateDirectoryUnicode(const FSRef* parentRef, UniCharCount nameLength,
+                                           const UniChar* name, FSRef* newRef, UInt32* newDirID);
+TOOLBOX_API OSErr FSCreateFileUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
+                                      FSRef* newRef);
+// Deletes a file, a link or an empty folder (fBsyErr for a folder that is not empty).
+TOOLBOX_API OSErr FSDeleteObject(const FSRef* ref);
+// Tells the windows showing a folder that it changed. Nothing here shows folders, so it
+// only checks the reference.
+TOOLBOX_API OSStatus FNNotify(const FSRef* ref, FNMessage message, UInt32 flags);
+// The special folder folderType of the user: kPreferencesFolderType is $XDG_CONFIG_HOME
+// when that is an absolute path, else ~/.config; created (with its parents, mode 0700)
+// when missing and createFolder is set. fnfErr for any other folder type.
+TOOLBOX_API OSErr FSFindFolder(SInt16 vRefNum, OSType folderType, Boolean createFolder, FSRef* foundRef);
 
 // The data fork's name: the empty name.
 TOOLBOX_API OSErr FSGetDataForkName(HFSUniStr255* dataForkName);
@@ -136,5 +189,12 @@ TOOLBOX_API OSStatus PathFromRef(const FSRef& ref, std::string& path);
 TOOLBOX_API OSStatus MakeAliasBytes(const FSRef& target, std::vector<unsigned char>& bytes);
 // Resolves the bytes of an alias record (from a handle or an Apple Event descriptor).
 TOOLBOX_API OSStatus ResolveAliasBytes(std::span<const unsigned char> bytes, FSRef& target);
+// The reference of a path taken as it is written: its folder resolved like
+// MakeRefFromPath, its last name not followed when it is a link (see the catalog calls).
+// fnfErr when nothing has that name.
+TOOLBOX_API OSStatus MakeRefOfItem(std::string_view path, FSRef& ref);
+// The UTF-8 text of a name of one item; bdNamErr for UTF-16 that is not valid or a name
+// that is empty, ".", ".." or holds "/" or NUL.
+TOOLBOX_API OSStatus NameFromUnicode(std::span<const UniChar> name, std::string& text);
 
 } // namespace toolbox::files
