@@ -9,6 +9,7 @@
 #include <toolbox/file_param_blocks.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -43,20 +44,56 @@ struct StatusLog {
     }
 };
 
+// Holds each file read on the I/O thread until the caller's thread has looked at the
+// input (at most a second), so that a state that lasts only while a read is outstanding
+// is seen every time.
+struct ReadGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool waiting = false; // a read waits to be let through
+
+    static ReadGate& Shared() {
+        static ReadGate gate;
+        return gate;
+    }
+    static void Observer(FSIORefNum, long offset, long) {
+        if (offset == 0) return; // the header
+        ReadGate& gate = Shared();
+        std::unique_lock lock(gate.mutex);
+        gate.waiting = true;
+        gate.changed.wait_for(lock, std::chrono::seconds(1), [&] { return !gate.waiting; });
+        gate.waiting = false;
+    }
+    // Runs look while a read waits, then lets it through.
+    template <class Look> void LookWhileReading(Look&& look) {
+        std::lock_guard lock(mutex);
+        if (!waiting) return;
+        look();
+        waiting = false;
+        changed.notify_all();
+    }
+};
+
 TEST_F(MavoStream, ALongFilePlaysItsEventsInOrderAndEverySample) {
     const std::string sine = SineWav(2, 3.0);
     DiskDriver disk("long.raw");
-    StatusLog statuses;
+    StatusLog statuses, whileReading;
+    toolbox::files::SetReadObserver(&ReadGate::Observer);
     {
         LoggedChannel channel;
-        channel.sample = [&] { statuses.Note(InfoText(channel.channel, 18)); };
+        channel.sample = [&] {
+            statuses.Note(InfoText(channel.channel, 18));
+            ReadGate::Shared().LookWhileReading([&] { whileReading.Note(InfoText(channel.channel, 18)); });
+        };
         ASSERT_EQ(channel.Push(sine), 0);
         ASSERT_EQ(Mavo_Start(channel.channel), 0);
         ASSERT_TRUE(channel.WaitFor("finished")) << ::testing::PrintToString(channel.log);
+        toolbox::files::SetReadObserver(nullptr);
         EXPECT_EQ(channel.Only({"streamOpen", "streamReady", "begun", "streamDone", "finished"}),
                   (std::vector<std::string>{"streamOpen", "streamReady", "begun", "streamDone", "finished"}));
         EXPECT_EQ(channel.openedURLs, std::vector<std::string>{sine});
         EXPECT_FALSE(channel.Logged("fade"));
+        EXPECT_EQ(whileReading.seen, std::vector<std::string>{"Busy Reading"});
         EXPECT_GE(statuses.IndexOf("Busy Reading"), 0) << ::testing::PrintToString(statuses.seen);
         EXPECT_GT(statuses.IndexOf("Reading Finished"), statuses.IndexOf("Busy Reading"));
         EXPECT_EQ(InfoLong(channel.channel, 10), 1) << "the finished input stays current";
