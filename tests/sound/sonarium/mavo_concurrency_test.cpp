@@ -56,7 +56,8 @@ TEST_F(MavoConcurrency, FilesAndAURLPlayAtOnceWhileTheCallerPolls) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_TRUE(done()) << ::testing::PrintToString(channels[0]->log) << ::testing::PrintToString(channels[1]->log)
+    ASSERT_TRUE(done()) << ::testing::PrintToString(channels[0]->log)
+                        << ::testing::PrintToString(channels[1]->log)
                         << ::testing::PrintToString(channels[2]->log);
     for (auto& channel : channels)
         for (const std::string& event : channel->log)
