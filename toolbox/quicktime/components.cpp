@@ -1,6 +1,8 @@
 // Component Manager: the fixed registry of the toolbox's components and their instances.
 #include "quicktime/component_registry.h"
 
+#include <toolbox/data_handlers.h>
+
 #include <array>
 #include <memory>
 #include <mutex>
@@ -25,7 +27,7 @@ namespace {
 constexpr UInt32 kSoundImporterFlags = canMovieImportHandles | canMovieImportDataReferences;
 
 // Every component, in the order searches find them.
-std::array<ComponentRecord, 3> gComponents{{
+std::array<ComponentRecord, 4> gComponents{{
     {{MovieImportType, MakeFourCharCode("AIFF"), kSoundImporterManufacturer, kSoundImporterFlags, 0},
      "AIFF and AIFF-C sound importer",
      &ImportAiffSound},
@@ -35,6 +37,7 @@ std::array<ComponentRecord, 3> gComponents{{
     {{MovieImportType, MakeFourCharCode("MP3 "), kSoundImporterManufacturer, kSoundImporterFlags, 0},
      "MP3 sound importer",
      &ImportMp3Sound},
+    {{DataHandlerType, URLDataHandlerSubType, MakeFourCharCode("ostr"), 0, 0}, "URL data handler", nullptr},
 }};
 
 // The open instances, guarded by one mutex.
@@ -67,6 +70,17 @@ int IndexOf(Component component) {
 }
 
 } // namespace
+
+Component URLDataHandlerComponent() {
+    return &gComponents[3];
+}
+
+Component ComponentOf(ComponentInstance instance) {
+    InstanceTable& table = InstanceTable::Shared();
+    std::lock_guard lock(table.mutex);
+    auto found = table.instances.find(instance);
+    return found == table.instances.end() ? nullptr : const_cast<Component>(found->second->component);
+}
 
 MovieImporter ImporterOf(ComponentInstance instance, OSErr& result) {
     InstanceTable& table = InstanceTable::Shared();
@@ -119,7 +133,21 @@ ComponentInstance OpenComponent(Component component) {
     return instance;
 }
 
+OSErr OpenAComponent(Component component, ComponentInstance* instance) {
+    if (instance == nullptr) return paramErr;
+    *instance = OpenComponent(component);
+    return *instance != nullptr ? OSErr{noErr} : OSErr{invalidComponentID};
+}
+
+ComponentResult CallComponentCanDo(ComponentInstance instance, SInt16 selector) {
+    Component component = ComponentOf(instance);
+    if (component == URLDataHandlerComponent()) return URLDataHandlerCanDo(selector) ? 1 : 0;
+    return 0;
+}
+
 OSErr CloseComponent(ComponentInstance instance) {
+    // A data handler's transfers end (and their completions are waited for) first.
+    if (ComponentOf(instance) == URLDataHandlerComponent()) ForgetURLDataHandler(instance);
     InstanceTable& table = InstanceTable::Shared();
     std::lock_guard lock(table.mutex);
     return table.instances.erase(instance) == 1 ? OSErr{noErr} : OSErr{badComponentInstance};

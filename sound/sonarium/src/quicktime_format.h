@@ -16,7 +16,7 @@
 
 // The stream option of an input: stream through a ring of buffers (0), read the whole
 // stream at once (1), keep some seconds buffered (2).
-using Mavo_StreamOption = long;
+using Mavo_StreamOption = std::int32_t; // as the interface has it (sonarium/mavo.h)
 inline constexpr Mavo_StreamOption kStreamThroughBuffers = 0;
 inline constexpr Mavo_StreamOption kStreamWhole = 1;
 inline constexpr Mavo_StreamOption kStreamKeepSeconds = 2;

@@ -402,7 +402,9 @@ void CSoundOutputHandler::RunClockAction() {
         break;
     case kClockStopAtLimit:
         OS_Timer_SetRate(fPlayClock, 0);
-        OS_Timer_SetAsTimeValue(fPlayClock, 1000, fFormat->OffsetToTime(fLimitOffsetInBuffer, 1000));
+        // The input may have closed (and taken its format) while this action waited.
+        if (fFormat != nullptr)
+            OS_Timer_SetAsTimeValue(fPlayClock, 1000, fFormat->OffsetToTime(fLimitOffsetInBuffer, 1000));
         break;
     case kClockRewind:
         OS_Timer_GoTo(fPlayClock, 0);

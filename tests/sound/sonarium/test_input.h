@@ -30,7 +30,7 @@ class TestInput : public CSoundInputHandler {
     // first holds the file from its start and plays from the audio's first byte.
     TestInput(const std::string& path, CSoundHandler* channel, Mavo_StreamOption option = 0,
               unsigned long bufferSize = 65536)
-        : fChannel(channel) {
+        : CSoundInputHandler(channel) {
         std::ifstream file(path, std::ios::binary);
         bytes_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
         EXPECT_FALSE(bytes_.empty()) << path;
@@ -90,6 +90,8 @@ class TestInput : public CSoundInputHandler {
         return 0;
     }
     long DoIdleTask() override { return 0; }
+    // Every buffer is made in memory up front: nothing is ever read.
+    long ReadBuffer(CAudioBuffer*, unsigned long, unsigned long, unsigned long) override { return 0; }
 
     // ---- What the output calls ----
     CAudioBuffer* GetPlayBuffer() override {
@@ -153,7 +155,6 @@ class TestInput : public CSoundInputHandler {
         WaitForInterruptExecutorIdle();
     }
 
-    CSoundHandler* fChannel;
     // Counts of the output's calls (read by the test after the executor is idle).
     long handedOut = 0, donePlaying = 0, finishPlays = 0;
 
