@@ -58,14 +58,12 @@ int32_t MemoryImportTarget::addHotItem(int32_t from, int32_t to, const std::opti
     made.from = from;
     made.to = to;
     if (hotText && !hotText->empty()) made.hotText = hotText;
-    items.push_back(made);
+    items.push_back(std::move(made));
     return int32_t(items.size());
 }
 
 int32_t MemoryImportTarget::addPictureItem() {
-    MemoryItem made;
-    made.picture = true;
-    items.push_back(made);
+    items.emplace_back().picture = true;
     return int32_t(items.size());
 }
 

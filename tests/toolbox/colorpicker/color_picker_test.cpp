@@ -126,7 +126,9 @@ TEST_F(ColorPicker, TheSwatchWindowChoosesByKeysAndClicks) {
         script.EndAt(2);
         std::optional<RGBColor> chosen = toolbox::colorpicker::RunSwatchWindow("Pick", initial);
         ASSERT_EQ(chosen.has_value(), test.chosen.has_value());
-        if (chosen) EXPECT_TRUE(Same(*chosen, *test.chosen));
+        if (chosen) {
+            EXPECT_TRUE(Same(*chosen, *test.chosen));
+        }
         EXPECT_EQ(GetWindowList(), nullptr) << "the window is gone";
     }
 }

@@ -95,7 +95,9 @@ TEST_F(MerrowSelectors, EachMessageReachesItsNative) {
             send(roots[0], entry.message, std::vector<Arg>(std::size_t(entry.arguments), none()));
         ASSERT_FALSE(enteredNatives().empty());
         EXPECT_EQ(enteredNatives().front(), entry.native);
-        if (entry.pending) EXPECT_EQ(outcome.code, qel::kRuntimeFailure);
+        if (entry.pending) {
+            EXPECT_EQ(outcome.code, qel::kRuntimeFailure);
+        }
     }
 }
 
