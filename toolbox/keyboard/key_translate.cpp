@@ -1,4 +1,4 @@
-// KeyTranslate and the Script Manager variables: the US layout with its dead keys.
+// KeyTranslate: the US layout with its dead keys.
 #include "keyboard/us_layout.h"
 
 #include <toolbox/keyboard.h>
@@ -15,15 +15,6 @@ DeadKey PendingAccent(UInt32 state) {
 }
 
 } // namespace
-
-long GetScriptManagerVariable(SInt16 selector) {
-    return selector == smSysScript || selector == smKeyScript ? smRoman : 0;
-}
-
-long GetScriptVariable(SInt16 script, SInt16 selector) {
-    bool roman = script == smRoman || script == smSystemScript || script == smCurrentScript;
-    return roman && selector == smKCHRCache ? reinterpret_cast<long>(UsLayout()) : 0;
-}
 
 // The character(s) of a key stroke; a dead key waits in *state for the next stroke.
 UInt32 KeyTranslate(const void*, UInt16 keycode, UInt32* state) {

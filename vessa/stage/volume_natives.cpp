@@ -2,7 +2,7 @@
 // the high 16 bits and the right in the low 16 bits, 0x0100 full volume on a channel. The
 // Sound Manager's statuses are not looked at.
 
-#include <toolbox/output_volume.h>
+#include <toolbox/sound_manager.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -8,12 +8,10 @@
 #include <cstdint>
 
 #include "qel/export.h"
+#include "qel/handles.h"
 #include "qel/machine.h"
 
 namespace qel {
-
-// Handle-table kind of the host buffers KERNEL.LoadFileBuffer compiles ('QSRC').
-constexpr uint32_t kSourceBufferKind = 0x51535243;
 
 // Tests watch the loaders' progress texts ("'%s' is already loaded") through this.
 using LoaderProgressObserver = void (*)(void* context, const char* text);

@@ -219,11 +219,15 @@ TEST_F(StandardWindowHandler, ClickActivatesAnInactiveWindow) {
     RunUntil(0.05); // the activations of the showing
     std::string seen;
     ScopedHandler backSeen(GetWindowEventTarget(back.get()), kWatched, [&](auto, EventRef event) {
-        seen += "b" + std::to_string(GetEventKind(event)) + " ";
+        seen += 'b';
+        seen += std::to_string(GetEventKind(event));
+        seen += ' ';
         return eventNotHandledErr;
     });
     ScopedHandler frontSeen(GetWindowEventTarget(front.get()), kWatched, [&](auto, EventRef event) {
-        seen += "f" + std::to_string(GetEventKind(event)) + " ";
+        seen += 'f';
+        seen += std::to_string(GetEventKind(event));
+        seen += ' ';
         return eventNotHandledErr;
     });
     RunUntil(0.5);

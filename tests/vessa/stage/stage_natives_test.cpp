@@ -6,7 +6,7 @@
 #include <toolbox/cursors.h>
 #include <toolbox/events.h>
 #include <toolbox/gworld.h>
-#include <toolbox/output_volume.h>
+#include <toolbox/sound_manager.h>
 #include <vessa/host_kinds.h>
 
 #include <string>

@@ -20,18 +20,11 @@
 // control characters.
 #pragma once
 
+#include <toolbox/script.h>
 #include <toolbox/types.h>
 
-// Script Manager: the Roman script is the only one, with the US layout.
-enum : SInt16 { smRoman = 0, smSystemScript = -1, smCurrentScript = -2 };
-// Selectors of GetScriptManagerVariable and GetScriptVariable.
-enum : SInt16 { smSysScript = 18, smKeyScript = 22, smKCHRCache = 38 };
-
-// smSysScript and smKeyScript answer smRoman; others 0.
-TOOLBOX_API long GetScriptManagerVariable(SInt16 selector);
-// smKCHRCache of the Roman script answers the US layout for KeyTranslate; others 0.
-TOOLBOX_API long GetScriptVariable(SInt16 script, SInt16 selector);
-// Character(s) for keycode: bits 0-6 the virtual key code, bit 7 set for a key release,
+// The keyboard has the US layout: GetScriptVariable(smRoman, smKCHRCache) answers it
+// (script.h). Character(s) for keycode: bits 0-6 the virtual key code, bit 7 set for a key release,
 // bits 8-15 the modifiers (events.h). layout is GetScriptVariable's answer (null: the US
 // layout too). *state carries a pending dead key between calls; start it at 0.
 TOOLBOX_API UInt32 KeyTranslate(const void* layout, UInt16 keycode, UInt32* state);

@@ -33,9 +33,10 @@ using OSStatus = std::int32_t;
 using OSType = std::uint32_t;
 using FourCharCode = std::uint32_t;
 using ResType = std::uint32_t;
-using Size = long;     // byte count of a block; never negative for a valid block
-using Ptr = char*;     // a non-relocatable block
-using Handle = char**; // a relocatable block: points at its master pointer
+using Size = long;            // byte count of a block; never negative for a valid block
+using Ptr = char*;            // a non-relocatable block
+using Handle = char**;        // a relocatable block: points at its master pointer
+using UnsignedFixed = UInt32; // unsigned 16.16 fixed point (44100 Hz is 0xAC440000)
 
 // Error codes the toolbox reports (OSErr values).
 enum : OSErr {

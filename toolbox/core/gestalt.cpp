@@ -1,0 +1,12 @@
+// Gestalt: the fixed answers this platform gives.
+#include <toolbox/gestalt.h>
+
+OSErr Gestalt(OSType selector, SInt32* response) {
+    if (response == nullptr) return paramErr;
+    if (selector == gestaltQuickdrawTextFeatures) {
+        // FreeType renders every glyph with coverage, so text is always antialiased.
+        *response = gestaltAntialiasedTextMask;
+        return noErr;
+    }
+    return gestaltUndefSelectorErr;
+}
