@@ -108,16 +108,20 @@ class BenchStage {
     uint32_t windowId = 0, offscreenId = 0;
 };
 
-// Times the loop of body and reports it against the peer.
-template <typename Body> void measure(benchmark::State& state, Body&& body) {
+enum class Role { Peer, Measured };
+
+// Times the loop of body; the peer records its time (each run replaces the one before, so
+// the final, longest run counts rather than the one-iteration probe), the others report
+// their time against it.
+template <typename Body> void measure(benchmark::State& state, Role role, Body&& body) {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         body();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double perIteration = seconds / static_cast<double>(state.iterations());
-    if (peerSeconds == 0)
+    if (role == Role::Peer)
         peerSeconds = perIteration;
-    else
+    else if (peerSeconds > 0)
         state.counters["peer_ratio"] = perIteration / peerSeconds;
     state.SetBytesProcessed(state.iterations() * std::int64_t(kWidth) * kHeight * 4);
 }
@@ -128,7 +132,7 @@ void CopyBitsThroughMask(benchmark::State& state) {
     SetGWorld(GetWindowPort(stage.window), nullptr);
     const BitMap* from = GetPortBitMapForCopyBits(stage.offscreen());
     const BitMap* to = GetPortBitMapForCopyBits(GetWindowPort(stage.window));
-    measure(state, [&] {
+    measure(state, Role::Peer, [&] {
         CopyBits(from, to, &kStage, &kStage, srcCopy, stage.mask);
         benchmark::ClobberMemory();
     });
@@ -139,7 +143,7 @@ BENCHMARK(CopyBitsThroughMask)->Unit(benchmark::kMicrosecond);
 // before each (the refresh empties it).
 void RefreshScreens(benchmark::State& state) {
     BenchStage stage;
-    measure(state, [&] {
+    measure(state, Role::Measured, [&] {
         RectRgn(stage.mask, &kStage);
         stage.send(Q_REFRESHSCREENS, stage.roots[0]);
     });
@@ -159,7 +163,7 @@ void TransitionPassPastTheEnd(benchmark::State& state) {
         qel::fqPutField(stage.machine, stage.roots[2], Q_TIMESCALE, qel::makeInteger(1));
     });
     SetGWorld(GetWindowPort(stage.window), nullptr);
-    measure(state, [&] {
+    measure(state, Role::Measured, [&] {
         stage.send(Q_UPDATESAFE, stage.roots[2],
                    {stage.roots[0], qel::makeInteger(0), qel::makeInteger(0), qel::makeInteger(kWidth),
                     qel::makeInteger(kHeight)});
