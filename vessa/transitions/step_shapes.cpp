@@ -39,30 +39,35 @@ void several(RgnHandle shape, std::span<const Rect> areas) {
     CloseRgn(shape);
 }
 
-// Ten strips s = H / 8 high from the top; even ones k = p(W) wide from the left, odd ones
-// from the right. Below 8 rows s is 0 and nothing shows; rows past ten strips never do.
-void combHorizontal(RgnHandle shape, const Rect& r, int32_t t, int32_t d) {
+// Ten bands across / 8 thick, laid from the start of the across axis; even ones reach
+// k = p(along) from the start of the along axis, odd ones back from its end. Below 8 units
+// across the bands are 0 thick and nothing shows; what lies past ten bands never does.
+// horizontal: the bands are rows (across is the height, along the width).
+void comb(RgnHandle shape, const Rect& r, int32_t t, int32_t d, bool horizontal) {
     const Step s(r, t, d);
-    const int64_t strip = s.H / 8, k = s.p(s.W);
-    std::array<Rect, 10> strips;
+    const int64_t band = (horizontal ? s.H : s.W) / 8, k = s.p(horizontal ? s.W : s.H);
+    const int64_t acrossStart = horizontal ? s.T : s.L;
+    const int64_t alongStart = horizontal ? s.L : s.T, alongEnd = horizontal ? s.R : s.B;
+    std::array<Rect, 10> bands;
     for (int64_t j = 0; j < 10; ++j) {
-        const int64_t top = s.T + j * strip, bottom = top + strip;
-        strips[j] = j % 2 == 0 ? rect(s.L, top, s.L + k, bottom) : rect(s.R - k, top, s.R, bottom);
+        const int64_t from = acrossStart + j * band, to = from + band;
+        const int64_t near = j % 2 == 0 ? alongStart : alongEnd - k,
+                      far = j % 2 == 0 ? alongStart + k : alongEnd;
+        bands[j] = horizontal ? rect(near, from, far, to) : rect(from, near, to, far);
     }
-    several(shape, strips);
+    several(shape, bands);
 }
 
-// Ten columns s = W / 8 wide from the left; even ones k = p(H) high from the top, odd ones
-// from the bottom.
+// Ten strips H / 8 high from the top; even ones p(W) wide from the left, odd ones from the
+// right.
+void combHorizontal(RgnHandle shape, const Rect& r, int32_t t, int32_t d) {
+    comb(shape, r, t, d, true);
+}
+
+// Ten columns W / 8 wide from the left; even ones p(H) high from the top, odd ones from
+// the bottom.
 void combVertical(RgnHandle shape, const Rect& r, int32_t t, int32_t d) {
-    const Step s(r, t, d);
-    const int64_t column = s.W / 8, k = s.p(s.H);
-    std::array<Rect, 10> columns;
-    for (int64_t j = 0; j < 10; ++j) {
-        const int64_t left = s.L + j * column, right = left + column;
-        columns[j] = j % 2 == 0 ? rect(left, s.T, right, s.T + k) : rect(left, s.B - k, right, s.B);
-    }
-    several(shape, columns);
+    comb(shape, r, t, d, false);
 }
 
 // The frame between r and r inset by p(W) / 2 and p(H) / 2. An inset that leaves nothing

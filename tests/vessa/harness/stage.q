@@ -2,10 +2,8 @@
 -- natives record what the refresh sends them (tests/vessa/harness/stage_natives.cpp), and
 -- a region transition whose shape the test chooses.
 --
--- The recording is done by natives because the compiler of units makes invalid code for a
--- send, or a field read of another object, naming a message or field that an earlier unit
--- declared (here UPDATESAFE, TRANSITION, DRAW, KERNEL's Signal): so this unit sends
--- nothing declared before it.
+-- The recording is done by natives: they see what qel code cannot, the current port, its
+-- clip and the window's bit lock while the refresh sends.
 
 -- Records each UPDATE (its rectangle, the current port and its clip) and UPDATED; during
 -- UPDATE it paints what the test asked for into the current port.
