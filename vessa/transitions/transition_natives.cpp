@@ -60,9 +60,6 @@ int32_t positiveField(qel::Machine* machine, uint16_t id) {
     return value;
 }
 
-// 1 in 16.16 fixed point: the time base runs at normal speed.
-constexpr Fixed kNormalRate = 0x00010000;
-
 } // namespace
 
 // UPDATESAFE(stage, x, y, width, height): see the file comment. Answers nothing.
@@ -85,7 +82,7 @@ QEL_NATIVE(cRegionTransitionOpUpdateSafe) {
 
     stage::PortBitsLock lock(window.get(machine));
     SetEmptyRgn(state.oldMask);
-    SetTimeBaseRate(state.timeBase, kNormalRate);
+    SetTimeBaseRate(state.timeBase, Long2Fix(1)); // normal speed
     SetTimeBaseValue(state.timeBase, 0, scale);
     int32_t t = 0;
     do {

@@ -51,6 +51,8 @@ TEST_F(TimeBases, TimeRunsFromTheValueAtTheRate) {
         {"1/3 s in thirds", kNormalSpeed, 1, 3, 0, 3, 1},
         {"partial units truncate", kNormalSpeed, 0, 1000, 0.0015, 1000, 1},
         {"double speed", 2 * kNormalSpeed, 0, 30, 2, 30, 120},
+        {"Long2Fix(3) runs three times as fast", Long2Fix(3), 0, 30, 2, 30, 180},
+        {"Long2Fix(-1) runs backwards", Long2Fix(-1), 60, 30, 1, 30, 30},
         {"half speed", kNormalSpeed / 2, 10, 10, 3, 10, 25},
         {"backwards", -kNormalSpeed, 600, 600, 0.5, 600, 300},
         {"backwards below 0 floors", -kNormalSpeed, 0, 600, 0.0001, 600, -1},

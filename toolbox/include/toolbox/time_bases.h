@@ -33,6 +33,10 @@ using TimeBase = TimeBaseRecord*;
 
 // 16.16 fixed point: 0x00010000 is 1.
 using Fixed = SInt32;
+// The whole number n as a Fixed (its low 16 bits of integer part).
+constexpr Fixed Long2Fix(SInt32 n) {
+    return static_cast<Fixed>(static_cast<UInt32>(n) << 16);
+}
 
 // A time with its scale, as GetTimeBaseTime fills it in.
 struct TimeRecord {
