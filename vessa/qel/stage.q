@@ -56,6 +56,11 @@ class cRuntime has
     GETOFFSCREEN() do result := self.OFFSCREEN; end;
     GETQTOFFSCREEN() do result := self.QTOFFSCREEN; end;
     GETQTONSCREEN() do result := self.QTONSCREEN; end;
+
+    -- Printing an element (vessa/printing/element_print.cpp): puts the stage into its
+    -- print state for element, and back.
+    PRINTSETUP(element) do end;
+    PRINTCLEANUP(element) do end;
 end;
 
 -- What a refresh sends to the stage's DOCUMENT (a project's document classes answer it).
