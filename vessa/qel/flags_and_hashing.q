@@ -18,6 +18,14 @@ end;
 class cProject has
     -- STRING ending in "/": where the project's relative URLs start.
     BASEURL;
+    -- INTEGERs 0 to 255, the stage's colours (vessa/qel/stage.q): FORE... outside the
+    -- clip region, BACK... the background inside it.
+    FORERED;
+    FOREGREEN;
+    FOREBLUE;
+    BACKRED;
+    BACKGREEN;
+    BACKBLUE;
     -- BASEURL := url up to and including its last "/".
     SETBASEURL(url) external "cProjectSetBaseURL";
 end;

@@ -19,6 +19,8 @@ namespace vessa {
 inline constexpr uint32_t kRegionKind = 0x72676E20; // 'rgn '
 // A GrafPort* made by NewGWorld or QTNewGWorld (toolbox GWorldPtr).
 inline constexpr uint32_t kGraphicsWorldKind = 0x67776C64; // 'gwld'
+// A WindowRecord* (toolbox WindowRef): the window that shows a stage (its ONSCREEN).
+inline constexpr uint32_t kWindowKind = 0x77696E64; // 'wind'
 // A 68-byte Cursor record allocated with NewPtrClear: the CURSORDATA of a cCursor.
 inline constexpr uint32_t kCursorRecordKind = 0x63757273; // 'curs'
 // A non-relocatable Memory Manager block (toolbox Ptr from NewPtr or NewPtrClear), such
