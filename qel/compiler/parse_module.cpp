@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "grammar_actions.h"
@@ -187,12 +188,14 @@ void nameAnonymous(ParseNode* first, NameFrame* path) {
     }
 }
 
-// Numbers the entries of a root list from `next`.
-uint32_t numberEntries(ParseNode* list, uint32_t next) {
+// Numbers the entries of a root list from `first` (answering the number after the last),
+// or takes their slots away (0) when there is no `first`.
+uint32_t numberEntries(ParseNode* list, std::optional<uint32_t> first) {
+    uint32_t next = first.value_or(0);
     for (ParseNode* entry = firstChild(list); entry != nullptr; entry = nextSibling(entry)) {
         ParseNode* name = firstChild(entry);
         if (name != nullptr && nodeSymbol(name) != nullptr)
-            nodeSymbol(name)->slot = static_cast<int32_t>(next);
+            nodeSymbol(name)->slot = first ? static_cast<int32_t>(next) : 0;
         next += 1;
     }
     return next;
@@ -299,6 +302,11 @@ void fqParseModule(ModuleRecord* module, ParserRecord* parser, const char* path,
 
 void fqParseUnits(ParserRecord* parser, const char* path) {
     gqParser = parser;
+    // The sources read so far were numbered; while this one is read, a name with a slot is
+    // an argument or a local, so their entries give theirs up until they are numbered again.
+    for (ParseNode* list : {parser->references, parser->variables, parser->programs, parser->messages,
+                            parser->classes, parser->objects})
+        numberEntries(list, std::nullopt);
     beginSource(parser, path);
     {
         SourceScope scope;

@@ -139,3 +139,30 @@ TEST_F(ParseModuleMemory, PathTooLongForTheFileEntryIsReported) {
 }
 
 } // namespace
+
+namespace {
+
+class ParseUnits : public ParserFixture {};
+
+// A further source reads the classes of the sources before it as globals, also inside
+// routines with arguments and locals: a numbered entry is no argument or local there.
+TEST_F(ParseUnits, EarlierSourcesEntitiesStayGlobalsInLaterUnits) {
+    std::string path = ::testing::TempDir() + "parse_units.q";
+    std::ofstream(path, std::ios::binary) << "class cU has\n    M() do result := cA; end;\n    N(a) use b; "
+                                             "do b := a; result := oB; end;\nend;\n";
+    ParseOutcome outcome = parse("module is M end; class cA end; object oB is cA;");
+    ASSERT_EQ(outcome.raised, kNoRaise);
+    int32_t raised = kNoRaise;
+    fqProtect(
+        machine, [&] { fqParseUnits(outcome.parser, path.c_str()); }, [&](int32_t code) { raised = code; });
+    EXPECT_EQ(raised, kNoRaise);
+    std::string tree = dumpChildren(outcome.parser->classes);
+    std::remove(path.c_str());
+    EXPECT_EQ(tree.find("(slot "), tree.rfind("(slot ")) << tree; // only `a` is read from a slot
+    EXPECT_NE(tree.find("(global cA)"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("(global oB)"), std::string::npos) << tree;
+    // Every entry is numbered again once the unit is read.
+    EXPECT_EQ(outcome.parser->slotCount, 5u) << tree;
+}
+
+} // namespace
