@@ -336,6 +336,27 @@ inline void PutLittle(std::vector<unsigned char>& out, std::uint32_t value, int 
         out.push_back((value >> (8 * index)) & 0xFF);
 }
 
+// A 24-bit bottom-up BMP of the picture's colours.
+inline std::vector<unsigned char> EncodeBMP24(const Picture& picture) {
+    const std::size_t rowSize = (std::size_t(picture.width) * 3 + 3) & ~std::size_t{3};
+    std::vector<unsigned char> out{'B', 'M'};
+    PutLittle(out, std::uint32_t(54 + rowSize * picture.height), 4);
+    PutLittle(out, 0, 4);
+    PutLittle(out, 54, 4);
+    for (std::uint32_t word : {40u, std::uint32_t(picture.width), std::uint32_t(picture.height)})
+        PutLittle(out, word, 4);
+    PutLittle(out, 1, 2);
+    PutLittle(out, 24, 2);
+    for (int field = 0; field < 6; ++field)
+        PutLittle(out, 0, 4);
+    for (int y = picture.height - 1; y >= 0; --y) {
+        for (int x = 0; x < picture.width; ++x)
+            PutLittle(out, picture.at(x, y) & 0xFFFFFF, 3);
+        out.insert(out.end(), rowSize - std::size_t(picture.width) * 3, 0);
+    }
+    return out;
+}
+
 inline Picture DecodeBMP24(const std::vector<unsigned char>& bytes) {
     auto little = [&](std::size_t at, int count) {
         std::uint32_t value = 0;

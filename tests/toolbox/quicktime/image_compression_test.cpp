@@ -3,6 +3,7 @@
 // decompressor's geometry (scaling, source parts, matrices, masks, the port's clip) and
 // graphics modes, each checked against a reference computed here from known pixels.
 #include "../images/image_fixtures.h"
+#include "../images/mode_reference.h"
 
 #include <toolbox/image_compression.h>
 #include <toolbox/quickdraw.h>
@@ -366,61 +367,6 @@ TEST(Decompression, GeometryFollowsRectanglesMatricesMasksAndTheClip) {
     }
 }
 
-// Each mode's formula, over a destination pixel of known colour and alpha.
-std::uint32_t Expected(SInt16 mode, std::uint32_t s, std::uint32_t d, const RGBColor& op, bool keepAlpha) {
-    auto channel = [](std::uint32_t pixel, int shift) { return int(pixel >> shift & 0xFF); };
-    const int alpha = int(s >> 24), beta = keepAlpha ? int(d >> 24) : 255;
-    const UInt16 weights[3] = {op.red, op.green, op.blue};
-    auto clamp = [](double value) { return int(std::clamp(value, 0.0, 255.0)); };
-    auto roundDiv = [](int x) { return int(std::lround(x / 255.0)); };
-    if (mode == transparent && (s & 0xFFFFFF) == (Argb(0, op.red >> 8, op.green >> 8, op.blue >> 8)))
-        return d;
-    if (mode == graphicsModeStraightAlpha && alpha == 0) return d;
-    int outAlpha = 255;
-    if (keepAlpha) outAlpha = mode >= 256 ? alpha + roundDiv(beta * (255 - alpha)) : alpha;
-    std::uint32_t result = std::uint32_t(outAlpha) << 24;
-    const int area = alpha * 255 + beta * (255 - alpha);
-    if (mode == graphicsModeComposition) {
-        if (area == 0) return keepAlpha ? 0 : 0xFF000000u;
-        result = keepAlpha ? std::uint32_t((area + 127) / 255) << 24 : 0xFF000000u;
-    }
-    for (int k = 0; k < 3; ++k) {
-        const int shift = 16 - 8 * k, sc = channel(s, shift), dc = channel(d, shift);
-        const int w = weights[k], colour = weights[k] >> 8;
-        int c = sc;
-        switch (mode) {
-        case blend:
-            c = int((std::int64_t(sc) * w + std::int64_t(dc) * (65535 - w) + 32767) / 65535);
-            break;
-        case graphicsModeStraightAlpha:
-            c = (sc * alpha + dc * (255 - alpha) + 127) / 255;
-            break;
-        case graphicsModePreWhiteAlpha:
-            c = clamp(sc + std::round((255 - alpha) * (dc - 255) / 255.0));
-            break;
-        case graphicsModePreBlackAlpha:
-            c = clamp(sc + std::round((255 - alpha) * dc / 255.0));
-            break;
-        case graphicsModeComposition:
-            c = int((std::int64_t(sc) * alpha * 255 + std::int64_t(dc) * beta * (255 - alpha) + area / 2) /
-                    area);
-            break;
-        case graphicsModeStraightAlphaBlend: {
-            const std::int64_t weighted = std::int64_t(alpha) * w, whole = 255ll * 65535;
-            c = int((sc * weighted + dc * (whole - weighted) + whole / 2) / whole);
-            break;
-        }
-        case graphicsModePreMulColorAlpha:
-            c = clamp(sc + std::round((255 - alpha) * (dc - colour) / 255.0));
-            break;
-        default:
-            break;
-        }
-        result |= std::uint32_t(c) << shift;
-    }
-    return result;
-}
-
 TEST(Decompression, GraphicsModesFollowTheirFormulas) {
     // Sources of every interesting alpha; the destination's pixels vary too.
     Picture source{8,
@@ -454,7 +400,7 @@ TEST(Decompression, GraphicsModesFollowTheirFormulas) {
                 Picture expected = backdrop;
                 for (int x = 0; x < 8; ++x)
                     expected.at(x, 0) =
-                        Expected(mode, source.at(x, 0), backdrop.at(x, 0), colour, format != 0);
+                        image_test::Blend(mode, source.at(x, 0), backdrop.at(x, 0), colour, format != 0);
                 EXPECT_TRUE(SamePixels(to.picture(), expected))
                     << "mode " << mode << (format ? " ARGB" : " device") << " colour " << colour.red;
             }

@@ -25,4 +25,13 @@ inline constexpr uint32_t kCursorRecordKind = 0x63757273; // 'curs'
 // as the bit masks handed to cRegion's WITHBITMAP.
 inline constexpr uint32_t kPointerBlockKind = 0x70747220; // 'ptr '
 
+// A Component of the toolbox's Component Manager (components.h), as openers hand an
+// importer component to the QuickTime plug-in's REGISTERCOMPONENT.
+inline constexpr uint32_t kComponentKind = 0x636D7074; // 'cmpt'
+// An open ComponentInstance (a graphics importer): the DATA of a cQTImageVariant.
+inline constexpr uint32_t kComponentInstanceKind = 0x63696E73; // 'cins'
+// A 36-byte MatrixRecord (matrices.h) from the system allocator (malloc), made by an image
+// kind's CREATEMATRIX and freed by its DELETEMATRIX.
+inline constexpr uint32_t kMatrixKind = 0x6D747278; // 'mtrx'
+
 } // namespace vessa
