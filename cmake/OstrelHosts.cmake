@@ -15,6 +15,7 @@
 set(OSTREL_PLAYER_FOLDER ${CMAKE_BINARY_DIR}/player CACHE INTERNAL "The player's folder")
 set(OSTREL_EDITOR_FOLDER ${CMAKE_BINARY_DIR}/editor CACHE INTERNAL "The authoring program's folder")
 set(OSTREL_NATIVES_CHECK ${CMAKE_CURRENT_LIST_DIR}/check_natives.cmake CACHE INTERNAL "")
+set(OSTREL_JOIN_RESOURCES ${CMAKE_CURRENT_LIST_DIR}/join_resources.cmake CACHE INTERNAL "")
 # Headers hosts and plug-ins share without linking each other (<vessa/host_kinds.h>).
 set(OSTREL_HOST_INCLUDE ${PROJECT_SOURCE_DIR}/vessa/include CACHE INTERNAL "")
 
@@ -44,14 +45,15 @@ macro(_ostrel_copy_file source destination depends)
 endmacro()
 
 # ostrel_add_host(<target> MODULE name SOURCE module.q [UNITS unit.q...] APP Name.app FOLDER dir
-#                 PROGRAM program SOURCES source.cpp... [RESOURCES file] [DEFINITIONS def...]
+#                 PROGRAM program SOURCES source.cpp... [RESOURCES file...] [DEFINITIONS def...]
 #                 [LIBS lib...])
 # Compiles the host module (its dispatcher qelMain) into the bundle's resources, then the
 # SOURCES against its stub into the program, and lays the bundle out in FOLDER with an
-# empty modules folder beside it.
+# empty modules folder beside it. The RESOURCES files are joined, in order, into the
+# bundle's one resource file, so resources both hosts share are written once.
 function(ostrel_add_host target)
-    cmake_parse_arguments(H "" "MODULE;SOURCE;APP;FOLDER;PROGRAM;RESOURCES"
-                          "UNITS;SOURCES;DEFINITIONS;LIBS" ${ARGN})
+    cmake_parse_arguments(H "" "MODULE;SOURCE;APP;FOLDER;PROGRAM"
+                          "UNITS;SOURCES;DEFINITIONS;LIBS;RESOURCES" ${ARGN})
     set(bundle ${H_FOLDER}/${H_APP})
     set(resources ${bundle}/Contents/Resources)
     set(frameworks ${bundle}/Contents/Frameworks)
@@ -77,9 +79,19 @@ function(ostrel_add_host target)
     _ostrel_copy_file($<TARGET_FILE:ostrel-toolbox> ${frameworks}/libostrel-toolbox.so
                       ostrel-toolbox)
     if(H_RESOURCES)
-        get_filename_component(resource_file ${H_RESOURCES} ABSOLUTE)
+        set(resource_files)
+        foreach(file ${H_RESOURCES})
+            get_filename_component(file ${file} ABSOLUTE)
+            list(APPEND resource_files ${file})
+        endforeach()
         get_filename_component(app_name ${H_APP} NAME_WE)
-        _ostrel_copy_file(${resource_file} ${resources}/${app_name}.resources ${resource_file})
+        set(joined ${resources}/${app_name}.resources)
+        add_custom_command(OUTPUT ${joined}
+            COMMAND ${CMAKE_COMMAND} -DOUTPUT=${joined} "-DSOURCES=${resource_files}"
+                    -DROOT=${PROJECT_SOURCE_DIR} -P ${OSTREL_JOIN_RESOURCES}
+            DEPENDS ${resource_files} ${OSTREL_JOIN_RESOURCES}
+            VERBATIM)
+        list(APPEND outputs ${joined})
     endif()
     add_custom_command(OUTPUT ${H_FOLDER}/modules/.folder
         COMMAND ${CMAKE_COMMAND} -E make_directory ${H_FOLDER}/modules

@@ -2,7 +2,10 @@
 -- it shares with the player is declared in vessa/qel/, read into this module by the build.
 module is EditVessa
 import KERNEL;
+use
+    gModifiers; -- the modifier keys (vessa/qel/modifiers.q)
 end;
 
 program EditVessa(...) do
+    gModifiers := oModifiers.Dub();
 end;

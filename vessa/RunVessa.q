@@ -3,7 +3,10 @@
 -- the build.
 module is RunVessa
 import KERNEL;
+use
+    gModifiers; -- the modifier keys (vessa/qel/modifiers.q)
 end;
 
 program RunVessa(...) do
+    gModifiers := oModifiers.Dub();
 end;

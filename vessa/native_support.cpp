@@ -1,6 +1,8 @@
 // What the host natives share (see native_support.h).
 #include "native_support.h"
 
+#include <bit>
+
 #include "qel/errors.h"
 #include "qel/handles.h"
 #include "qel/heap.h"
@@ -23,6 +25,48 @@ int32_t integerField(qel::Machine* machine, qel::Value object, uint16_t id) {
     qel::fqGetField(machine, object, id);
     fqVerify(machine, qel::kTagInteger);
     return qel::integerOf(machine->accumulator);
+}
+
+int32_t integerArgument(qel::Machine* machine, int n) {
+    return qel::integerOf(qel::fqArgument(machine, n, qel::kTagInteger));
+}
+
+bool booleanArgument(qel::Machine* machine, int n) {
+    return qel::fqArgument(machine, n, qel::kTagBoolean).payload != 0;
+}
+
+float realArgument(qel::Machine* machine, int n) {
+    return std::bit_cast<float>(qel::fqArgument(machine, n, qel::kTagReal).payload);
+}
+
+std::string stringText(qel::Machine* machine, qel::Value value) {
+    machine->accumulator = value;
+    int32_t size = fqToStringSize(machine);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    fqToString(machine, text.data(), size);
+    return text;
+}
+
+std::string stringArgument(qel::Machine* machine, int n) {
+    return stringText(machine, argumentAt(machine, n));
+}
+
+std::optional<std::string> optionalStringArgument(qel::Machine* machine, int n) {
+    if (argumentAt(machine, n).tag == qel::kTagNone) return std::nullopt;
+    return stringArgument(machine, n);
+}
+
+void answerInteger(qel::Machine* machine, int32_t value) {
+    qel::fqAnswer(machine, qel::makeInteger(value));
+}
+
+void answerReal(qel::Machine* machine, float value) {
+    qel::fqAnswer(machine, qel::makeValue(qel::kTagReal, std::bit_cast<uint32_t>(value)));
+}
+
+void answerString(qel::Machine* machine, std::string_view text) {
+    fqFromString(machine, text.data(), static_cast<int32_t>(text.size()));
+    qel::fqAnswer(machine, machine->accumulator);
 }
 
 void answerNone(qel::Machine* machine) {

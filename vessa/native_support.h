@@ -1,4 +1,4 @@
-// What the host natives share: arguments and fields checked for their tag, QuickDraw
+// What the host natives share: arguments and fields checked for their tag, texts, QuickDraw
 // values made from them, answers, vectors locked for direct access, and host objects
 // stored in fields as handle-table ids.
 //
@@ -12,7 +12,10 @@
 #include <toolbox/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "qel/machine.h"
 #include "qel/value.h"
@@ -27,9 +30,22 @@ qel::Value selfOf(qel::Machine* machine);
 qel::Value argumentAt(qel::Machine* machine, int n);
 // The INTEGER field `id` of object.
 int32_t integerField(qel::Machine* machine, qel::Value object, uint16_t id);
-// The native's answer: NONE, or a BOOLEAN.
+// INTEGER, BOOLEAN and REAL argument n.
+int32_t integerArgument(qel::Machine* machine, int n);
+bool booleanArgument(qel::Machine* machine, int n);
+float realArgument(qel::Machine* machine, int n);
+// The UTF-8 text of a STRING value, however long; anything else raises kRuntimeFailure.
+std::string stringText(qel::Machine* machine, qel::Value value);
+// The text of STRING argument n.
+std::string stringArgument(qel::Machine* machine, int n);
+// The text of STRING argument n, or nothing when it is NONE.
+std::optional<std::string> optionalStringArgument(qel::Machine* machine, int n);
+// The native's answer: NONE, a BOOLEAN, an INTEGER, a REAL, or a new STRING of UTF-8 text.
 void answerNone(qel::Machine* machine);
 void answerBoolean(qel::Machine* machine, bool value);
+void answerInteger(qel::Machine* machine, int32_t value);
+void answerReal(qel::Machine* machine, float value);
+void answerString(qel::Machine* machine, std::string_view text);
 
 // ---- QuickDraw values ----
 

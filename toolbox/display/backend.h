@@ -31,12 +31,46 @@ class Backend {
     // What is on the screen for the window.
     virtual OSStatus ReadPresented(WindowRecord& window, std::vector<std::uint32_t>& pixels, SInt16& width,
                                    SInt16& height) = 0;
-    // Handles pending window-system events.
+    // Handles pending window-system events: input becomes queued events (events/input_state.h).
     virtual void Pump() {}
+    // Blocks until the wake descriptor is readable, the window system has input, or the time
+    // (microseconds; kNever to wait without limit) runs out. Called without the display lock.
+    virtual void WaitForInput(int wakeDescriptor, UInt64 microseconds);
 };
 
-// The lock of every window and display call (recursive: calls nest through helpers).
-std::recursive_mutex& DisplayMutex();
+// Blocks until one of the descriptors is readable or the time runs out (UINT64_MAX: no limit).
+void WaitForDescriptors(std::span<const int> descriptors, UInt64 microseconds);
+
+// What a loop's wait calls: the backend's WaitForInput, without the display lock.
+void WaitForDisplayInput(int wakeDescriptor, UInt64 microseconds);
+
+// The lock of every window and display call: recursive (calls nest through helpers), and
+// aware of whether the calling thread holds it, so that the event dispatch can check that
+// no handler is ever called with it held.
+class DisplayLock {
+  public:
+    void lock() {
+        mutex.lock();
+        ++heldHere;
+    }
+    bool try_lock() {
+        if (!mutex.try_lock()) return false;
+        ++heldHere;
+        return true;
+    }
+    void unlock() {
+        --heldHere;
+        mutex.unlock();
+    }
+    // True when the calling thread holds the lock.
+    static bool HeldByThisThread() { return heldHere > 0; }
+
+  private:
+    std::recursive_mutex mutex;
+    static thread_local int heldHere; // how deep this thread holds it
+};
+
+DisplayLock& DisplayMutex();
 
 // The backend in use, chosen from the environment at the first call. Display lock held.
 Backend& ActiveBackend();

@@ -55,10 +55,12 @@ std::unique_ptr<Backend> BackendFromEnvironment() {
 } // namespace
 
 // The one lock of the window and display calls.
-std::recursive_mutex& DisplayMutex() {
-    static std::recursive_mutex mutex;
-    return mutex;
+DisplayLock& DisplayMutex() {
+    static DisplayLock lock;
+    return lock;
 }
+
+thread_local int DisplayLock::heldHere = 0;
 
 // The backend in use, chosen on first use.
 Backend& ActiveBackend() {

@@ -3,10 +3,24 @@
 //
 // The software renderer keeps presenting exact pixels (no GPU is assumed, and
 // Xvfb has none), and lets ReadPresented read back what the window shows.
+//
+// Input: the backend's pump turns SDL's mouse, key, focus, exposure, close and display
+// events into the toolbox's (events/input_state.h), with the same translation as input
+// scripts. A wait blocks on the X connection and the event queue's wake descriptor
+// together, so a post from another thread or a signal wakes it as input does. SDL's own
+// signal handlers are off: SIGTERM is the toolbox's (launch_events.h).
 #include "display/backend.h"
+#include "display/sdl_connection.h"
+#include "events/event_object.h"
+#include "events/event_queue.h"
+#include "events/input_state.h"
+#include "events/screen_changes.h"
+
+#include <toolbox/quickdraw.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <map>
 
 namespace toolbox::display {
@@ -59,8 +73,9 @@ class SdlBackend final : public Backend {
         auto made = std::make_unique<SdlWindow>();
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (record.windowClass == kPlainWindowClass) flags |= SDL_WINDOW_BORDERLESS;
-        made->window = SDL_CreateWindow(record.title.c_str(), record.content.left, record.content.top,
-                                        record.Width(), record.Height(), flags);
+        made->window =
+            SDL_CreateWindow(record.title.c_str(), record.content.left, record.content.top,
+                             std::max<int>(1, record.Width()), std::max<int>(1, record.Height()), flags);
         if (made->window == nullptr) return errWindowNotCreated;
         made->renderer = SDL_CreateRenderer(made->window, -1, SDL_RENDERER_SOFTWARE);
         if (made->renderer == nullptr || !MakeTexture(*made, record.Width(), record.Height()))
@@ -77,7 +92,8 @@ class SdlBackend final : public Backend {
         SDL_SetWindowTitle(sdl->window, record.title.c_str());
         SDL_SetWindowPosition(sdl->window, record.content.left, record.content.top);
         if (sdl->width != record.Width() || sdl->height != record.Height()) {
-            SDL_SetWindowSize(sdl->window, record.Width(), record.Height());
+            SDL_SetWindowSize(sdl->window, std::max<int>(1, record.Width()),
+                              std::max<int>(1, record.Height()));
             MakeTexture(*sdl, record.Width(), record.Height());
             Upload(*sdl, record, Rect{0, 0, record.Height(), record.Width()});
         }
@@ -106,6 +122,11 @@ class SdlBackend final : public Backend {
                            SInt16& height) override {
         SdlWindow* sdl = Find(record);
         if (sdl == nullptr) return errInvalidWindowRef;
+        if (record.Width() == 0 || record.Height() == 0) { // nothing shows of an empty window
+            pixels.clear();
+            width = height = 0;
+            return noErr;
+        }
         pixels.assign(std::size_t(sdl->width) * sdl->height, 0);
         if (SDL_RenderReadPixels(sdl->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
                                  sdl->width * 4) != 0)
@@ -115,7 +136,26 @@ class SdlBackend final : public Backend {
         return noErr;
     }
 
-    void Pump() override { SDL_PumpEvents(); }
+    // Turns SDL's pending events into the toolbox's.
+    void Pump() override {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) == 1)
+            Translate(event);
+    }
+
+    // Blocks on the X connection and the wake descriptor; SDL's queue is drained first, since
+    // what Xlib has already read no longer shows on the connection.
+    void WaitForInput(int wakeDescriptor, UInt64 microseconds) override {
+        SDL_Window* any = nullptr;
+        {
+            std::lock_guard guard(DisplayMutex());
+            SDL_PumpEvents();
+            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+            if (!windows.empty()) any = windows.begin()->second->window;
+        }
+        const int descriptors[] = {wakeDescriptor, WindowSystemDescriptor(any)};
+        WaitForDescriptors(descriptors, microseconds);
+    }
 
   private:
     std::map<const WindowRecord*, std::unique_ptr<SdlWindow>> windows;
@@ -125,11 +165,93 @@ class SdlBackend final : public Backend {
         return found == windows.end() ? nullptr : found->second.get();
     }
 
+    // The window record of an SDL window ID, or null.
+    WindowRecord* RecordOf(Uint32 windowID) {
+        for (auto& [record, sdl] : windows)
+            if (SDL_GetWindowID(sdl->window) == windowID) return const_cast<WindowRecord*>(record);
+        return nullptr;
+    }
+
+    // A point inside a window's content as a global point.
+    static Point GlobalPoint(const WindowRecord& record, int x, int y) {
+        return Point{static_cast<SInt16>(record.content.top + y),
+                     static_cast<SInt16>(record.content.left + x)};
+    }
+
+    // One SDL event in the toolbox's terms.
+    void Translate(const SDL_Event& event) {
+        using namespace toolbox::events;
+        switch (event.type) {
+        case SDL_MOUSEMOTION:
+            if (WindowRecord* record = RecordOf(event.motion.windowID); record != nullptr)
+                PostMouseMoved(GlobalPoint(*record, event.motion.x, event.motion.y));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (WindowRecord* record = RecordOf(event.button.windowID);
+                record != nullptr && event.button.button == SDL_BUTTON_LEFT)
+                PostMouseButton(GlobalPoint(*record, event.button.x, event.button.y),
+                                event.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            PostKeyStroke(event.key.keysym.scancode, event.key.keysym.mod,
+                          event.type == SDL_KEYUP ? KeyStroke::Up
+                          : event.key.repeat      ? KeyStroke::Repeat
+                                                  : KeyStroke::Down);
+            break;
+        case SDL_WINDOWEVENT:
+            TranslateWindowEvent(event.window);
+            break;
+        case SDL_DISPLAYEVENT:
+            ChangeScreensAndNotify([this] { SetDesktopScreens(Screens(), -1); });
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Focus, exposure, closing and moves of one window.
+    void TranslateWindowEvent(const SDL_WindowEvent& event) {
+        using namespace toolbox::events;
+        WindowRecord* record = RecordOf(event.windowID);
+        if (record == nullptr) return;
+        switch (event.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            PostApplicationActivation(true);
+            if (!record->hilited) SelectWindow(record);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (SDL_GetKeyboardFocus() == nullptr) PostApplicationActivation(false);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED: // the window keeps its pixels: show them again
+            if (SdlWindow* sdl = Find(*record); sdl != nullptr) {
+                SDL_RenderCopy(sdl->renderer, sdl->texture, nullptr, nullptr);
+                SDL_RenderPresent(sdl->renderer);
+            }
+            break;
+        case SDL_WINDOWEVENT_MOVED: // the window manager moved it
+            OffsetRect(&record->content, static_cast<SInt16>(event.data1 - record->content.left),
+                       static_cast<SInt16>(event.data2 - record->content.top));
+            break;
+        case SDL_WINDOWEVENT_CLOSE: { // the window manager's close button: as the close box
+            EventHolder close = MakeEvent(kEventClassWindow, kEventWindowClose);
+            close.get()->target = record;
+            WindowRef reference = record;
+            SetParameter(close.get(), kEventParamDirectObject, typeWindowRef, reference);
+            Enqueue(close.get());
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
     // (Re)makes the streaming texture at the window's size; ARGB8888 is our pixel layout.
     static bool MakeTexture(SdlWindow& sdl, SInt16 width, SInt16 height) {
         if (sdl.texture != nullptr) SDL_DestroyTexture(sdl.texture);
         sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                        width, height);
+                                        std::max<int>(1, width), std::max<int>(1, height));
         if (sdl.texture == nullptr) return false;
         SDL_SetTextureBlendMode(sdl.texture, SDL_BLENDMODE_NONE);
         sdl.width = width;
@@ -154,6 +276,8 @@ std::unique_ptr<Backend> MakeSdlBackend(std::string& reason) {
     // Window surfaces written straight to the window system: no GL context is loaded to
     // present a software renderer's pixels.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // SIGINT and SIGTERM stay the program's: SDL would turn them into SDL_QUIT.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         reason = SDL_GetError();
         return nullptr;

@@ -4,6 +4,7 @@
 #include <toolbox/memory.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +12,12 @@ namespace toolbox::memory {
 
 namespace {
 thread_local OSErr lastError = noErr;
+std::atomic<bool> moveOnResize{false};
+} // namespace
+
+// Turns the moving of unlocked blocks on every resize on or off.
+void SetMoveUnlockedBlocksOnResize(bool on) {
+    moveOnResize = on;
 }
 
 // Records the result of the current call for MemError and hands it back.
@@ -125,6 +132,22 @@ Size GetHandleSize(Handle handle) {
     return record->size;
 }
 
+// Moves an unlocked block to fresh storage of newSize bytes, keeping its leading bytes,
+// and frees the old storage (the test switch's resize). Caller holds the registry's mutex.
+static void MoveBlock(HandleRecord& record, Size newSize) {
+    char* moved = AllocateBytes(newSize, false);
+    if (moved == nullptr) {
+        SetResult(memFullErr);
+        return;
+    }
+    std::memcpy(moved, record.master, static_cast<std::size_t>(std::min(record.size, newSize)));
+    std::free(record.master);
+    record.master = moved;
+    record.capacity = std::max<Size>(newSize, 1);
+    record.size = newSize;
+    SetResult(noErr);
+}
+
 // Resizes a relocatable block; a locked block only resizes within its capacity.
 void SetHandleSize(Handle handle, Size newSize) {
     Registry& registry = Registry::Shared();
@@ -136,6 +159,10 @@ void SetHandleSize(Handle handle, Size newSize) {
     }
     if (!ValidByteCount(newSize)) {
         SetResult(newSize < 0 ? paramErr : memFullErr);
+        return;
+    }
+    if (moveOnResize && !record->locked) {
+        MoveBlock(*record, newSize);
         return;
     }
     if (newSize <= record->capacity) {

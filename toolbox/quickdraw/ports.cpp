@@ -100,11 +100,14 @@ OSErr QTNewGWorld(GWorldPtr* world, OSType pixelFormat, const Rect* bounds, CTab
     return noErr;
 }
 
-// Makes a port over pixels that the caller owns.
+// Makes a port over pixels that the caller owns; an empty port (a window with empty content)
+// needs no pixels.
 OSErr NewPortForPixels(GrafPtr* port, std::uint32_t* pixels, SInt32 rowBytes, SInt16 width, SInt16 height) {
     if (port == nullptr) return paramErr;
     *port = nullptr;
-    if (pixels == nullptr || width <= 0 || height <= 0 || rowBytes < SInt32(width) * 4 || rowBytes % 4 != 0)
+    bool empty = width == 0 || height == 0;
+    if ((pixels == nullptr && !empty) || width < 0 || height < 0 || rowBytes < SInt32(width) * 4 ||
+        rowBytes % 4 != 0)
         return paramErr;
     std::unique_ptr<GrafPort> made = MakePort();
     if (made == nullptr) return memFullErr;

@@ -1,5 +1,7 @@
 // Rectangle and point arithmetic with QuickDraw's rules: 16-bit coordinates that wrap,
 // half-open pixels, and (0, 0, 0, 0) for a result without area.
+#include "quickdraw/mapping.h"
+
 #include <toolbox/quickdraw.h>
 
 #include <algorithm>
@@ -79,4 +81,25 @@ void SetPt(Point* point, SInt16 h, SInt16 v) {
     if (point == nullptr) return;
     point->h = h;
     point->v = v;
+}
+
+// Maps a point from the source rectangle onto the destination, scaling each axis.
+void MapPt(Point* point, const Rect* source, const Rect* destination) {
+    if (point == nullptr || source == nullptr || destination == nullptr) return;
+    long sourceWidth = source->right - source->left, sourceHeight = source->bottom - source->top;
+    if (sourceWidth <= 0 || sourceHeight <= 0) return;
+    using toolbox::quickdraw::MapCoordinate;
+    point->h = static_cast<SInt16>(MapCoordinate(point->h, source->left, sourceWidth, destination->left,
+                                                 destination->right - destination->left));
+    point->v = static_cast<SInt16>(MapCoordinate(point->v, source->top, sourceHeight, destination->top,
+                                                 destination->bottom - destination->top));
+}
+
+// Maps both corners of a rectangle from the source rectangle onto the destination.
+void MapRect(Rect* rect, const Rect* source, const Rect* destination) {
+    if (rect == nullptr) return;
+    Point topLeft{rect->top, rect->left}, bottomRight{rect->bottom, rect->right};
+    MapPt(&topLeft, source, destination);
+    MapPt(&bottomRight, source, destination);
+    *rect = Rect{topLeft.v, topLeft.h, bottomRight.v, bottomRight.h};
 }

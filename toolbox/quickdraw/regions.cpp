@@ -1,4 +1,5 @@
 // Regions: creation, set algebra, moving, scaling and queries over pixman.
+#include "quickdraw/mapping.h"
 #include "quickdraw/region_record.h"
 
 #include <toolbox/quickdraw.h>
@@ -171,16 +172,6 @@ void InsetRgn(RgnHandle region, SInt16 dh, SInt16 dv) {
     }
 }
 
-// Maps one coordinate from the source span onto the destination span (floor division,
-// so that negative offsets map as far as positive ones).
-static long MapCoordinate(long value, long sourceStart, long sourceLength, long destinationStart,
-                          long destinationLength) {
-    long offset = (value - sourceStart) * destinationLength;
-    long quotient = offset / sourceLength;
-    if ((offset % sourceLength != 0) && ((offset < 0) != (sourceLength < 0))) --quotient;
-    return destinationStart + quotient;
-}
-
 // Scales and moves every box of the region from source to destination.
 void MapRgn(RgnHandle region, const Rect* source, const Rect* destination) {
     if (region == nullptr || source == nullptr || destination == nullptr) return;
@@ -194,14 +185,14 @@ void MapRgn(RgnHandle region, const Rect* source, const Rect* destination) {
     mapped.reserve(static_cast<std::size_t>(count));
     for (int index = 0; index < count; ++index) {
         const pixman_box32_t& box = boxes[index];
-        mapped.push_back({static_cast<int32_t>(MapCoordinate(box.x1, source->left, sourceWidth,
-                                                             destination->left, destinationWidth)),
-                          static_cast<int32_t>(MapCoordinate(box.y1, source->top, sourceHeight,
-                                                             destination->top, destinationHeight)),
-                          static_cast<int32_t>(MapCoordinate(box.x2, source->left, sourceWidth,
-                                                             destination->left, destinationWidth)),
-                          static_cast<int32_t>(MapCoordinate(box.y2, source->top, sourceHeight,
-                                                             destination->top, destinationHeight))});
+        mapped.push_back({static_cast<int32_t>(toolbox::quickdraw::MapCoordinate(
+                              box.x1, source->left, sourceWidth, destination->left, destinationWidth)),
+                          static_cast<int32_t>(toolbox::quickdraw::MapCoordinate(
+                              box.y1, source->top, sourceHeight, destination->top, destinationHeight)),
+                          static_cast<int32_t>(toolbox::quickdraw::MapCoordinate(
+                              box.x2, source->left, sourceWidth, destination->left, destinationWidth)),
+                          static_cast<int32_t>(toolbox::quickdraw::MapCoordinate(
+                              box.y2, source->top, sourceHeight, destination->top, destinationHeight))});
     }
     SetRegionFromBoxes(&region->region, mapped);
     ClampToPlane(&region->region);

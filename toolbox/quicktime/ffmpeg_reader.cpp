@@ -16,14 +16,13 @@ namespace {
 
 constexpr int kIOBufferSize = 4096;
 
-// Malformed input is an expected answer here, not news: FFmpeg's log would only repeat
-// on standard error what the caller learns from the result. Fatal messages stay.
+} // namespace
+
+// Sets FFmpeg's log level once (see the header).
 void QuietenFFmpegOnce() {
     static std::once_flag once;
     std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
 }
-
-} // namespace
 
 FormatReader::FormatReader(std::span<const unsigned char> bytes, const char* demuxer) : bytes_(bytes) {
     QuietenFFmpegOnce();

@@ -13,6 +13,10 @@ struct AVStream;
 
 namespace toolbox::quicktime {
 
+// Keeps FFmpeg's log to fatal messages, for every user of FFmpeg in the toolbox: a
+// malformed file or sound is an answer its caller gets, not a line on standard error.
+void QuietenFFmpegOnce();
+
 class FormatReader {
   public:
     // Reads the header of bytes with the named demuxer ("aiff", "wav", "mp3", "mov").

@@ -1,12 +1,15 @@
 // The family table and the Font Manager calls that read it.
 #include "text/font_catalog.h"
 
+#include "text/installed_families.h"
+
 #include <toolbox/fonts.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 namespace toolbox::text {
 
@@ -47,59 +50,88 @@ constexpr std::array kInstalledNames = {
     InstalledName{"Charcoal", systemFont},
 };
 
-// True when both names are equal regardless of ASCII case.
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+// Entries of the installed families that have numbers of their own; their names point
+// into the installed list, which never changes once read.
+const std::vector<FamilyEntry>& InstalledEntries() {
+    static const std::vector<FamilyEntry> entries = [] {
+        std::vector<FamilyEntry> made;
+        for (const InstalledFamily& family : InstalledFamilies())
+            if (family.number >= kFirstInstalledNumber)
+                made.push_back(FamilyEntry{family.number, family.name, family.name});
+        return made;
+    }();
+    return entries;
+}
+
+// The entry of a number, or null when no family has it.
+const FamilyEntry* FindEntry(SInt16 number) {
+    for (const FamilyEntry& entry : kFamilies)
+        if (entry.number == number) return &entry;
+    if (number >= kFirstInstalledNumber)
+        for (const FamilyEntry& entry : InstalledEntries())
+            if (entry.number == number) return &entry;
+    return nullptr;
 }
 
 } // namespace
 
-// The entry of a family number, the application font's for unknown numbers.
 const FamilyEntry& FamilyForNumber(SInt16 number) {
-    for (const FamilyEntry& entry : kFamilies)
-        if (entry.number == number) return entry;
-    return kFamilies.front();
+    const FamilyEntry* entry = FindEntry(number);
+    return entry != nullptr ? *entry : kFamilies.front();
+}
+
+int CompareFamilyNames(std::string_view a, std::string_view b) {
+    std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t index = 0; index < common; ++index) {
+        int x = std::tolower(static_cast<unsigned char>(a[index]));
+        int y = std::tolower(static_cast<unsigned char>(b[index]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+SInt16 ClassicNumberOfName(std::string_view name) {
+    // The table's first row only stands in for unknown numbers; skip it so "Geneva" answers 3.
+    for (std::size_t index = 1; index < kFamilies.size(); ++index)
+        if (CompareFamilyNames(kFamilies[index].classicName, name) == 0) return kFamilies[index].number;
+    for (const auto& installed : kInstalledNames)
+        if (CompareFamilyNames(installed.name, name) == 0) return installed.number;
+    return systemFont;
 }
 
 } // namespace toolbox::text
 
 using toolbox::text::FamilyEntry;
 
-// Family number of a name: classic names first, then installed ones; 0 when unknown.
+// Family number of a name: classic names, then the installed families; 0 when unknown.
 void GetFNum(const unsigned char* name, SInt16* familyID) {
     if (familyID == nullptr) return;
     *familyID = systemFont;
     if (name == nullptr) return;
     std::string_view text(reinterpret_cast<const char*>(name + 1), name[0]);
-    // The table's first row only stands in for unknown numbers; skip it so "Geneva" answers 3.
-    for (std::size_t index = 1; index < toolbox::text::kFamilies.size(); ++index) {
-        const FamilyEntry& entry = toolbox::text::kFamilies[index];
-        if (toolbox::text::SameName(entry.classicName, text)) {
-            *familyID = entry.number;
-            return;
-        }
-    }
-    for (const auto& installed : toolbox::text::kInstalledNames) {
-        if (toolbox::text::SameName(installed.name, text)) {
-            *familyID = installed.number;
-            return;
-        }
-    }
+    *familyID = toolbox::text::ClassicNumberOfName(text);
+    if (*familyID != systemFont) return;
+    if (const auto* installed = toolbox::text::FindInstalledFamily(text); installed != nullptr)
+        *familyID = installed->number;
 }
 
-// Classic name of a family number; empty when the number is not in the table.
+// Name of a family number (the classic name, or the installed family's); empty when no
+// family has the number.
 void GetFontName(SInt16 familyID, std::span<unsigned char, 256> name) {
     name[0] = 0;
-    for (const FamilyEntry& entry : toolbox::text::kFamilies) {
-        if (entry.number != familyID) continue;
-        std::size_t length = std::min<std::size_t>(entry.classicName.size(), 255);
-        std::memcpy(name.data() + 1, entry.classicName.data(), length);
-        name[0] = static_cast<unsigned char>(length);
-        return;
-    }
+    const FamilyEntry* entry = toolbox::text::FindEntry(familyID);
+    if (entry == nullptr) return;
+    std::size_t length = std::min<std::size_t>(entry->classicName.size(), 255);
+    std::memcpy(name.data() + 1, entry->classicName.data(), length);
+    name[0] = static_cast<unsigned char>(length);
+}
+
+// Japanese for Osaka and for numbers drawn by an installed family that covers Japanese.
+ScriptCode FontToScript(SInt16 familyID) {
+    if (familyID == kFontOsaka) return smJapanese;
+    const auto* installed =
+        toolbox::text::FindInstalledFamily(toolbox::text::FamilyForNumber(familyID).installedFamily);
+    return installed != nullptr && installed->japanese ? smJapanese : smRoman;
 }
 
 // The application font's number.

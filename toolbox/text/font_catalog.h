@@ -15,8 +15,16 @@ struct FamilyEntry {
     std::string_view installedFamily;
 };
 
-// The entry of a family number; unknown numbers answer the application font's entry.
+// The entry of a family number: a classic number's, or an installed family's that was
+// given its own number; unknown numbers answer the application font's entry.
 const FamilyEntry& FamilyForNumber(SInt16 number);
+
+// The classic number of a name (classic names such as "Geneva", and installed names the
+// classic table knows, such as "DejaVu Sans"), or 0 when it has none.
+SInt16 ClassicNumberOfName(std::string_view name);
+
+// Compares two family names without regard to ASCII case: below, at or above 0.
+int CompareFamilyNames(std::string_view a, std::string_view b);
 
 // The installed families that draw characters the chosen face lacks, in the order tried.
 inline constexpr std::string_view kFallbackFamilies[] = {"IPAGothic", "DejaVu Sans"};

@@ -1,6 +1,9 @@
 // Making and releasing windows, the registry that validates references, and the
-// window order with showing and hiding.
+// window order: layers, showing and hiding, selection and activation.
 #include "display/backend.h"
+#include "events/event_object.h"
+#include "events/event_queue.h"
+#include "events/event_targets.h"
 #include "windows/window_record.h"
 
 #include <toolbox/quickdraw.h>
@@ -20,6 +23,32 @@ namespace {
 constexpr SInt16 kDocumentTitleBar = 22;
 constexpr SInt16 kUtilityTitleBar = 16;
 
+// The window that was active when the activation was last worked out.
+WindowRecord* lastActive = nullptr;
+
+// Queues an activation event for a window.
+void QueueActivation(WindowRecord& window, bool active) {
+    toolbox::events::EventHolder event = toolbox::events::MakeEvent(
+        kEventClassWindow, active ? kEventWindowActivated : kEventWindowDeactivated);
+    event.get()->target = &window;
+    WindowRef reference = &window;
+    toolbox::events::SetParameter(event.get(), kEventParamDirectObject, typeWindowRef, reference);
+    toolbox::events::Enqueue(event.get());
+}
+
+// Where a window of the class enters the order: the front of its layer.
+std::vector<WindowRecord*>::iterator FrontOfLayer(WindowClass windowClass) {
+    std::vector<WindowRecord*>& order = WindowOrder();
+    if (IsFloating(windowClass)) return order.begin();
+    return std::find_if(order.begin(), order.end(),
+                        [](WindowRecord* window) { return !IsFloating(window->windowClass); });
+}
+
+// Tells the backend that something about the window changed.
+void Changed(WindowRecord& window) {
+    ActiveBackend().Update(window);
+}
+
 } // namespace
 
 // Live windows, front first.
@@ -33,6 +62,11 @@ WindowRecord* LiveWindow(WindowRef window) {
     if (window == nullptr) return nullptr;
     const std::vector<WindowRecord*>& order = WindowOrder();
     return std::find(order.begin(), order.end(), window) != order.end() ? window : nullptr;
+}
+
+WindowRecord* LiveWindowLocked(WindowRef window) {
+    std::lock_guard guard(DisplayMutex());
+    return LiveWindow(window);
 }
 
 // Height of the title bar that a class's frame has.
@@ -50,21 +84,56 @@ SInt16 TitleBarHeight(WindowClass windowClass) {
     }
 }
 
-// Tells the backend that something about the window changed.
-static void Changed(WindowRecord& window) {
-    ActiveBackend().Update(window);
+SInt16 TitleBarHeightOf(const WindowRecord& window) {
+    return window.custom ? 0 : TitleBarHeight(window.windowClass);
+}
+
+bool IsFloating(WindowClass windowClass) {
+    return windowClass == kFloatingWindowClass || windowClass == kUtilityWindowClass;
+}
+
+WindowRef ActiveWindow() {
+    std::lock_guard guard(DisplayMutex());
+    for (WindowRecord* window : WindowOrder())
+        if (window->visible && !IsFloating(window->windowClass)) return window;
+    return nullptr;
+}
+
+// The front visible non-floating window is active; visible floating windows are hilited.
+void UpdateActivation() {
+    WindowRecord* active = ActiveWindow();
+    for (WindowRecord* window : WindowOrder())
+        if (IsFloating(window->windowClass)) window->hilited = window->visible;
+    if (active == lastActive) return;
+    if (WindowRecord* previous = LiveWindow(lastActive); previous != nullptr) {
+        previous->hilited = false;
+        QueueActivation(*previous, false);
+    }
+    lastActive = active;
+    if (active != nullptr) {
+        active->hilited = true;
+        QueueActivation(*active, true);
+    }
+}
+
+EventTargetRef WindowEventTarget(WindowRef window) {
+    std::lock_guard guard(DisplayMutex());
+    WindowRecord* record = LiveWindow(window);
+    return record == nullptr ? nullptr : record->target;
 }
 
 } // namespace toolbox::windows
 
 using namespace toolbox::windows;
 
-// Makes a hidden window with white pixels and a port over them.
+// Makes a hidden window with white pixels, a port over them and its event target.
 OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, const Rect* contentBounds,
                          WindowRef* window) {
     if (window == nullptr) return paramErr;
     *window = nullptr;
-    if (contentBounds == nullptr || EmptyRect(contentBounds)) return paramErr;
+    if (contentBounds == nullptr || contentBounds->right < contentBounds->left ||
+        contentBounds->bottom < contentBounds->top)
+        return paramErr;
     std::lock_guard guard(DisplayMutex());
     std::unique_ptr<WindowRecord> made;
     try {
@@ -78,8 +147,11 @@ OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, c
     made->windowClass = windowClass;
     made->attributes = attributes;
     made->content = *contentBounds;
-    if (OSErr result = NewPortForPixels(&made->port, made->pixels.data(), made->Width() * 4, made->Width(),
-                                        made->Height());
+    made->userState = *contentBounds;
+    made->updateRegion.reset(NewRgn());
+    if (made->updateRegion == nullptr) return memFullErr;
+    if (OSErr result = NewPortForPixels(&made->port, made->pixels.empty() ? nullptr : made->pixels.data(),
+                                        made->Width() * 4, made->Width(), made->Height());
         result != noErr)
         return result;
     if (OSStatus result = ActiveBackend().Attach(*made); result != noErr) {
@@ -87,17 +159,23 @@ OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, c
         DisposePort(made->port);
         return result;
     }
-    WindowOrder().insert(WindowOrder().begin(), made.get());
+    made->target =
+        toolbox::events::MakeWindowTarget(made.get(), (attributes & kWindowStandardHandlerAttribute) != 0);
+    WindowOrder().insert(FrontOfLayer(windowClass), made.get());
     *window = made.release();
     return noErr;
 }
 
-// Releases the window, its backend side and its port.
+// Releases the window, its target, its backend side and its port.
 void DisposeWindow(WindowRef window) {
     std::lock_guard guard(DisplayMutex());
     WindowRecord* record = LiveWindow(window);
     if (record == nullptr) return;
     std::erase(WindowOrder(), record);
+    if (lastActive == record) lastActive = nullptr;
+    UpdateActivation();
+    toolbox::events::RemoveMatching([record](EventRef event) { return event->target == record; });
+    toolbox::events::DisposeWindowTarget(record->target);
     ActiveBackend().Detach(*record);
     DisposePort(record->port);
     std::unique_ptr<WindowRecord> owned(record);
@@ -119,22 +197,25 @@ WindowRef GetWindowFromPort(CGrafPtr port) {
     return nullptr;
 }
 
-// Shows the window.
+// Shows the window; all of its content needs drawing.
 void ShowWindow(WindowRef window) {
     std::lock_guard guard(DisplayMutex());
-    if (WindowRecord* record = LiveWindow(window); record != nullptr && !record->visible) {
-        record->visible = true;
-        Changed(*record);
-    }
+    WindowRecord* record = LiveWindow(window);
+    if (record == nullptr || record->visible) return;
+    record->visible = true;
+    InvalidateContent(*record, Rect{0, 0, record->Height(), record->Width()});
+    Changed(*record);
+    UpdateActivation();
 }
 
 // Hides the window.
 void HideWindow(WindowRef window) {
     std::lock_guard guard(DisplayMutex());
-    if (WindowRecord* record = LiveWindow(window); record != nullptr && record->visible) {
-        record->visible = false;
-        Changed(*record);
-    }
+    WindowRecord* record = LiveWindow(window);
+    if (record == nullptr || !record->visible) return;
+    record->visible = false;
+    Changed(*record);
+    UpdateActivation();
 }
 
 // True when the window is shown.
@@ -144,13 +225,14 @@ Boolean IsWindowVisible(WindowRef window) {
     return record != nullptr && record->visible;
 }
 
-// Moves the window to the front of the order.
+// Moves the window to the front of its layer.
 void SelectWindow(WindowRef window) {
     std::lock_guard guard(DisplayMutex());
     WindowRecord* record = LiveWindow(window);
     if (record == nullptr) return;
     std::erase(WindowOrder(), record);
-    WindowOrder().insert(WindowOrder().begin(), record);
+    WindowOrder().insert(FrontOfLayer(record->windowClass), record);
+    UpdateActivation();
 }
 
 // The frontmost shown window.
@@ -159,4 +241,57 @@ WindowRef FrontWindow() {
     for (WindowRecord* record : WindowOrder())
         if (record->visible) return record;
     return nullptr;
+}
+
+WindowRef FrontNonFloatingWindow() {
+    return ActiveWindow();
+}
+
+WindowRef GetWindowList() {
+    std::lock_guard guard(DisplayMutex());
+    return WindowOrder().empty() ? nullptr : WindowOrder().front();
+}
+
+WindowRef GetNextWindow(WindowRef window) {
+    std::lock_guard guard(DisplayMutex());
+    std::vector<WindowRecord*>& order = WindowOrder();
+    auto found = std::find(order.begin(), order.end(), window);
+    if (found == order.end() || found + 1 == order.end()) return nullptr;
+    return *(found + 1);
+}
+
+Boolean IsWindowHilited(WindowRef window) {
+    std::lock_guard guard(DisplayMutex());
+    WindowRecord* record = LiveWindow(window);
+    return record != nullptr && record->hilited;
+}
+
+Boolean IsWindowActive(WindowRef window) {
+    return window != nullptr && ActiveWindow() == window;
+}
+
+WindowClass GetWindowClassOf(WindowRef window) {
+    std::lock_guard guard(DisplayMutex());
+    WindowRecord* record = LiveWindow(window);
+    return record == nullptr ? 0 : record->windowClass;
+}
+
+OSStatus GetWindowAttributes(WindowRef window, WindowAttributes* attributes) {
+    if (attributes == nullptr) return paramErr;
+    std::lock_guard guard(DisplayMutex());
+    WindowRecord* record = LiveWindow(window);
+    if (record == nullptr) return errInvalidWindowRef;
+    *attributes = record->attributes;
+    return noErr;
+}
+
+SRefCon GetWRefCon(WindowRef window) {
+    std::lock_guard guard(DisplayMutex());
+    WindowRecord* record = LiveWindow(window);
+    return record == nullptr ? nullptr : record->refCon;
+}
+
+void SetWRefCon(WindowRef window, SRefCon refCon) {
+    std::lock_guard guard(DisplayMutex());
+    if (WindowRecord* record = LiveWindow(window); record != nullptr) record->refCon = refCon;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <span>
 
 #include "qel/errors.h"
 #include "qel/interpreter.h"
@@ -19,18 +20,23 @@
 
 namespace qel {
 
-// Sends message `id` to receiver with the arguments; answers the result.
-inline Value fqSend(Machine* machine, uint16_t id, Value receiver,
-                    std::initializer_list<Value> arguments = {}) {
+// Sends message `id` to receiver with a row of arguments; answers the result.
+inline Value fqSend(Machine* machine, uint16_t id, Value receiver, std::span<const Value> arguments) {
     auto count = static_cast<int32_t>(arguments.size());
     fqOverflow(machine, -(count + 2));
-    for (auto argument = std::rbegin(arguments); argument != std::rend(arguments); ++argument)
+    for (auto argument = arguments.rbegin(); argument != arguments.rend(); ++argument)
         *--machine->stack = *argument;
     *--machine->stack = makeInteger(count);
     *--machine->stack = receiver;
     fqCallID(machine, id);
     machine->stack += count + 2;
     return machine->accumulator;
+}
+
+// Sends message `id` to receiver with the arguments; answers the result.
+inline Value fqSend(Machine* machine, uint16_t id, Value receiver,
+                    std::initializer_list<Value> arguments = {}) {
+    return fqSend(machine, id, receiver, std::span<const Value>(arguments.begin(), arguments.size()));
 }
 
 // Sends message `id` and raises kRuntimeFailure unless the answer has the tag.

@@ -22,6 +22,7 @@ struct Entry {
     void* object = nullptr;
     uint32_t kind = 0; // 0 while the entry is free
     uint32_t generation = 1;
+    uint32_t length = 0; // bytes behind object, for kBufferHandleKind entries
 };
 
 struct HandleTable {
@@ -49,11 +50,8 @@ uint32_t nextGeneration(uint32_t generation) {
     return generation == kGenerationMask ? 1 : generation + 1;
 }
 
-} // namespace
-
-extern "C" {
-
-uint32_t fqRegisterHandle(Machine* machine, uint32_t kind, void* object) {
+// Registers object under kind with length; answers the id (raises when the table is full).
+uint32_t registerEntry(Machine* machine, uint32_t kind, void* object, uint32_t length) {
     if (kind == 0) fqJump(machine, kRuntimeFailure);
     HandleTable& handles = table();
     uint32_t id;
@@ -73,6 +71,7 @@ uint32_t fqRegisterHandle(Machine* machine, uint32_t kind, void* object) {
             Entry& entry = handles.entries[index];
             entry.object = object;
             entry.kind = kind;
+            entry.length = length;
             id = (entry.generation << kIndexBits) | index;
         } else {
             id = 0;
@@ -82,7 +81,8 @@ uint32_t fqRegisterHandle(Machine* machine, uint32_t kind, void* object) {
     return id;
 }
 
-void* fqLookupHandle(Machine* machine, uint32_t id, uint32_t kind) {
+// The object of the live entry id of kind and its length; raises when there is none.
+void* lookupEntry(Machine* machine, uint32_t id, uint32_t kind, uint32_t* length) {
     HandleTable& handles = table();
     void* object = nullptr;
     bool found;
@@ -90,10 +90,33 @@ void* fqLookupHandle(Machine* machine, uint32_t id, uint32_t kind) {
         std::lock_guard guard(handles.lock);
         Entry* entry = liveEntry(handles, id, kind);
         found = entry != nullptr;
-        if (found) object = entry->object;
+        if (found) {
+            object = entry->object;
+            if (length != nullptr) *length = entry->length;
+        }
     }
     if (!found) fqJump(machine, kRuntimeFailure);
     return object;
+}
+
+} // namespace
+
+extern "C" {
+
+uint32_t fqRegisterHandle(Machine* machine, uint32_t kind, void* object) {
+    return registerEntry(machine, kind, object, 0);
+}
+
+void* fqLookupHandle(Machine* machine, uint32_t id, uint32_t kind) {
+    return lookupEntry(machine, id, kind, nullptr);
+}
+
+uint32_t fqRegisterBuffer(Machine* machine, void* bytes, uint32_t length) {
+    return registerEntry(machine, kBufferHandleKind, bytes, length);
+}
+
+void* fqLookupBuffer(Machine* machine, uint32_t id, uint32_t* length) {
+    return lookupEntry(machine, id, kBufferHandleKind, length);
 }
 
 void fqReleaseHandle(Machine* machine, uint32_t id, uint32_t kind) {
@@ -104,7 +127,7 @@ void fqReleaseHandle(Machine* machine, uint32_t id, uint32_t kind) {
         Entry* entry = liveEntry(handles, id, kind);
         found = entry != nullptr;
         if (found) {
-            *entry = Entry{nullptr, 0, nextGeneration(entry->generation)};
+            *entry = Entry{nullptr, 0, nextGeneration(entry->generation), 0};
             handles.freeIndexes.push_back(id & kIndexMask);
         }
     }

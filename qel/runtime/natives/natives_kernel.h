@@ -12,9 +12,6 @@
 
 namespace qel {
 
-// Handle-table kind of the host buffers KERNEL.LoadFileBuffer compiles ('QSRC').
-constexpr uint32_t kSourceBufferKind = 0x51535243;
-
 // Tests watch the loaders' progress texts ("'%s' is already loaded") through this.
 using LoaderProgressObserver = void (*)(void* context, const char* text);
 void setLoaderProgressObserver(LoaderProgressObserver observer, void* context);

@@ -195,16 +195,18 @@ void KernelLoadFile(Machine* machine) {
     loadDocument(machine, path, nullptr);
 }
 
-// The source text is a host buffer registered in the handle table under
-// kSourceBufferKind, so a stale or forged POINTER is refused instead of read.
+// The source text is a buffer registered in the handle table (kBufferHandleKind), so a
+// stale or forged POINTER, or a size beyond its bytes, is refused instead of read.
 void KernelLoadFileBuffer(Machine* machine) {
     char path[kLoaderPath];
     pathArgument(machine, 1, path);
     Value data = argument(machine, 2, kTagPointer);
     int32_t size = integerOf(argument(machine, 3, kTagInteger));
     if (size < 0) fqJump(machine, kRuntimeFailure);
-    const auto* bytes = static_cast<const uint8_t*>(fqLookupHandle(machine, data.payload, kSourceBufferKind));
-    if (bytes == nullptr && size > 0) fqJump(machine, kRuntimeFailure);
+    uint32_t length = 0;
+    const auto* bytes = static_cast<const uint8_t*>(fqLookupBuffer(machine, data.payload, &length));
+    if ((bytes == nullptr && size > 0) || static_cast<uint32_t>(size) > length)
+        fqJump(machine, kRuntimeFailure);
     AntlrBuffer buffer{bytes, bytes, bytes + size};
     loadDocument(machine, path, &buffer);
 }

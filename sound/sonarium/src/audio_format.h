@@ -10,6 +10,12 @@
 
 #include <platcore/os.h>
 
+class CAudioBuffer;
+class CSoundInputHandler;
+class CSoundOutputHandler;
+struct ExtendedScheduledSoundHeader;
+struct SndChannel;
+
 inline constexpr short kPlayCursor = 0;
 inline constexpr short kReadCursor = 1;
 
@@ -27,6 +33,16 @@ class CAudioFormat : public EngineObject {
     virtual unsigned long GetBestBufferSize(long requested) = 0;
     // Sample frames in bytes of packets.
     virtual unsigned long BytesToFrame(long bytes) = 0;
+    // Installs the format on a Sound Manager channel and fills the scheduled-sound
+    // header's format and callback fields (the output comes back in each completion).
+    virtual long InitSoundChannel(CSoundOutputHandler* output, SndChannel* channel,
+                                  ExtendedScheduledSoundHeader* header, CSoundInputHandler* input) = 0;
+    // Points the header at the bytes of buffer to play: from start (a stream position,
+    // 0 for the buffer's play offset) through limit (the last byte to play, 0 for the end
+    // of its play length).
+    virtual long SetupPlayBuffer(CAudioBuffer* buffer, SndChannel* channel,
+                                 ExtendedScheduledSoundHeader* header, CSoundInputHandler* input,
+                                 unsigned long start, unsigned long limit) = 0;
     virtual short IsVariableCompressed() = 0;
     // Moves a cursor to the first chunk.
     virtual void GoToBeginning(short cursor) = 0;

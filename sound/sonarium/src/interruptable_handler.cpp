@@ -7,6 +7,25 @@ std::atomic<long> CInterruptableHandler::gInterrupt_HandledInInterruptCtr{0};
 std::atomic<long> CInterruptableHandler::gInterrupt_HandledInCooperativeCtr{0};
 std::atomic<long> CInterruptableHandler::gInterrupt_AddedToQueueCtr{0};
 
+namespace {
+
+// Interrupt-time entries running on this thread. Read on the thread itself only, so that
+// another thread's passing entry (which raises a handler's busy counter for a moment)
+// is never taken for this thread's own.
+thread_local int tInterruptDepth = 0;
+
+// Counts this thread into interrupt time for a scope.
+struct InterruptTimeScope {
+    InterruptTimeScope() { ++tInterruptDepth; }
+    ~InterruptTimeScope() { --tInterruptDepth; }
+};
+
+} // namespace
+
+bool CInterruptableHandler::AtInterruptTime() {
+    return tInterruptDepth > 0;
+}
+
 long CInterruptableHandler::GetError() {
     return fError.load();
 }
@@ -45,6 +64,7 @@ long CInterruptableHandler::DoInterrupt(short atInterrupt) {
         }
         UnlockAtIdle();
     } else {
+        InterruptTimeScope scope;
         if (fBusy.fetch_add(1) + 1 == 1 && fLock.load() == 0) {
             if (MyDependanceMustBeLocked(1) == 0) {
                 AddTo_InterruptQueue();

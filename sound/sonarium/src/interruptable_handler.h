@@ -61,6 +61,9 @@ class CInterruptableHandler : public CDTLinkedList {
 
     // Records answer as the error when there is none yet.
     void NoteError(long answer);
+    // True while this thread runs interrupt-time work (inside some handler's
+    // DoInterrupt(1)): such code may not allocate, call timers or open and close devices.
+    static bool AtInterruptTime();
 
     std::atomic<long> fError{0};     // first error of the handler; 0 = healthy
     std::atomic<short> fDisabled{0}; // set while closing or stopping: interrupt work refused

@@ -51,6 +51,10 @@ class CQuickTimeFormat : public CAudioFormat {
     unsigned long GetFileOffset_End(double time, unsigned long scale) override;
     unsigned long GetBestBufferSize(long requested) override;
     unsigned long BytesToFrame(long bytes) override;
+    long InitSoundChannel(CSoundOutputHandler* output, SndChannel* channel,
+                          ExtendedScheduledSoundHeader* header, CSoundInputHandler* input) override;
+    long SetupPlayBuffer(CAudioBuffer* buffer, SndChannel* channel, ExtendedScheduledSoundHeader* header,
+                         CSoundInputHandler* input, unsigned long start, unsigned long limit) override;
     short IsVariableCompressed() override;
     void GoToBeginning(short cursor) override;
     short MoveToChunkInfo(short cursor, unsigned long offset) override;

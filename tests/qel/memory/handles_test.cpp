@@ -60,4 +60,27 @@ TEST_F(Handles, StaleForgedAndWrongKindIdsAreRefused) {
         << "kind 0 marks free entries";
 }
 
+// Buffer entries carry their byte count; one of another kind is no buffer, and a buffer
+// is no entry of another kind.
+TEST_F(Handles, BufferEntriesCarryTheirLength) {
+    char bytes[12] = "hello world";
+    uint32_t id = fqRegisterBuffer(machine, bytes, sizeof bytes);
+    uint32_t length = 0;
+    EXPECT_EQ(fqLookupBuffer(machine, id, &length), bytes);
+    EXPECT_EQ(length, sizeof bytes);
+    EXPECT_EQ(fqLookupBuffer(machine, id, nullptr), bytes);
+    EXPECT_EQ(fqLookupHandle(machine, id, kBufferHandleKind), bytes);
+    EXPECT_EQ(raisedCode(machine, [&] { fqLookupHandle(machine, id, kWindowKind); }), kRuntimeFailure);
+    uint32_t window = fqRegisterHandle(machine, kWindowKind, bytes);
+    EXPECT_EQ(raisedCode(machine, [&] { fqLookupBuffer(machine, window, &length); }), kRuntimeFailure);
+    fqReleaseHandle(machine, window, kWindowKind);
+    fqReleaseHandle(machine, id, kBufferHandleKind);
+    EXPECT_EQ(raisedCode(machine, [&] { fqLookupBuffer(machine, id, &length); }), kRuntimeFailure);
+    // A reused entry starts with its own length, not the old one's.
+    uint32_t plain = fqRegisterHandle(machine, kBufferHandleKind, bytes);
+    EXPECT_EQ(fqLookupBuffer(machine, plain, &length), bytes);
+    EXPECT_EQ(length, 0u);
+    fqReleaseHandle(machine, plain, kBufferHandleKind);
+}
+
 } // namespace

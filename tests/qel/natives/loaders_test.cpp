@@ -165,7 +165,7 @@ TEST_F(Loaders, RepeatedBufferLoadsKeepChunkUseFlat) {
     }
     source += "];";
     ASSERT_LT(rows, 128);
-    uint32_t id = fqRegisterHandle(machine, kSourceBufferKind, source.data());
+    uint32_t id = fqRegisterBuffer(machine, source.data(), static_cast<uint32_t>(source.size()));
     Value data = makeValue(kTagPointer, id);
     Value size = makeInteger(static_cast<int32_t>(source.size()));
     uint64_t baseline = 0;
@@ -178,7 +178,10 @@ TEST_F(Loaders, RepeatedBufferLoadsKeepChunkUseFlat) {
         ASSERT_EQ(gqChunkMark, baseline) << load;
     }
     expectUnlocked();
-    fqReleaseHandle(machine, id, kSourceBufferKind);
+    // A size beyond the buffer's bytes is refused before anything is read.
+    Value beyond = makeInteger(static_cast<int32_t>(source.size() + 1));
+    EXPECT_EQ(callRaises(KernelLoadFileBuffer, gqVoid, {string("big.qe"), data, beyond}), kRuntimeFailure);
+    fqReleaseHandle(machine, id, kBufferHandleKind);
     EXPECT_EQ(callRaises(KernelLoadFileBuffer, gqVoid, {string("big.qe"), data, size}), kRuntimeFailure);
     EXPECT_EQ(callRaises(KernelLoadFileBuffer, gqVoid, {string("big.qe"), data, makeInteger(-1)}),
               kRuntimeFailure);

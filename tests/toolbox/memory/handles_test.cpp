@@ -128,3 +128,37 @@ TEST(Pointers, AllocateSizeAndDispose) {
 }
 
 } // namespace
+
+namespace {
+
+// The test switch: with it on, every resize of an unlocked block moves it, whatever the
+// size; locked blocks stay put; the contents always survive.
+TEST(Handles, MovingSwitchMovesUnlockedBlocksOnEveryResize) {
+    toolbox::memory::SetMoveUnlockedBlocksOnResize(true);
+    Handle handle = NewHandle(8);
+    std::memcpy(*handle, "abcdefgh", 8);
+    struct Step {
+        Size size;
+        bool locked;
+        bool moves;
+    } steps[] = {
+        {8, false, true}, {4, false, true}, {4000, false, true}, {16, true, false}, {8, true, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.size);
+        if (step.locked) HLock(handle);
+        char* before = *handle;
+        SetHandleSize(handle, step.size);
+        EXPECT_EQ(MemError(), noErr);
+        EXPECT_EQ(GetHandleSize(handle), step.size);
+        EXPECT_EQ(*handle != before, step.moves);
+        EXPECT_EQ(std::memcmp(*handle, "abcd", 4), 0);
+        HUnlock(handle);
+    }
+    toolbox::memory::SetMoveUnlockedBlocksOnResize(false);
+    char* before = *handle;
+    SetHandleSize(handle, 2);
+    EXPECT_EQ(*handle, before);
+    DisposeHandle(handle);
+}
+
+} // namespace

@@ -15,10 +15,11 @@ struct WindowDeleter {
 };
 using OwnedWindow = std::unique_ptr<WindowRecord, WindowDeleter>;
 
-// Makes a window of the class over content, expecting success.
-inline OwnedWindow MakeWindow(Rect content, WindowClass windowClass = kDocumentWindowClass) {
+// Makes a window of the class and attributes over content, expecting success.
+inline OwnedWindow MakeWindow(Rect content, WindowClass windowClass = kDocumentWindowClass,
+                              WindowAttributes attributes = 0) {
     WindowRef window = nullptr;
-    EXPECT_EQ(CreateNewWindow(windowClass, 0, &content, &window), noErr);
+    EXPECT_EQ(CreateNewWindow(windowClass, attributes, &content, &window), noErr);
     return OwnedWindow(window);
 }
 

@@ -60,12 +60,20 @@ TEST_F(Windows, BoundsOfTheFrameParts) {
         EXPECT_TRUE(Same(bounds, Rect{static_cast<SInt16>(100 - entry.titleBar), 50, 300, 450}));
         ASSERT_EQ(GetWindowBounds(window.get(), kWindowTitleBarRgn, &bounds), noErr);
         EXPECT_TRUE(Same(bounds, Rect{static_cast<SInt16>(100 - entry.titleBar), 50, 100, 450}));
-        EXPECT_EQ(GetWindowBounds(window.get(), 7, &bounds), errWindowRegionCodeInvalid);
+        EXPECT_EQ(GetWindowBounds(window.get(), 99, &bounds), errWindowRegionCodeInvalid);
     }
     // An empty content rectangle at the origin gives the frame's insets (how the player measures them).
-    Rect empty{0, 0, 0, 0};
+    OwnedWindow empty = MakeWindow(kDocumentWindowClass, Rect{0, 0, 0, 0});
+    ASSERT_NE(empty, nullptr);
+    Rect structure;
+    ASSERT_EQ(GetWindowBounds(empty.get(), kWindowStructureRgn, &structure), noErr);
+    EXPECT_TRUE(Same(structure, Rect{-22, 0, 0, 0}));
+    SizeWindow(empty.get(), 30, 20, true); // and it can grow from there
+    ASSERT_EQ(GetWindowBounds(empty.get(), kWindowContentRgn, &structure), noErr);
+    EXPECT_TRUE(Same(structure, Rect{0, 0, 20, 30}));
+    Rect inverted{10, 10, 0, 0};
     WindowRef none = nullptr;
-    EXPECT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &empty, &none), paramErr);
+    EXPECT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &inverted, &none), paramErr);
     EXPECT_EQ(none, nullptr);
 }
 

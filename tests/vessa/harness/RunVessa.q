@@ -3,8 +3,11 @@
 -- that plug-ins importing the player's module load here too.
 module is RunVessa
 import KERNEL;
+use
+    gModifiers; -- the modifier keys (vessa/qel/modifiers.q)
 end;
 
 program RunVessa(...) do
+    gModifiers := oModifiers.Dub();
     oTestHarness.RUN();
 end;

@@ -13,11 +13,14 @@
 //                                                                 Liberation Mono for 22)
 //   16384 Osaka                                                  -> IPA Gothic (Japanese)
 //
-// Every other number draws with the application font. Characters that the chosen
+// Every other installed family (fontconfig's list) gets a number of its own, the same for
+// the life of the process, that draws in it; installed families the table above names
+// keep the classic number. Every other number draws with the application font. Characters that the chosen
 // font lacks (Japanese text in a Roman family, say) are drawn with IPA Gothic,
 // then DejaVu Sans.
 #pragma once
 
+#include <toolbox/script.h>
 #include <toolbox/types.h>
 
 #include <span>
@@ -49,12 +52,16 @@ enum : UInt8 {
 };
 
 // The family number of a family name (a length-prefixed string, compared without regard
-// to case; classic names such as "Geneva" and installed names such as "DejaVu Serif" both
-// answer). An unknown name gives 0, the system font.
+// to case; classic names such as "Geneva" and installed names such as "DejaVu Serif" or
+// "IPAPGothic" all answer). An unknown name gives 0, the system font.
 TOOLBOX_API void GetFNum(const unsigned char* name, SInt16* familyID);
-// The classic name of a family number as a length-prefixed string (name[0] is the length);
-// an unknown number gives the empty string.
+// The name of a family number as a length-prefixed string (name[0] is the length): the
+// classic name, or the installed family's for a number of its own; an unknown number gives
+// the empty string.
 TOOLBOX_API void GetFontName(SInt16 familyID, std::span<unsigned char, 256> name);
+// The script of a family: Japanese for Osaka and for installed families whose fonts cover
+// Japanese, Roman for every other family and for unknown numbers.
+TOOLBOX_API ScriptCode FontToScript(SInt16 familyID);
 // The family number of the application font (1).
 TOOLBOX_API SInt16 GetAppFont();
 // The family number of the system font (0).

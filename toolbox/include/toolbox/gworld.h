@@ -112,7 +112,8 @@ TOOLBOX_API void LockPortBits(CGrafPtr port);
 TOOLBOX_API void UnlockPortBits(CGrafPtr port);
 
 // Makes a port over pixels owned by the caller (windows, backends): bounds (0, 0, width,
-// height), clip unlimited, visible region the whole port. The pixels must outlive the port.
+// height), clip unlimited, visible region the whole port. The pixels must outlive the port;
+// a port with a width or height of 0 may have none.
 TOOLBOX_API OSErr NewPortForPixels(GrafPtr* port, std::uint32_t* pixels, SInt32 rowBytes, SInt16 width,
                                    SInt16 height);
 // Releases a port made by NewPortForPixels (or a world).

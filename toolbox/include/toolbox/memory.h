@@ -54,3 +54,13 @@ TOOLBOX_API Size GetPtrSize(Ptr pointer);
 TOOLBOX_API void BlockMove(const void* source, void* destination, Size byteCount);
 // Same as BlockMove; kept as a separate name because natives use both.
 TOOLBOX_API void BlockMoveData(const void* source, void* destination, Size byteCount);
+
+namespace toolbox::memory {
+
+// Test switch: while on, every SetHandleSize of an unlocked block moves it to fresh
+// storage (even when it shrinks or stays the same size) and frees the old bytes, so a
+// caller that kept an address across a resize reads freed memory, which the sanitizers
+// report. Off by default; process-wide.
+TOOLBOX_API void SetMoveUnlockedBlocksOnResize(bool on);
+
+} // namespace toolbox::memory

@@ -45,6 +45,16 @@ enum : OSStatus {
     menuItemNotFoundErr = -5620 // no item of that number
 };
 
+// Resource types whose installed things AppendResMenu lists: the font families.
+inline constexpr ResType kFontResourceType = MakeFourCharCode("FONT");
+inline constexpr ResType kFontFamilyResourceType = MakeFourCharCode("FOND");
+
+// A new empty menu of that ID, titled by a length-prefixed string (null for no title);
+// null when no memory is left. The caller owns it until DisposeMenu.
+TOOLBOX_API MenuRef NewMenu(MenuID menuID, const unsigned char* title);
+// Appends an item for each installed thing of a resource type: for 'FONT' (and 'FOND') the
+// installed font families, sorted without regard to case, each once. Other types add nothing.
+TOOLBOX_API void AppendResMenu(MenuRef menu, ResType type);
 // A new menu from the 'MENU' resource of that ID; null when it is missing (ResError says
 // resNotFound) or its bytes are malformed.
 TOOLBOX_API MenuRef GetMenu(SInt16 resourceID);

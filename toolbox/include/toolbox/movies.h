@@ -35,9 +35,8 @@ using Movie = MovieRecord*;
 using Track = TrackRecord*;
 using Media = MediaRecord*;
 
-using TimeValue = SInt32;     // a time in units of a time scale
-using TimeScale = SInt32;     // units per second
-using UnsignedFixed = UInt32; // unsigned 16.16 fixed point (44100 Hz is 0xAC440000)
+using TimeValue = SInt32; // a time in units of a time scale
+using TimeScale = SInt32; // units per second
 
 inline constexpr OSType SoundMediaType = MakeFourCharCode("soun");
 inline constexpr OSType VideoMediaType = MakeFourCharCode("vide");

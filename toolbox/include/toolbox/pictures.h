@@ -45,3 +45,7 @@ TOOLBOX_API OSErr GetPicturePixels(PicHandle picture, PicturePixels& pixels);
 TOOLBOX_API OSErr NewPictureFromPNG(std::span<const unsigned char> png, PicHandle* picture);
 // Disposes a picture record the caller owns (a detached or self-made one).
 TOOLBOX_API void KillPicture(PicHandle picture);
+// Draws the picture into the current port, its frame scaled onto destination (nearest pixel),
+// composited over what is there by its alpha, within the port's clip and visible regions.
+// A picture that cannot be decoded draws nothing (QDError answers why).
+TOOLBOX_API void DrawPicture(PicHandle picture, const Rect* destination);

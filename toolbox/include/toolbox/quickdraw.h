@@ -32,6 +32,10 @@ TOOLBOX_API Boolean EqualRect(const Rect* a, const Rect* b);
 TOOLBOX_API Boolean PtInRect(Point point, const Rect* rect);
 // Sets a point from its horizontal and vertical position.
 TOOLBOX_API void SetPt(Point* point, SInt16 h, SInt16 v);
+// Maps a point from the source rectangle onto the destination, scaling each axis (as MapRgn).
+TOOLBOX_API void MapPt(Point* point, const Rect* source, const Rect* destination);
+// Maps a rectangle's corners from the source rectangle onto the destination.
+TOOLBOX_API void MapRect(Rect* rect, const Rect* source, const Rect* destination);
 
 // ---- Colours, pen and operation colour of the current port ----
 

@@ -33,23 +33,25 @@ using OSStatus = std::int32_t;
 using OSType = std::uint32_t;
 using FourCharCode = std::uint32_t;
 using ResType = std::uint32_t;
-using Size = long;     // byte count of a block; never negative for a valid block
-using Ptr = char*;     // a non-relocatable block
-using Handle = char**; // a relocatable block: points at its master pointer
+using Size = long;            // byte count of a block; never negative for a valid block
+using Ptr = char*;            // a non-relocatable block
+using Handle = char**;        // a relocatable block: points at its master pointer
+using UnsignedFixed = UInt32; // unsigned 16.16 fixed point (44100 Hz is 0xAC440000)
 
 // Error codes the toolbox reports (OSErr values).
 enum : OSErr {
     noErr = 0,
-    ioErr = -36,           // a file could not be written or read
-    paramErr = -50,        // an argument is out of range or malformed
-    memFullErr = -108,     // not enough memory, or a locked block cannot grow
-    nilHandleErr = -109,   // the handle is null, disposed or not a handle of ours
-    memWZErr = -111,       // the pointer is not a block of ours
-    memLockedErr = -117,   // the operation needs an unlocked block
-    rgnOverflowErr = -147, // a region grew beyond what its format can hold
-    rgnDataErr = -149,     // flattened region data is malformed
-    qdNoPortErr = -150,    // no port is current or the port is invalid
-    cDepthErr = -157       // the pixel depth or format is not supported
+    userCanceledErr = -128, // the user cancelled (a dialog's Cancel)
+    ioErr = -36,            // a file could not be written or read
+    paramErr = -50,         // an argument is out of range or malformed
+    memFullErr = -108,      // not enough memory, or a locked block cannot grow
+    nilHandleErr = -109,    // the handle is null, disposed or not a handle of ours
+    memWZErr = -111,        // the pointer is not a block of ours
+    memLockedErr = -117,    // the operation needs an unlocked block
+    rgnOverflowErr = -147,  // a region grew beyond what its format can hold
+    rgnDataErr = -149,      // flattened region data is malformed
+    qdNoPortErr = -150,     // no port is current or the port is invalid
+    cDepthErr = -157        // the pixel depth or format is not supported
 };
 
 // A point in 16-bit coordinates: v is the vertical, h the horizontal position.

@@ -1,0 +1,16 @@
+// What the plug-in remembers of the system at start-up, for the natives that need it.
+#pragma once
+
+#include <cstdint>
+
+namespace scribl {
+
+// The keyboard script at start-up; focused fields give the keyboard back to it.
+extern int16_t _TextKeyboardScriptCode;
+// The system script at start-up.
+extern int16_t _TextSystemScriptCode;
+// Whether the system offers antialiased text; measuring consults the antialiasing
+// state only when it does.
+extern uint8_t _TextHasAntialias;
+
+} // namespace scribl

@@ -1,0 +1,18 @@
+# Compares the natives table of a module stub (STUB), in selector order from 1, with the
+# names listed one a line in EXPECTED.
+file(STRINGS ${STUB} lines REGEX "^    [A-Za-z_][A-Za-z0-9_]*, // [0-9]+$")
+set(actual)
+foreach(line ${lines})
+    string(REGEX REPLACE "^    ([A-Za-z_][A-Za-z0-9_]*), // ([0-9]+)$" "\\2 \\1" entry "${line}")
+    list(APPEND actual "${entry}")
+endforeach()
+file(STRINGS ${EXPECTED} names)
+set(expected)
+set(selector 1)
+foreach(name ${names})
+    list(APPEND expected "${selector} ${name}")
+    math(EXPR selector "${selector} + 1")
+endforeach()
+if(NOT actual STREQUAL expected)
+    message(FATAL_ERROR "natives out of selector order:\n  expected ${expected}\n  found    ${actual}")
+endif()

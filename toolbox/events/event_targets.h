@@ -1,0 +1,41 @@
+// Event targets and their handler stacks, and the dispatch that runs a chain of
+// handlers with no toolbox lock held.
+#pragma once
+
+#include "events/event_object.h"
+
+#include <memory>
+
+namespace toolbox::events {
+
+// The standard handler a target has at the bottom of its stack.
+enum class StandardHandler { None, Application, Window };
+
+// Makes the target of a new window, with the standard window handler when asked.
+EventTargetRef MakeWindowTarget(WindowRecord* window, bool standardHandler);
+// Forgets a window's target; a dispatch in progress finishes with what it had.
+void DisposeWindowTarget(EventTargetRef target);
+
+// The standard handlers (standard_app_handler.cpp, standard_window_handler.cpp).
+OSStatus RunStandardApplicationHandler(EventHandlerCallRef call, EventRef event);
+OSStatus RunStandardWindowHandler(EventHandlerCallRef call, EventRef event, WindowRecord* window);
+
+// Sends a new event of a window class and kind to the window; for the helpers that build
+// their parameters first, see SendToWindow below.
+OSStatus SendToWindow(WindowRecord* window, EventRef event);
+
+// Sends an event the loop took from the queue where it belongs (event_loop.cpp): window
+// events to their window, keys to the focus after the key-equivalent matcher, the rest to
+// the application.
+OSStatus RouteEvent(EventRef event);
+// Hands an Apple Event notice to the Apple Event Manager (the application's standard handling).
+OSStatus HandleAppleEventNotice(EventRef event);
+
+// Sends a window its update event now (kEventWindowUpdate), for loops that take updates
+// themselves but leave other windows' to their handlers.
+OSStatus DispatchWindowUpdate(WindowRecord* window);
+
+// The event being dispatched on this thread (innermost), or null.
+EventRef CurrentDispatchedEvent();
+
+} // namespace toolbox::events

@@ -1,0 +1,61 @@
+// Script Manager: the process-wide script settings and the scripts of fonts.
+#include "keyboard/us_layout.h"
+
+#include <toolbox/fonts.h>
+#include <toolbox/gworld.h>
+#include <toolbox/script.h>
+
+#include <atomic>
+
+namespace {
+
+// Largest script code a setting takes.
+constexpr long kLastScript = 32;
+
+std::atomic<long> systemScript{smRoman};
+std::atomic<long> keyboardScript{smRoman};
+
+// The setting behind a selector, or null.
+std::atomic<long>* Setting(SInt16 selector) {
+    switch (selector) {
+    case smSysScript:
+        return &systemScript;
+    case smKeyScript:
+        return &keyboardScript;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+long GetScriptManagerVariable(SInt16 selector) {
+    std::atomic<long>* setting = Setting(selector);
+    return setting != nullptr ? setting->load() : 0;
+}
+
+OSErr SetScriptManagerVariable(SInt16 selector, long value) {
+    std::atomic<long>* setting = Setting(selector);
+    if (setting == nullptr) return smBadVerb;
+    if (value < 0 || value > kLastScript) return paramErr;
+    setting->store(value);
+    return noErr;
+}
+
+long GetScriptVariable(ScriptCode script, SInt16 selector) {
+    if (script == smSystemScript) script = static_cast<ScriptCode>(systemScript.load());
+    if (script == smCurrentScript) script = FontScript();
+    switch (selector) {
+    case smScriptAppFond:
+        return script == smJapanese ? kFontOsaka : applFont;
+    case smKCHRCache:
+        return script == smRoman ? reinterpret_cast<long>(toolbox::keyboard::UsLayout()) : 0;
+    default:
+        return 0;
+    }
+}
+
+ScriptCode FontScript() {
+    GrafPtr port = CurrentPort();
+    return FontToScript(port != nullptr ? port->textFont : SInt16{applFont});
+}
