@@ -4,6 +4,7 @@ module is EditVessa
 import KERNEL;
 use
     gModifiers; -- the modifier keys (vessa/qel/modifiers.q)
+    gCache; -- the URL cache, a cURLCache (vessa/qel/urls.q)
 end;
 
 program EditVessa(...) do

@@ -5,6 +5,7 @@ module is RunVessa
 import KERNEL;
 use
     gModifiers; -- the modifier keys (vessa/qel/modifiers.q)
+    gCache; -- the URL cache, a cURLCache (vessa/qel/urls.q)
 end;
 
 program RunVessa(...) do

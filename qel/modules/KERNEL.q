@@ -107,6 +107,12 @@ class ANY has
     end;
     -- Releases what self holds outside qel; nothing here.
     Terminate() do end;
+    -- A value answers Evaluate and Ready as a finished run answering it would: a future
+    -- is replaced by its result in place once any resolution finds its run finished (a
+    -- later start, another Evaluate), so code written for a FUTURE may find the result
+    -- there instead. FUTURE redefines both with its natives.
+    Evaluate() do result := self; end;
+    Ready() do result := true; end;
     binary =(other) do result := self.Equal(other); end;
     binary <>(other) do result := self.NotEqual(other); end;
 end;

@@ -16,11 +16,16 @@ std::atomic<WallClockSource*> installedSource{nullptr};
 // Seconds from 1904-01-01 to 1970-01-01: 66 years, 17 of them leap years.
 constexpr SInt64 kSecondsFrom1904To1970 = (66LL * 365 + 17) * 86400;
 
-// The local calendar fields of now, with TZ read afresh.
-std::tm LocalNow() {
+// The installed source's instant, or the system clock's.
+SInt64 UnixNow() {
     static SystemWallClock systemClock;
     WallClockSource* source = installedSource.load(std::memory_order_acquire);
-    std::time_t now = static_cast<std::time_t>((source != nullptr ? source : &systemClock)->NowUnixSeconds());
+    return (source != nullptr ? source : &systemClock)->NowUnixSeconds();
+}
+
+// The local calendar fields of now, with TZ read afresh.
+std::tm LocalNow() {
+    std::time_t now = static_cast<std::time_t>(UnixNow());
     tzset(); // localtime_r does not look at TZ again by itself
     std::tm local{};
     localtime_r(&now, &local);
@@ -46,6 +51,10 @@ void ManualWallClock::Advance(SInt64 seconds) {
 // Installs a test source, or the system's clock again for null.
 void SetWallClockSource(WallClockSource* source) {
     installedSource.store(source, std::memory_order_release);
+}
+
+SInt64 GetUnixTime() {
+    return UnixNow();
 }
 
 // The local date and time.

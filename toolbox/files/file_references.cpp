@@ -1,5 +1,8 @@
 // File references: the process-wide table of canonical paths behind FSRef ids.
 //
+// A path in the table is canonical (realpath) except that its last name may be a link
+// that MakeRefOfItem did not follow; either way one item has one path and one id.
+//
 // An FSRef of ours holds, in native byte order, kReferenceTag in its first four bytes and
 // the 32-bit id of its path (index + 1 in the table) in the next four; the other bytes are
 // zero. A reference with another tag, an id outside the table or stray bytes was not made
@@ -89,6 +92,33 @@ OSStatus MakeRefFromPath(std::string_view path, FSRef& ref, bool* isDirectory) {
         if (id == 0) return memFullErr;
         FillRef(ref, id);
         if (isDirectory) *isDirectory = S_ISDIR(status.st_mode);
+        return noErr;
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    }
+}
+
+// Resolves the folder part of path and makes the reference of the last name in it, a
+// link not followed. A path without a last name ("/", "a/", ".", "..") is resolved whole.
+OSStatus MakeRefOfItem(std::string_view path, FSRef& ref) {
+    if (path.find('\0') != std::string_view::npos) return paramErr;
+    std::size_t slash = path.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return MakeRefFromPath(path, ref);
+    try {
+        std::string folder = slash == std::string_view::npos ? std::string(".")
+                             : slash == 0                    ? std::string("/")
+                                                             : std::string(path.substr(0, slash));
+        std::unique_ptr<char, decltype(&std::free)> resolved(realpath(folder.c_str(), nullptr), &std::free);
+        if (!resolved) return OSStatusFromErrno(errno);
+        std::string item = resolved.get();
+        if (item.back() != '/') item += '/';
+        item += name;
+        struct stat status;
+        if (lstat(item.c_str(), &status) != 0) return OSStatusFromErrno(errno);
+        UInt32 id = IdOfPath(item);
+        if (id == 0) return memFullErr;
+        FillRef(ref, id);
         return noErr;
     } catch (const std::bad_alloc&) {
         return memFullErr;

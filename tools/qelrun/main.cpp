@@ -8,8 +8,13 @@
 // run from memory: its bundle is never written, and without -L it has no folder at all.
 // Otherwise the bundle lies in a temporary folder, whose "modules" folder links the
 // libraries (compiled modules, plug-in bundles) of the -L folders, which are looked in
-// both when compiling and when running. The status is 0 when the run ends with error 0 (a cancel included);
-// any other error is printed as "error <decimal> (0x<hex>)" and the status is 1.
+// both when compiling and when running. The status is 0 when the run ends with error 0 (a
+// cancel included), and nothing is printed. Any other error is printed on one line as
+// "error <decimal> (0x<hex>)", followed by the code's name where the kernel has one, "at
+// FILE:LINE" of the send that raised it (the program is compiled with line marks), "(sent
+// from FILE:LINE)" when that send lies in a module the program entered (a KERNEL method)
+// and, for a message the receiver does not understand, "message M not understood by
+// CLASS"; the status is then 1.
 
 #include <dirent.h>
 #include <ftw.h>
@@ -29,6 +34,7 @@
 #include "modules/module_loader_compile.h"
 #include "qel/kernel.h"
 #include "qel/modules.h"
+#include "qel/reports.h"
 
 extern char** environ;
 
@@ -161,8 +167,48 @@ int failToLink(const std::string& folder) {
     return 1;
 }
 
+// What the kernel told of the run's failure.
+struct FailureReport {
+    bool told = false;
+    int32_t code = 0;
+    std::string codeName;
+    std::string file;
+    int32_t line = 0;
+    std::string callerFile;
+    int32_t callerLine = 0;
+    std::string message;
+    std::string receiverClass;
+};
+
+FailureReport gFailure;
+
+void rememberFailure(const QelFailure* failure) {
+    gFailure.told = true;
+    gFailure.code = failure->code;
+    gFailure.codeName = failure->codeName != nullptr ? failure->codeName : "";
+    gFailure.file = failure->file != nullptr ? failure->file : "";
+    gFailure.line = failure->line;
+    gFailure.callerFile = failure->callerFile != nullptr ? failure->callerFile : "";
+    gFailure.callerLine = failure->callerLine;
+    gFailure.message = failure->message != nullptr ? failure->message : "";
+    gFailure.receiverClass = failure->receiverClass != nullptr ? failure->receiverClass : "";
+}
+
+// Prints the code, then what the kernel told of it, on one line.
 int fail(int32_t code) {
-    std::fprintf(stderr, "error %d (0x%08X)\n", code, static_cast<unsigned>(code));
+    std::string text = "error " + std::to_string(code);
+    char hexadecimal[16];
+    std::snprintf(hexadecimal, sizeof hexadecimal, " (0x%08X)", static_cast<unsigned>(code));
+    text += hexadecimal;
+    if (gFailure.told && gFailure.code == code) {
+        if (!gFailure.codeName.empty()) text += " " + gFailure.codeName;
+        if (!gFailure.file.empty()) text += " at " + gFailure.file + ":" + std::to_string(gFailure.line);
+        if (!gFailure.callerFile.empty())
+            text += " (sent from " + gFailure.callerFile + ":" + std::to_string(gFailure.callerLine) + ")";
+        if (!gFailure.message.empty())
+            text += ": message " + gFailure.message + " not understood by " + gFailure.receiverClass;
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
     return 1;
 }
 
@@ -191,6 +237,7 @@ int main(int argc, char** argv) {
     const char* compiler = outsideCompiler();
     std::vector<uint8_t> image;
     if (compiler == nullptr && !compileHere(source, image, libraries)) return 1;
+    fqSetFailureListener(rememberFailure);
     int32_t code = 0;
     if (compiler == nullptr && libraries.empty()) {
         // Nothing to put in a folder: the program runs with none of its own, its imports

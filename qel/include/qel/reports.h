@@ -30,6 +30,28 @@ typedef void (*QelReportListener)(bool error, const char* file, int32_t line, co
 // Installs the listener (null removes it); the kernel itself never installs one.
 QEL_API void fqSetReportListener(QelReportListener listener);
 
+// What a developer tool is told of a main program that ended with an error. Strings
+// stay valid only during the call.
+struct QelFailure {
+    int32_t code;              // the error code the run ended with
+    const char* codeName;      // "runtime failure", "reported errors", "out of memory"; null
+                               // for a code the kernel has no name for
+    const char* file;          // source file of the send that raised; null when the routine
+                               // that raised carries no line marks (compiled without debug)
+    int32_t line;              // its line; 0 with no file
+    const char* callerFile;    // when that send lies in a module the program entered from
+                               // another (a KERNEL method, a library), the source file of
+                               // the nearest send outside that module; else null
+    int32_t callerLine;        // its line; 0 with no callerFile
+    const char* message;       // a message the receiver does not understand, else null
+    const char* receiverClass; // the class of that receiver, else null
+};
+// Receives the failure of the main program of fqRunMain; for developer tools only.
+typedef void (*QelFailureListener)(const QelFailure* failure);
+// Installs the listener (null removes it); the kernel itself never installs one. While
+// none is installed the kernel notes nothing of where raises happen.
+QEL_API void fqSetFailureListener(QelFailureListener listener);
+
 // Errors counted since the last reset.
 QEL_API int32_t fqReportedErrorCount();
 // Starts a new count (at the start of a load).

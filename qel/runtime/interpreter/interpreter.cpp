@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "interpreter/failure_sites.h"
 #include "interpreter/interpreter_collection.h"
 #include "interpreter/interpreter_operators.h"
 #include "interpreter/interpreter_routine_form.h"
@@ -73,9 +74,16 @@ struct ActivationStack {
     fqJump(machine, kRuntimeFailure);
 }
 
-// The checks of fqOverflow, inline on the interpreter's hot path: room to push one slot.
-inline void reserveOne(Machine* machine) {
-    if (machine->stack <= machine->stackLimit) fail(machine);
+// Raises from the instruction at pc of the running activation a (see raiseFrom).
+[[noreturn]] inline void failAt(Machine* machine, const Activation* a, const uint8_t* pc,
+                                int32_t code = kRuntimeFailure) {
+    raiseFrom(machine, a, pc, code);
+}
+
+// The checks of fqOverflow, inline on the interpreter's hot path: room to push one slot
+// (for the instruction at pc of a, when given; see failAt).
+inline void reserveOne(Machine* machine, const Activation* a, const uint8_t* pc) {
+    if (machine->stack <= machine->stackLimit) failAt(machine, a, pc);
     if (machine->stack - 1 < machine->stackLowest) machine->stackLowest = machine->stack - 1;
 }
 
@@ -133,7 +141,7 @@ inline void runLeafRoutine(Machine* m, ModuleRecord* module, const uint8_t* star
     if (*leaf != OP_NATIVE) {
         // An empty routine: its result slot would be pushed and popped again with nothing
         // run between, so only the room for it and the argument check remain; it answers NONE.
-        reserveOne(m);
+        reserveOne(m, nullptr, nullptr);
         const Value* slots = m->stack - 1;
         if (slots[kSlotCount].tag != kTagInteger ||
             integerOf(slots[kSlotCount]) < static_cast<int8_t>(start[1]))
@@ -141,7 +149,7 @@ inline void runLeafRoutine(Machine* m, ModuleRecord* module, const uint8_t* star
         storeValue(m->accumulator, kVoid);
         return;
     }
-    reserveOne(m);
+    reserveOne(m, nullptr, nullptr);
     storeValue(*--m->stack, kVoid);
     CallFrame frame{m->stack, m->frame, module};
     m->frame = &frame;
@@ -207,9 +215,40 @@ inline void enterActivation(Machine* machine, Activation* entry, ModuleRecord* m
     machine->frame = &entry->frame;
 }
 
+// Hands a raise leaving the loop of s to the failure notes; catcher lies in the frame of
+// the code that caught it. Around a call out of the loop, a and pc are where the running
+// activation stood. In fqDecode's catcher they are null, for the raise then came from the
+// loop itself, which noted where with failAt (or, for the checks of malformed code, not
+// at all). Outer activations of the loop offer their sends while the failure lacks
+// positions.
+[[gnu::cold, gnu::noinline]] void noteLeavingRaise(ActivationStack& s, const Activation* a, const uint8_t* pc,
+                                                   const RaiseSignal& signal, const void* catcher) {
+    if (a == nullptr) {
+        InlineRaise raised = takeInlineRaise(s.machine, signal);
+        const auto* noted = static_cast<const Activation*>(raised.activation);
+        if (noted >= &s.entries[0] && noted < &s.entries[kInlineDepth]) {
+            a = noted;
+            pc = raised.pc;
+        }
+    }
+    if (a == nullptr) {
+        noteRaiseLeaving(s.machine, signal, catcher, nullptr, nullptr, nullptr);
+        return;
+    }
+    // Between a send's `pc = start` and the entry of its activation, pc already stands at
+    // the start of the routine entered, which may be a's own: a point the loop never
+    // raises at otherwise, since every instruction moves pc past its opcode first.
+    if (pc != nullptr && (pc < a->block || pc > a->end || pc == routineStart(a->block))) pc = a->resume;
+    bool unplaced = noteRaiseLeaving(s.machine, signal, catcher, a->module, a->block, pc);
+    for (const Activation* outer = a - 1; unplaced && outer >= s.entries; --outer)
+        unplaced = positionRaise(outer->module, outer->block, outer->resume);
+}
+
 // Runs activation s.top of s from pc until the bottom one returns; raises leave by
-// exception.
-void run(ActivationStack& s, const uint8_t* pc) {
+// exception. The noting form (while a developer tool listens for failures) catches the
+// raises of its calls out to note where it stood, and throws them on: catchers make every
+// raise unwind further, so the plain form has none.
+template <bool Noting> void run(ActivationStack& s, const uint8_t* pc) {
     static void* const dispatch[256] = {
 #define QEL_OPCODE_LABELS
 #include "interpreter/interpreter_labels.inc"
@@ -229,10 +268,23 @@ void run(ActivationStack& s, const uint8_t* pc) {
     // copy as last written: undo code sets the accumulator before it reads it.
     Value acc = m->accumulator;
 
+    // A call out of the loop. In the noting form a raise from it tells the failure notes
+    // where the loop stood on its way out, and goes on unchanged. Only calls out are
+    // covered: a catcher around the whole loop would cost its every send registers and moves.
 #define SYNCED(...)                                                                                          \
     do {                                                                                                     \
         storeValue(m->accumulator, acc);                                                                     \
-        __VA_ARGS__;                                                                                         \
+        if constexpr (Noting) {                                                                              \
+            try {                                                                                            \
+                __VA_ARGS__;                                                                                 \
+            } catch (const RaiseSignal& signal) {                                                            \
+                char here;                                                                                   \
+                noteLeavingRaise(s, a, pc, signal, &here);                                                   \
+                throw;                                                                                       \
+            }                                                                                                \
+        } else {                                                                                             \
+            __VA_ARGS__;                                                                                     \
+        }                                                                                                    \
         acc = m->accumulator;                                                                                \
     } while (0)
 #define FETCH(ID)                                                                                            \
@@ -277,7 +329,8 @@ skip_debug:
     pc = skipDebugMarks(pc);
     NEXT;
 op_arguments:
-    if (slots[kSlotCount].tag != kTagInteger || integerOf(slots[kSlotCount]) < S8) fail(m);
+    // Too few arguments: the send into the routine failed.
+    if (slots[kSlotCount].tag != kTagInteger || integerOf(slots[kSlotCount]) < S8) failAt(m, a, nullptr);
     pc += 1;
     NEXT;
 op_fetch_long : {
@@ -352,7 +405,7 @@ enter_method:
         a->resume = pc;
         pc = start;
     }
-    reserveOne(m);
+    reserveOne(m, a, pc);
     storeValue(*--m->stack, kVoid);
     enterActivation(m, a + 1, method->owner->module, method->code);
     a += 1;
@@ -434,7 +487,7 @@ op_count:
 op_argument : {
     Value index = acc;
     if (index.tag != kTagInteger || integerOf(index) < 1 || integerOf(index) > integerOf(slots[kSlotCount]))
-        fail(m);
+        failAt(m, a, pc);
     acc = slots[integerOf(index) + 2];
     NEXT;
 }
@@ -482,7 +535,7 @@ op_drop_count : {
     NEXT;
 }
 op_push:
-    reserveOne(m);
+    reserveOne(m, a, pc);
     *--m->stack = acc;
     NEXT;
 op_push_extra : {
@@ -512,7 +565,7 @@ link_handler:
     }
     NEXT;
 op_raise:
-    fqJump(m, m->error);
+    failAt(m, a, pc, m->error);
 op_done:
     if (!a->linked) fail(m);
     fqUnlinkHandler(m, &a->handler);
@@ -524,19 +577,19 @@ op_clear:
     m->error = 0;
     NEXT;
 op_jump_true_long:
-    if (acc.tag != kTagBoolean) fail(m);
+    if (acc.tag != kTagBoolean) failAt(m, a, pc);
     pc = acc.payload != 0 ? block + U16 : pc + 2;
     NEXT;
 op_jump_true:
-    if (acc.tag != kTagBoolean) fail(m);
+    if (acc.tag != kTagBoolean) failAt(m, a, pc);
     pc = acc.payload != 0 ? block + U8 : pc + 1;
     NEXT;
 op_jump_false_long:
-    if (acc.tag != kTagBoolean) fail(m);
+    if (acc.tag != kTagBoolean) failAt(m, a, pc);
     pc = acc.payload == 0 ? block + U16 : pc + 2;
     NEXT;
 op_jump_false:
-    if (acc.tag != kTagBoolean) fail(m);
+    if (acc.tag != kTagBoolean) failAt(m, a, pc);
     pc = acc.payload == 0 ? block + U8 : pc + 1;
     NEXT;
 op_return:
@@ -629,7 +682,7 @@ op_operator : {
     if (*pc == OP_CALL) {
         ++pc;
         Value answer;
-        if (sendOperator(m, index, answer)) {
+        if (sendOperator(m, index, answer, a, pc)) {
             acc = answer;
             NEXT;
         }
@@ -663,7 +716,7 @@ quick_integer_fallback:
 // result into the accumulator.
 void runMethod(Machine* machine, MethodEntry* method, MessageRecord* message) {
     if (method->code == nullptr) fail(machine);
-    reserveOne(machine);
+    reserveOne(machine, nullptr, nullptr);
     *--machine->stack = gqVoid;
     fqDecode(machine, method->owner->module, method->owner, message, method->code);
     checkDrop(machine, 1);
@@ -685,9 +738,14 @@ void fqDecode(Machine* machine, ModuleRecord* module, ClassRecord*, MessageRecor
     const uint8_t* pc = s.entries[0].block + 2;
     for (;;) {
         try {
-            run(s, pc);
+            if (failureSitesWanted())
+                run<true>(s, pc);
+            else
+                run<false>(s, pc);
             return;
         } catch (const RaiseSignal& signal) {
+            char here;
+            if (failureSitesWanted()) noteLeavingRaise(s, nullptr, nullptr, signal, &here);
             // Only an activation whose handler is linked can be the target, and no
             // activation above it has one linked (its handler would be the innermost); the
             // dispatch loop does not note which activation runs, so every entry is looked at.
@@ -695,6 +753,7 @@ void fqDecode(Machine* machine, ModuleRecord* module, ClassRecord*, MessageRecor
             while (target >= 0 && signal.handler != &s.entries[target].handler)
                 target -= 1;
             if (target < 0 || !s.entries[target].linked) throw;
+            if (failureSitesWanted()) forgetCaughtRaise();
             // fqJump already unlinked the handler; drop the activations above and
             // resume at the undo code.
             Activation& a = s.entries[target];

@@ -54,21 +54,25 @@ constexpr uint32_t codeWord(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
 
 // The answer of `=` or `<>` (see answerEqualityOperator), kept out of line so that the
 // dispatch loop stays small; not cold, since quickened `=` and `<>` call it on their main path.
+// It never raises: said so, the dispatch loop (whose catcher notes where raises leave it)
+// keeps the frame it has without one.
 [[gnu::noinline]] inline bool answerEquality(Machine* machine, unsigned index, Value self, Value count,
-                                             const Value* argument, int room, Value& answer) {
+                                             const Value* argument, int room, Value& answer) noexcept {
     return answerEqualityOperator(machine, index, self, count, argument, room, answer);
 }
 
 // The send of operator index to the call slots already on the stack (receiver on top,
-// then the count, then the argument): its answer, or false.
-inline bool sendOperator(Machine* machine, unsigned index, Value& answer) {
+// then the count, then the argument): its answer, or false. activation and pc name the
+// instruction for a raise (see raiseFrom).
+inline bool sendOperator(Machine* machine, unsigned index, Value& answer, const void* activation,
+                         const uint8_t* pc) {
     const Value* top = machine->stack;
     intptr_t depth = machine->stackTop - top;
     if (depth < 2) return false;
     const Value* argument = depth >= 3 ? &top[2] : nullptr;
     return index == kEqualIndex || index == kNotEqualIndex
                ? answerEquality(machine, index, top[0], top[1], argument, 1, answer)
-               : answerIntegerOperator(machine, index, top[0], top[1], argument, 1, answer);
+               : answerIntegerOperator(machine, index, top[0], top[1], argument, 1, answer, activation, pc);
 }
 
 } // namespace interpreter

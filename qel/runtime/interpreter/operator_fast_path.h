@@ -7,8 +7,10 @@
 // look-up must be one that was proved to be that native), the interpreter computes the
 // answer inline instead. The arithmetic is the natives' own: two's complement wrapping,
 // division truncating toward zero, INT_MIN / -1 = INT_MIN, INT_MIN % -1 = 0, and a zero
-// divisor raises kRuntimeFailure. Anything else (another class, a redefined method, a
-// missing argument) takes the ordinary send, which raises or runs exactly as before.
+// divisor raises kRuntimeFailure (from the instruction at pc of the running activation,
+// for the failure notes: see failure_sites.h). Anything else (another class, a redefined
+// method, a missing argument) takes the ordinary send, which raises or runs exactly as
+// before.
 #pragma once
 
 #include <array>
@@ -16,9 +18,9 @@
 #include <climits>
 #include <cstdint>
 
+#include "interpreter/failure_sites.h"
 #include "interpreter/interpreter_epoch.h"
 #include "interpreter/opcodes.h"
-#include "qel/errors.h"
 #include "qel/records.h"
 
 namespace qel {
@@ -150,7 +152,8 @@ inline const MethodEntry* integerMethod(MessageRecord* message) {
 // for an operator proved already (see integerOperatorNoted).
 // Always inlined: out of line, its call and saved registers cost as much as the answer.
 [[gnu::always_inline]] inline bool answerIntegerBinary(Machine* machine, unsigned index, int32_t a, int32_t b,
-                                                       int room, Value& answer) {
+                                                       int room, Value& answer, const void* activation,
+                                                       const uint8_t* pc) {
     IntegerOperation operation = integerOperationOf(index);
     if (operation == IntegerOperation::None || operation >= IntegerOperation::Negate) return false;
     if (!integerOperatorNoted(index)) return false;
@@ -168,11 +171,11 @@ inline const MethodEntry* integerMethod(MessageRecord* message) {
         answer = makeInteger(static_cast<int32_t>(ua * ub));
         return true;
     case IntegerOperation::Divide:
-        if (b == 0) fqJump(machine, kRuntimeFailure);
+        if (b == 0) raiseFrom(machine, activation, pc, kRuntimeFailure);
         answer = makeInteger((a == INT_MIN && b == -1) ? INT_MIN : a / b);
         return true;
     case IntegerOperation::Modulo:
-        if (b == 0) fqJump(machine, kRuntimeFailure);
+        if (b == 0) raiseFrom(machine, activation, pc, kRuntimeFailure);
         answer = makeInteger(b == -1 ? 0 : a % b);
         return true;
     case IntegerOperation::BitAnd:
@@ -205,8 +208,10 @@ inline const MethodEntry* integerMethod(MessageRecord* message) {
 // operator) when the fast path applies; false when the ordinary send must run. room is
 // the number of slots the ordinary send would push from the current stack pointer, its
 // result slot included: the same stack check and the same low-water mark as that send.
+// activation and pc name the instruction for a raise (see raiseFrom).
 inline bool answerIntegerOperator(Machine* machine, unsigned index, Value self, Value count,
-                                  const Value* argument, int room, Value& answer) {
+                                  const Value* argument, int room, Value& answer, const void* activation,
+                                  const uint8_t* pc) {
     if (self.tag != kTagInteger || count.tag != kTagInteger) return false;
     IntegerOperation operation = integerOperationOf(index);
     if (operation == IntegerOperation::None) return false;
@@ -229,11 +234,11 @@ inline bool answerIntegerOperator(Machine* machine, unsigned index, Value self, 
         answer = makeInteger(static_cast<int32_t>(ua * ub));
         break;
     case IntegerOperation::Divide:
-        if (b == 0) fqJump(machine, kRuntimeFailure);
+        if (b == 0) raiseFrom(machine, activation, pc, kRuntimeFailure);
         answer = makeInteger((a == INT_MIN && b == -1) ? INT_MIN : a / b);
         break;
     case IntegerOperation::Modulo:
-        if (b == 0) fqJump(machine, kRuntimeFailure);
+        if (b == 0) raiseFrom(machine, activation, pc, kRuntimeFailure);
         answer = makeInteger(b == -1 ? 0 : a % b);
         break;
     case IntegerOperation::BitAnd:

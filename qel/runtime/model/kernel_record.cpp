@@ -10,6 +10,7 @@
 #include "qel/errors.h"
 #include "qel/heap.h"
 #include "qel/names.h"
+#include "qel/objects.h"
 #include "qel/reports.h"
 
 using namespace qel;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "interpreter/failure_sites.h"
 #include "memory/allocation_inline.h"
 #include "model/field_slots.h"
 #include "model/kernel_record_internal.h"
@@ -46,7 +47,11 @@ HeapHeader* fieldTarget(Machine* machine, MessageRecord* message, int& slot) {
     ClassRecord* owner = header->objectClass;
     if (owner == nullptr) fail(machine);
     slot = fieldSlot(owner, message);
-    if (slot < 0 || static_cast<uint32_t>(slot) >= slotCountOf(header)) fail(machine);
+    if (slot < 0) {
+        noteNotUnderstood(machine, message, owner);
+        fail(machine);
+    }
+    if (static_cast<uint32_t>(slot) >= slotCountOf(header)) fail(machine);
     return header;
 }
 
@@ -103,7 +108,10 @@ MethodEntry* fqLookupMethod(Machine* machine, MessageRecord* message) {
     if (message == nullptr) fail(machine);
     ClassRecord* owner = fqClassOf(machine, stackValue(machine, 0));
     MethodEntry* method = methodOf(owner, message);
-    if (method == nullptr) fail(machine);
+    if (method == nullptr) {
+        noteNotUnderstood(machine, message, owner);
+        fail(machine);
+    }
     return method;
 }
 
@@ -116,7 +124,10 @@ MethodEntry* fqLookupInheritedMethod(Machine* machine, ClassRecord* ancestor, Me
         owner->parentTable[column]->parent != ancestor)
         fail(machine);
     MethodEntry* method = methodOf(ancestor, message);
-    if (method == nullptr) fail(machine);
+    if (method == nullptr) {
+        noteNotUnderstood(machine, message, ancestor);
+        fail(machine);
+    }
     return method;
 }
 

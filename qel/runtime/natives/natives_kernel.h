@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "qel/export.h"
+#include "qel/handles.h"
 #include "qel/machine.h"
 
 namespace qel {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "interpreter/failure_sites.h"
 #include "memory/chunks_internal.h"
 #include "modules/bundles.h"
 #include "modules/module_loader_compile.h"
@@ -65,15 +66,22 @@ void runMainProgram(Machine* machine, ModuleRecord* module, int32_t argc, const 
 
 namespace {
 
+// A run that ends before the kernel starts: the failure listener learns the code alone.
+int32_t endedBeforeRunning(int32_t code) {
+    reportMainFailure(nullptr, code);
+    return code;
+}
+
 // The whole run around loadMain, which loads the main module once KERNEL is loaded.
 int32_t runMain(uint32_t memory, uint32_t nextMemory, uint32_t kernelHeapSize, uint32_t machineHeapSize,
                 uint32_t stackSize, int32_t argc, const char* const* argv,
                 const std::function<ModuleRecord*()>& loadMain) {
-    if (memory < kSmallestMemory) return kRuntimeFailure;
-    if (argc < 0 || (argc > 0 && argv == nullptr)) return kRuntimeFailure;
+    if (memory < kSmallestMemory) return endedBeforeRunning(kRuntimeFailure);
+    if (argc < 0 || (argc > 0 && argv == nullptr)) return endedBeforeRunning(kRuntimeFailure);
     gqChunkSize = nextMemory;
     uint64_t first = uint64_t{memory} + kernelHeapSize + machineHeapSize + stackSize;
-    if (int32_t status = fqCreateBlock(first); status != 0) return status;
+    if (int32_t status = fqCreateBlock(first); status != 0) return endedBeforeRunning(status);
+    forgetFailureSites();
 
     resetLoader();
     fqResetReportedErrors();
@@ -108,6 +116,7 @@ int32_t runMain(uint32_t memory, uint32_t nextMemory, uint32_t kernelHeapSize, u
         });
 
     int32_t result = machine->error;
+    if (result != 0) reportMainFailure(machine, result);
     stopWorkerPools(machine);
     natives::abandonOpenGeneratorStreams();
     gqKernel->mainMachine = nullptr;

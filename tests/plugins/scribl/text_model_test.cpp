@@ -64,9 +64,13 @@ TEST_F(FontRegistry, APairIsFoundByEitherNameWithEveryKind) {
 
 // A full registry ignores new entries and answers 255 for unknown names.
 TEST_F(FontRegistry, AFullRegistryAnswersItsLastEntry) {
-    for (int index = 0; index < kFontRegistryCapacity; ++index)
-        ASSERT_TRUE(
-            _TextRegisterFont(("M" + std::to_string(index)).c_str(), ("W" + std::to_string(index)).c_str()));
+    for (int index = 0; index < kFontRegistryCapacity; ++index) {
+        std::string macName = "M";
+        std::string winName = "W";
+        macName += std::to_string(index);
+        winName += std::to_string(index);
+        ASSERT_TRUE(_TextRegisterFont(macName.c_str(), winName.c_str()));
+    }
     EXPECT_TRUE(_TextRegisterFont("extra", "extra"));
     EXPECT_EQ(_TextLookupFont("unknown", kLookupMacFirst), 255);
     EXPECT_EQ(fontRegistryCount(), 256);

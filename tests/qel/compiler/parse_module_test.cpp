@@ -1,6 +1,10 @@
 // fqParseModule's sources: files, memory buffers, bad buffers and missing files.
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "parser_fixture.h"
@@ -63,6 +67,37 @@ TEST_F(ParseModule, SlotsAreNumberedByListOrder) {
     EXPECT_EQ(slotOf(outcome.parser->programs), 3);
     EXPECT_EQ(slotOf(outcome.parser->classes), 4);
     EXPECT_EQ(slotOf(outcome.parser->objects), 5);
+}
+
+// A further source of units reads the names the module's first source declared or used
+// as globals (not as routine slots, whose numbers share the symbol's field), and the
+// slots are numbered again over both.
+TEST_F(ParseModule, UnitsOfAFurtherSourceReadEarlierNamesAsGlobals) {
+    ParseOutcome outcome = parse("module is M use g; end; class cA end; program p() do KERNEL; end;");
+    ASSERT_EQ(outcome.raised, kNoRaise);
+    std::string unitsPath = (std::filesystem::temp_directory_path() / "ostrel-units-XXXXXX").string();
+    int descriptor = mkstemp(unitsPath.data());
+    ASSERT_GE(descriptor, 0);
+    const std::string text =
+        "object o is ANY has R(a) use l; do l := cA; result := g; a := KERNEL; end; end;";
+    ASSERT_EQ(write(descriptor, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(descriptor);
+    int32_t raised = kNoRaise;
+    fqProtect(
+        machine, [&] { fqParseUnits(outcome.parser, unitsPath.c_str()); },
+        [&](int32_t code) { raised = code; });
+    std::remove(unitsPath.c_str());
+    ASSERT_EQ(raised, kNoRaise);
+    std::string units = dumpUnits(outcome.parser);
+    for (const char* global : {"(global cA)", "(global g)", "(global KERNEL)"})
+        EXPECT_NE(units.find(global), std::string::npos) << global << " in " << units;
+    // Every entry of both sources has its own slot again.
+    uint32_t entries = 0;
+    for (ParseNode* list : {outcome.parser->references, outcome.parser->variables, outcome.parser->programs,
+                            outcome.parser->messages, outcome.parser->classes, outcome.parser->objects})
+        for (ParseNode* entry = firstChild(list); entry != nullptr; entry = nextSibling(entry))
+            EXPECT_EQ(nodeSymbol(firstChild(entry))->slot, static_cast<int32_t>(entries++));
+    EXPECT_EQ(outcome.parser->slotCount, entries);
 }
 
 } // namespace

@@ -57,7 +57,7 @@ inline void unlockWriter(Machine* machine) {
 }
 
 // EVALUATE of a value that is no future (a future that some resolution already replaced):
-// the value itself, as the KERNEL module's classes answer it.
+// the value itself, as KERNEL's ANY.Evaluate answers it (this kernel has no ANY).
 inline void identity(Machine* machine) {
     machine->frame->slots[kSlotResult] = machine->frame->slots[kSlotSelf];
     machine->accumulator = machine->frame->slots[kSlotSelf];

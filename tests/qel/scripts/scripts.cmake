@@ -59,5 +59,32 @@ foreach(program ${qel_programs})
 endforeach()
 
 add_test(NAME qel_toolchain_kernel_natives_table
-         COMMAND ${CMAKE_COMMAND} -DSTUB=${QEL_KERNEL_FOLDER}/generated/kernel_stub.h
-                 -DEXPECTED=${toolchain}/kernel_natives.txt -P ${toolchain}/natives_table_check.cmake)
+         COMMAND ${CMAKE_COMMAND} -DSTUB=${QEL_KERNEL_FOLDER}/generated/kernel_stub.h -DTABLE=natives
+                 -DEXPECTED=${toolchain}/kernel_natives.txt -P ${toolchain}/stub_table_check.cmake)
+add_test(NAME qel_toolchain_kernel_reference_slots
+         COMMAND ${CMAKE_COMMAND} -DSTUB=${QEL_KERNEL_FOLDER}/generated/kernel_stub.h -DTABLE=slots
+                 -DEXPECTED=${toolchain}/kernel_reference_slots.txt -P ${toolchain}/stub_table_check.cmake)
+
+# How qelrun reports a failure: the code, its name, the file and line of the failing send
+# (from the program's line marks), and what was not understood; a passing run prints
+# nothing. failures.q picks its failure by its argument.
+function(qel_failure_report how expected)
+    add_test(NAME qel_toolchain_failure_${how} COMMAND qelrun ${toolchain}/failures.q ${how})
+    set_tests_properties(qel_toolchain_failure_${how} PROPERTIES PASS_REGULAR_EXPRESSION "${expected}")
+endfunction()
+set(failures_at "[^\n]*/failures\\.q")
+qel_failure_report(overflow "^error 536870913 \\(0x20000001\\) runtime failure at ${failures_at}:8\n$")
+qel_failure_report(divide "^error 536870913 \\(0x20000001\\) runtime failure at ${failures_at}:18\n$")
+qel_failure_report(understood
+    "^error 536870913 \\(0x20000001\\) runtime failure at ${failures_at}:19: message Count not understood by INTEGER\n$")
+qel_failure_report(heap "^error 12 \\(0x0000000C\\) out of memory at ${failures_at}:20\n$")
+qel_failure_report(kernel
+    "^error 536870913 \\(0x20000001\\) runtime failure at [^\n]*/KERNEL\\.q:[0-9]+ \\(sent from ${failures_at}:21\\): message binary @ not understood by NONE\n$")
+qel_failure_report(future "^error 536870913 \\(0x20000001\\) runtime failure at ${failures_at}:22\n$")
+qel_failure_report(signal "^error 100 \\(0x00000064\\) at ${failures_at}:23\n$")
+add_test(NAME qel_toolchain_failure_none COMMAND qelrun ${toolchain}/failures.q)
+set_tests_properties(qel_toolchain_failure_none PROPERTIES FAIL_REGULAR_EXPRESSION ".")
+# Compiled by qelc in a process of its own, the program keeps its line marks.
+add_test(NAME qel_toolchain_failure_outside_compiler COMMAND qelrun ${toolchain}/failures.q overflow)
+set_tests_properties(qel_toolchain_failure_outside_compiler PROPERTIES ENVIRONMENT QELC=$<TARGET_FILE:qelc>
+    PASS_REGULAR_EXPRESSION "^error 536870913 \\(0x20000001\\) runtime failure at ${failures_at}:8\n$")

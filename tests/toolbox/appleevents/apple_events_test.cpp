@@ -270,27 +270,18 @@ OSErr SendOpenToFinder(const std::vector<std::string>& documents, const std::str
             info.processSignature == MakeFourCharCode("MACS"))
             break;
     }
-    auto aliasOf = [](const std::string& path, Owned& desc) {
-        FSRef ref;
-        AliasHandle alias = nullptr;
-        OSErr status = FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr);
-        if (status == noErr) status = FSNewAliasMinimal(&ref, &alias);
-        if (status == noErr) status = AECreateDesc(typeAlias, *alias, GetHandleSize(alias), desc.get());
-        DisposeHandle(alias);
-        return status;
-    };
     Owned event, list;
     MakeEvent(process, kCoreEventClass, kAEOpenDocuments, event);
     AECreateList(nullptr, 0, false, list.get());
     for (const std::string& document : documents) {
         Owned alias;
-        if (OSErr status = aliasOf(document, alias); status != noErr) return status;
+        if (OSErr status = aetest::MakeAlias(document, alias); status != noErr) return status;
         AEPutDesc(list.get(), 0, alias.get());
     }
     AEPutParamDesc(event.get(), keyDirectObject, list.get());
     if (!application.empty()) {
         Owned alias;
-        if (OSErr status = aliasOf(application, alias); status != noErr) return status;
+        if (OSErr status = aetest::MakeAlias(application, alias); status != noErr) return status;
         AEPutParamDesc(event.get(), keyAEUsing, alias.get());
     }
     return AESend(event.get(), nullptr, kAENoReply, kAENormalPriority, kAEDefaultTimeout, nullptr, nullptr);

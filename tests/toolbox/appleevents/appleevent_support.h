@@ -47,6 +47,17 @@ inline void DrainQueue() {
         AEDisposeDesc(&event);
 }
 
+// Makes desc an 'alis' descriptor of the item at path, as the host natives send them.
+inline OSErr MakeAlias(const std::string& path, Owned& desc) {
+    FSRef ref;
+    AliasHandle alias = nullptr;
+    OSErr status = FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr);
+    if (status == noErr) status = FSNewAliasMinimal(&ref, &alias);
+    if (status == noErr) status = AECreateDesc(typeAlias, *alias, GetHandleSize(alias), desc.get());
+    DisposeHandle(alias);
+    return status;
+}
+
 // The path of a file reference held as plain data.
 inline std::string PathOfRef(const FSRef& ref) {
     std::string path;

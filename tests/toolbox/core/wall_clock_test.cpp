@@ -71,6 +71,7 @@ TEST(WallClock, LocalDateAndTimeFollowTZ) {
         UInt32 seconds = 0;
         GetDateTime(&seconds);
         EXPECT_EQ(seconds, test.since1904) << where;
+        EXPECT_EQ(GetUnixTime(), test.unixSeconds) << where; // the same in every zone
     }
     clock.Advance(-1);
     {
@@ -87,9 +88,12 @@ TEST(WallClock, SystemSourceReadsTheRealTimeClock) {
     std::time_t before = std::time(nullptr);
     UInt32 seconds = 0;
     GetDateTime(&seconds);
+    SInt64 unixNow = GetUnixTime();
     std::time_t after = std::time(nullptr);
     EXPECT_GE(seconds, static_cast<UInt32>(before + 2082844800u));
     EXPECT_LE(seconds, static_cast<UInt32>(after + 2082844800u));
+    EXPECT_GE(unixNow, before);
+    EXPECT_LE(unixNow, after);
 }
 
 } // namespace

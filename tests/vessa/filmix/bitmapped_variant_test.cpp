@@ -26,7 +26,7 @@ class BitmappedVariant : public FilmixTest {
         return stage;
     }
     GWorldPtr bitmap() {
-        const Value data = fieldRun(roots[4], run::Q_DATA);
+        const Value data = fieldFx(roots[4], fx::Q_DATA);
         EXPECT_EQ(data.tag, qel::kTagPointer);
         GWorldPtr world = nullptr;
         EXPECT_EQ(run([&] {
@@ -40,7 +40,7 @@ class BitmappedVariant : public FilmixTest {
         const Rect& box = placement.box;
         const Value offsetX = placement.offset ? integer(placement.offset->first) : gqVoid;
         const Value offsetY = placement.offset ? integer(placement.offset->second) : gqVoid;
-        return sendIn(kRunFilmix, run::Q_BLIT, roots[4],
+        return sendIn(kFilmix, fx::Q_BLIT, roots[4],
                       {roots[1], integer(box.left), integer(box.top), integer(box.right - box.left),
                        integer(box.bottom - box.top), offsetX, offsetY});
     }
@@ -61,8 +61,8 @@ TEST_F(BitmappedVariant, CreateMakesTheBitmapTheModeNeeds) {
         GWorldPtr world = bitmap();
         ASSERT_NE(world, nullptr);
         EXPECT_EQ(world->pixMap.pixelFormat, c.keepsAlpha ? OSType{k32ARGBPixelFormat} : OSType{0});
-        EXPECT_EQ(fieldRun(roots[4], run::Q_WIDTH), integer(kPictureWidth));
-        EXPECT_EQ(fieldRun(roots[4], run::Q_HEIGHT), integer(kPictureHeight));
+        EXPECT_EQ(fieldFx(roots[4], fx::Q_WIDTH), integer(kPictureWidth));
+        EXPECT_EQ(fieldFx(roots[4], fx::Q_HEIGHT), integer(kPictureHeight));
         for (int y = 0; y < kPictureHeight; ++y)
             for (int x = 0; x < kPictureWidth; ++x) {
                 const std::uint32_t expected =
@@ -135,20 +135,19 @@ TEST_F(BitmappedVariant, TransformMirrorsAndTurns) {
         GWorldPtr stage = prepare(gif, 0);
         Value matrix{};
         if (which == 0) {
-            roots[5] = createIn(kRunFilmix, run::Q_CQTMIRRORIMAGEKIND);
-            matrix = sendRun(run::Q_CREATEMATRIX, roots[5],
-                             {gqTrue, gqTrue, integer(4), integer(6), integer(width), integer(height)});
+            roots[5] = createIn(kFilmix, fx::Q_CQTMIRRORIMAGEKIND);
+            matrix = sendFx(fx::Q_CREATEMATRIX, roots[5],
+                            {gqTrue, gqTrue, integer(4), integer(6), integer(width), integer(height)});
         } else {
-            roots[5] = createIn(kRunFilmix, run::Q_CQTROTATEIMAGEKIND);
-            const Value side =
-                sendRun(run::Q_ADJUSTWIDTH, roots[5], {gqVoid, integer(width), integer(height)});
+            roots[5] = createIn(kFilmix, fx::Q_CQTROTATEIMAGEKIND);
+            const Value side = sendFx(fx::Q_ADJUSTWIDTH, roots[5], {gqVoid, integer(width), integer(height)});
             EXPECT_EQ(side, integer(20)); // the diagonal of 16 by 12
-            matrix = sendRun(run::Q_CREATEMATRIX, roots[5],
-                             {integer(90), integer(4), integer(6), integer(width), integer(height)});
+            matrix = sendFx(fx::Q_CREATEMATRIX, roots[5],
+                            {integer(90), integer(4), integer(6), integer(width), integer(height)});
         }
         const Picture before = pictureOf(stage);
-        EXPECT_EQ(sendIn(kRunFilmix, run::Q_TRANSFORM, roots[4], {roots[1], matrix}), 0);
-        sendRun(run::Q_DELETEMATRIX, roots[5], {matrix});
+        EXPECT_EQ(sendIn(kFilmix, fx::Q_TRANSFORM, roots[4], {roots[1], matrix}), 0);
+        sendFx(fx::Q_DELETEMATRIX, roots[5], {matrix});
         Picture expected = before;
         for (int v = 0; v < height; ++v)
             for (int u = 0; u < width; ++u) {
@@ -170,18 +169,18 @@ TEST_F(BitmappedVariant, TransformMirrorsAndTurns) {
 // current: the world current before is current again.
 TEST_F(BitmappedVariant, TransformRestoresTheWorldWhenItRaises) {
     prepare(PictureFiles()[2], 0);
-    roots[5] = createIn(kRunFilmix, run::Q_CQTMIRRORIMAGEKIND);
-    const Value matrix = sendRun(run::Q_CREATEMATRIX, roots[5],
-                                 {gqFalse, gqFalse, integer(0), integer(0), integer(4), integer(4)});
+    roots[5] = createIn(kFilmix, fx::Q_CQTMIRRORIMAGEKIND);
+    const Value matrix = sendFx(fx::Q_CREATEMATRIX, roots[5],
+                                {gqFalse, gqFalse, integer(0), integer(0), integer(4), integer(4)});
     setField(roots[1], Q_MODE, gqVoid);
     harness::CurrentWorld current(4, 4);
-    EXPECT_EQ(sendIn(kRunFilmix, run::Q_TRANSFORM, roots[4], {roots[1], matrix}), qel::kRuntimeFailure);
+    EXPECT_EQ(sendIn(kFilmix, fx::Q_TRANSFORM, roots[4], {roots[1], matrix}), qel::kRuntimeFailure);
     EXPECT_EQ(CurrentPort(), current.get());
-    sendRun(run::Q_DELETEMATRIX, roots[5], {matrix});
+    sendFx(fx::Q_DELETEMATRIX, roots[5], {matrix});
     // DELETE frees the bitmap once.
-    EXPECT_EQ(sendIn(kRunFilmix, run::Q_DELETE, roots[4], {}), 0);
-    EXPECT_EQ(fieldRun(roots[4], run::Q_DATA), gqVoid);
-    EXPECT_EQ(sendIn(kRunFilmix, run::Q_DELETE, roots[4], {}), qel::kRuntimeFailure);
+    EXPECT_EQ(sendIn(kFilmix, fx::Q_DELETE, roots[4], {}), 0);
+    EXPECT_EQ(fieldFx(roots[4], fx::Q_DATA), gqVoid);
+    EXPECT_EQ(sendIn(kFilmix, fx::Q_DELETE, roots[4], {}), qel::kRuntimeFailure);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// What the QuickTime plug-in's tests share: the two builds loaded in the harness, sends in a
-// frame of a build's module (its Q_ constants), and a stage made by the test: a cRuntime
+// What the QuickTime plug-in's tests share: the build this harness loads, sends in a
+// frame of its module (its Q_ constants), and a stage made by the test: a cRuntime
 // whose QuickTime offscreen is a world the test reads, and cImageElements on it with a clip
 // region, a mode and a colour. Host objects the test registers (worlds, regions, blocks)
 // are released after each test.
@@ -21,9 +21,15 @@
 #include "native_test.h"
 #include "qel/handles.h"
 
+// The harness named RunVessa loads the playback build, the one named EditVessa the
+// authoring build (it imports the authoring program's module); `fx` holds the constants of
+// the build this harness loads.
 #define QEL_STUB_QUALIFIED
+#if OSTREL_EDITOR
 #include "EditFilmix_stub/plugin_stub.h"
+#else
 #include "RunFilmix_stub/plugin_stub.h"
+#endif
 #undef QEL_STUB_QUALIFIED
 
 namespace filmix_test {
@@ -31,17 +37,19 @@ namespace filmix_test {
 using image_test::Argb;
 using image_test::Picture;
 using qel::Value;
-namespace run = qel_module_RunFilmix;
-namespace edit = qel_module_EditFilmix;
-
-constexpr const char* kRunFilmix = "RunFilmix";
-constexpr const char* kEditFilmix = "EditFilmix";
+#if OSTREL_EDITOR
+namespace fx = qel_module_EditFilmix;
+constexpr const char* kFilmix = "EditFilmix";
+#else
+namespace fx = qel_module_RunFilmix;
+constexpr const char* kFilmix = "RunFilmix";
+#endif
 
 class FilmixTest : public harness::NativeTest {
   protected:
     void SetUp() override {
         NativeTest::SetUp();
-        roots[7] = loadPlugin(kRunFilmix); // the service object gQTStuff
+        roots[7] = loadPlugin(kFilmix); // the service object gQTStuff
     }
     void TearDown() override {
         for (auto cleanup = cleanups.rbegin(); cleanup != cleanups.rend(); ++cleanup)
@@ -61,20 +69,20 @@ class FilmixTest : public harness::NativeTest {
         if (answer != nullptr) *answer = result;
         return code;
     }
-    // The answer of a send to the playback build that must not raise.
-    Value sendRun(uint16_t id, Value receiver, std::initializer_list<Value> arguments = {}) {
+    // The answer of a send in the build's module that must not raise.
+    Value sendFx(uint16_t id, Value receiver, std::initializer_list<Value> arguments = {}) {
         Value answer{};
-        EXPECT_EQ(sendIn(kRunFilmix, id, receiver, arguments, &answer), 0);
+        EXPECT_EQ(sendIn(kFilmix, id, receiver, arguments, &answer), 0);
         return answer;
     }
-    // A field of object, and its new value, by a constant of the playback build.
-    Value fieldRun(Value object, uint16_t id) {
+    // A field of object, and its new value, by a constant of the build.
+    Value fieldFx(Value object, uint16_t id) {
         Value value{};
-        EXPECT_EQ(runIn(kRunFilmix, [&] { value = qel::fqGetField(machine, object, id); }), 0);
+        EXPECT_EQ(runIn(kFilmix, [&] { value = qel::fqGetField(machine, object, id); }), 0);
         return value;
     }
-    void setFieldRun(Value object, uint16_t id, Value value) {
-        EXPECT_EQ(runIn(kRunFilmix, [&] { qel::fqPutField(machine, object, id, value); }), 0);
+    void setFieldFx(Value object, uint16_t id, Value value) {
+        EXPECT_EQ(runIn(kFilmix, [&] { qel::fqPutField(machine, object, id, value); }), 0);
     }
     // A new instance of a class of a module.
     Value createIn(const char* module, uint16_t id) {
@@ -150,23 +158,23 @@ class FilmixTest : public harness::NativeTest {
         setField(roots[1], Q_BLUE, integer(blue));
     }
 
-    // roots[index] := a new importer variant (playback build) made from bytes; answers
+    // roots[index] := a new importer variant made from bytes; answers
     // CREATE's code. A successful variant is deleted after the test.
     int32_t importerVariant(int index, const std::vector<unsigned char>& bytes) {
-        roots[index] = createIn(kRunFilmix, run::Q_CQTIMAGEVARIANT);
+        roots[index] = createIn(kFilmix, fx::Q_CQTIMAGEVARIANT);
         const Value block = pointerBlock(bytes);
         const int32_t code =
-            sendIn(kRunFilmix, run::Q_CREATE, roots[index], {block, integer(int32_t(bytes.size()))});
+            sendIn(kFilmix, fx::Q_CREATE, roots[index], {block, integer(int32_t(bytes.size()))});
         if (code == 0) deleteAfterTest(index);
         return code;
     }
     // roots[index] := a bitmapped variant of the importer variant in roots[from], for mode;
     // its DEFAULTMODE is the importer variant's, as the image element sets it.
     int32_t bitmappedVariant(int index, int from, int32_t mode) {
-        roots[index] = createIn(kRunFilmix, run::Q_CQTBITMAPPEDIMAGEVARIANT);
-        setFieldRun(roots[index], run::Q_DEFAULTMODE, fieldRun(roots[from], run::Q_DEFAULTMODE));
-        const Value importer = fieldRun(roots[from], run::Q_DATA);
-        const int32_t code = sendIn(kRunFilmix, run::Q_CREATE, roots[index], {importer, integer(mode)});
+        roots[index] = createIn(kFilmix, fx::Q_CQTBITMAPPEDIMAGEVARIANT);
+        setFieldFx(roots[index], fx::Q_DEFAULTMODE, fieldFx(roots[from], fx::Q_DEFAULTMODE));
+        const Value importer = fieldFx(roots[from], fx::Q_DATA);
+        const int32_t code = sendIn(kFilmix, fx::Q_CREATE, roots[index], {importer, integer(mode)});
         if (code == 0) deleteAfterTest(index);
         return code;
     }
@@ -182,7 +190,7 @@ class FilmixTest : public harness::NativeTest {
   private:
     // Sends DELETE to the variant in roots[index] after the test, unless its DATA is gone.
     void deleteAfterTest(int index) {
-        Value data = fieldRun(roots[index], run::Q_DATA);
+        Value data = fieldFx(roots[index], fx::Q_DATA);
         const bool isBitmap = data.tag == qel::kTagPointer;
         const uint32_t kind = isBitmap ? vessa::kGraphicsWorldKind : vessa::kComponentInstanceKind;
         cleanups.push_back([this, data, kind, isBitmap] {

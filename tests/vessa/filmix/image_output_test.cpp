@@ -19,7 +19,7 @@ class ImageOutput : public FilmixTest {
     // SAVE(NONE, path, format) to the variant in roots[index]; answers the code raised.
     int32_t save(int index, const std::string& path, int32_t format) {
         roots[5] = string(path);
-        return sendIn(kRunFilmix, run::Q_SAVE, roots[index], {gqVoid, roots[5], integer(format)});
+        return sendIn(kFilmix, fx::Q_SAVE, roots[index], {gqVoid, roots[5], integer(format)});
     }
     harness::ScratchFolder folder;
 };
@@ -67,9 +67,9 @@ TEST_F(ImageOutput, SavesThatCannotWriteRaiseAndWriteNothing) {
         EXPECT_EQ(save(variant, folder.pathOf("missing/saved"), 2), bdNamErr);
     EXPECT_FALSE(fs::exists(folder.pathOf("missing")));
     // A bitmapped variant without a bitmap: a null POINTER is 12, anything else no POINTER.
-    setFieldRun(roots[4], run::Q_DATA, qel::makeValue(qel::kTagPointer, 0));
+    setFieldFx(roots[4], fx::Q_DATA, qel::makeValue(qel::kTagPointer, 0));
     EXPECT_EQ(save(4, folder.pathOf("saved"), 2), qel::kOutOfMemory);
-    setFieldRun(roots[4], run::Q_DATA, gqVoid);
+    setFieldFx(roots[4], fx::Q_DATA, gqVoid);
     EXPECT_EQ(save(4, folder.pathOf("saved"), 2), qel::kRuntimeFailure);
     EXPECT_FALSE(fs::exists(folder.pathOf("saved")));
 }
@@ -88,7 +88,7 @@ TEST_F(ImageOutput, PrintScalesIntoTheBoxWithinTheClip) {
         harness::CurrentWorld page(240, 140);
         const Picture before = pictureOf(page.get());
         const Value receiver = plus ? gqVoid : roots[1];
-        EXPECT_EQ(sendIn(kRunFilmix, plus ? run::Q_PRINTPLUS : run::Q_PRINT, roots[4],
+        EXPECT_EQ(sendIn(kFilmix, plus ? fx::Q_PRINTPLUS : fx::Q_PRINT, roots[4],
                          {receiver, integer(20), integer(30), integer(200), integer(100)}),
                   0);
         EXPECT_EQ(CurrentPort(), page.get());
@@ -113,7 +113,7 @@ TEST_F(ImageOutput, MirrorAndRotateMatrices) {
         TransformPoints(&record, &point, 1);
         return std::make_pair(point.h, point.v);
     };
-    roots[3] = createIn(kRunFilmix, run::Q_CQTMIRRORIMAGEKIND);
+    roots[3] = createIn(kFilmix, fx::Q_CQTMIRRORIMAGEKIND);
     struct MirrorCase {
         bool horizontal, vertical;
         std::pair<SInt16, SInt16> from, to;
@@ -124,38 +124,38 @@ TEST_F(ImageOutput, MirrorAndRotateMatrices) {
         {false, true, {0, 0}, {10, 70}},  {true, true, {100, 50}, {10, 20}},
     };
     for (const MirrorCase& c : mirrors) {
-        const Value matrix = sendRun(run::Q_CREATEMATRIX, roots[3],
-                                     {c.horizontal ? gqTrue : gqFalse, c.vertical ? gqTrue : gqFalse,
-                                      integer(10), integer(20), integer(100), integer(50)});
+        const Value matrix = sendFx(fx::Q_CREATEMATRIX, roots[3],
+                                    {c.horizontal ? gqTrue : gqFalse, c.vertical ? gqTrue : gqFalse,
+                                     integer(10), integer(20), integer(100), integer(50)});
         EXPECT_EQ(mapped(matrix, c.from.first, c.from.second), c.to) << c.horizontal << c.vertical;
-        sendRun(run::Q_DELETEMATRIX, roots[3], {matrix});
-        EXPECT_EQ(sendIn(kRunFilmix, run::Q_DELETEMATRIX, roots[3], {matrix}), qel::kRuntimeFailure);
+        sendFx(fx::Q_DELETEMATRIX, roots[3], {matrix});
+        EXPECT_EQ(sendIn(kFilmix, fx::Q_DELETEMATRIX, roots[3], {matrix}), qel::kRuntimeFailure);
     }
-    EXPECT_EQ(sendIn(kRunFilmix, run::Q_DELETEMATRIX, roots[3], {gqVoid}), 0);
+    EXPECT_EQ(sendIn(kFilmix, fx::Q_DELETEMATRIX, roots[3], {gqVoid}), 0);
 
-    roots[4] = createIn(kRunFilmix, run::Q_CQTROTATEIMAGEKIND);
+    roots[4] = createIn(kFilmix, fx::Q_CQTROTATEIMAGEKIND);
     struct SideCase {
         int32_t width, height, side;
     };
     for (const SideCase& c : {SideCase{30, 40, 50}, SideCase{3, 3, 4}, SideCase{0, 0, 0}})
-        for (uint16_t message : {run::Q_ADJUSTWIDTH, run::Q_ADJUSTHEIGHT}) {
-            setFieldRun(roots[4], run::Q_HYPOTHENUSE, gqVoid);
-            EXPECT_EQ(sendRun(message, roots[4], {gqVoid, integer(c.width), integer(c.height)}),
+        for (uint16_t message : {fx::Q_ADJUSTWIDTH, fx::Q_ADJUSTHEIGHT}) {
+            setFieldFx(roots[4], fx::Q_HYPOTHENUSE, gqVoid);
+            EXPECT_EQ(sendFx(message, roots[4], {gqVoid, integer(c.width), integer(c.height)}),
                       integer(c.side));
-            EXPECT_EQ(fieldRun(roots[4], run::Q_HYPOTHENUSE), integer(c.side));
+            EXPECT_EQ(fieldFx(roots[4], fx::Q_HYPOTHENUSE), integer(c.side));
         }
-    sendRun(run::Q_ADJUSTWIDTH, roots[4], {gqVoid, integer(30), integer(40)});
-    const Value still = sendRun(run::Q_CREATEMATRIX, roots[4],
-                                {integer(0), integer(7), integer(9), integer(30), integer(40)});
+    sendFx(fx::Q_ADJUSTWIDTH, roots[4], {gqVoid, integer(30), integer(40)});
+    const Value still =
+        sendFx(fx::Q_CREATEMATRIX, roots[4], {integer(0), integer(7), integer(9), integer(30), integer(40)});
     EXPECT_EQ(mapped(still, 0, 0), std::make_pair(SInt16(7 + 10), SInt16(9 + 5)));
     EXPECT_EQ(mapped(still, 30, 40), std::make_pair(SInt16(37 + 10), SInt16(49 + 5)));
-    sendRun(run::Q_DELETEMATRIX, roots[4], {still});
+    sendFx(fx::Q_DELETEMATRIX, roots[4], {still});
     // A half turn takes the picture's corner to the opposite corner of the same place.
-    const Value turned = sendRun(run::Q_CREATEMATRIX, roots[4],
-                                 {integer(180), integer(7), integer(9), integer(30), integer(40)});
+    const Value turned = sendFx(fx::Q_CREATEMATRIX, roots[4],
+                                {integer(180), integer(7), integer(9), integer(30), integer(40)});
     EXPECT_EQ(mapped(turned, 0, 0), std::make_pair(SInt16(47), SInt16(54)));
-    sendRun(run::Q_DELETEMATRIX, roots[4], {turned});
-    EXPECT_EQ(sendIn(kRunFilmix, run::Q_CREATEMATRIX, roots[4],
+    sendFx(fx::Q_DELETEMATRIX, roots[4], {turned});
+    EXPECT_EQ(sendIn(kFilmix, fx::Q_CREATEMATRIX, roots[4],
                      {gqTrue, integer(0), integer(0), integer(1), integer(1)}),
               qel::kRuntimeFailure);
 }

@@ -25,12 +25,12 @@ class ImageVariant : public FilmixTest {
     }
     // BLIT(element roots[1], box, offset or NONE) of the variant in roots[3]; the code raised
     // and the machine's error code after a normal return.
-    std::pair<int32_t, int32_t> blit(const Placement& placement, uint16_t message = run::Q_BLIT) {
+    std::pair<int32_t, int32_t> blit(const Placement& placement, uint16_t message = fx::Q_BLIT) {
         const Rect& box = placement.box;
         const Value offsetX = placement.offset ? integer(placement.offset->first) : gqVoid;
         const Value offsetY = placement.offset ? integer(placement.offset->second) : gqVoid;
         int32_t error = -1;
-        const int32_t code = runIn(kRunFilmix, [&] {
+        const int32_t code = runIn(kFilmix, [&] {
             qel::fqSend(machine, message, roots[3],
                         {roots[1], integer(box.left), integer(box.top), integer(box.right - box.left),
                          integer(box.bottom - box.top), offsetX, offsetY});
@@ -43,11 +43,11 @@ class ImageVariant : public FilmixTest {
 TEST_F(ImageVariant, CreateTakesTheSizeAndTheDefaultModeByDepth) {
     for (const PictureFile& file : PictureFiles()) {
         ASSERT_EQ(importerVariant(3, file.bytes), 0) << file.name;
-        EXPECT_EQ(fieldRun(roots[3], run::Q_WIDTH), integer(kPictureWidth)) << file.name;
-        EXPECT_EQ(fieldRun(roots[3], run::Q_HEIGHT), integer(kPictureHeight)) << file.name;
-        EXPECT_EQ(fieldRun(roots[3], run::Q_SIZE), integer(int32_t(file.bytes.size()))) << file.name;
-        EXPECT_EQ(fieldRun(roots[3], run::Q_DEFAULTMODE), integer(file.defaultMode)) << file.name;
-        EXPECT_EQ(fieldRun(roots[3], run::Q_DATA).tag, qel::kTagHandle);
+        EXPECT_EQ(fieldFx(roots[3], fx::Q_WIDTH), integer(kPictureWidth)) << file.name;
+        EXPECT_EQ(fieldFx(roots[3], fx::Q_HEIGHT), integer(kPictureHeight)) << file.name;
+        EXPECT_EQ(fieldFx(roots[3], fx::Q_SIZE), integer(int32_t(file.bytes.size()))) << file.name;
+        EXPECT_EQ(fieldFx(roots[3], fx::Q_DEFAULTMODE), integer(file.defaultMode)) << file.name;
+        EXPECT_EQ(fieldFx(roots[3], fx::Q_DATA).tag, qel::kTagHandle);
     }
 }
 
@@ -87,11 +87,11 @@ TEST_F(ImageVariant, TheLastGoodImporterIsTriedFirst) {
 
 TEST_F(ImageVariant, DataNoImporterReadsIsRefused) {
     EXPECT_EQ(importerVariant(3, std::vector<unsigned char>(200, 0x5A)), -2018);
-    EXPECT_EQ(fieldRun(roots[3], run::Q_DATA), gqVoid);
+    EXPECT_EQ(fieldFx(roots[3], fx::Q_DATA), gqVoid);
     EXPECT_EQ(importerVariant(3, {}), -2018);
     // A size beyond the block is refused before anything is read.
-    roots[3] = createIn(kRunFilmix, run::Q_CQTIMAGEVARIANT);
-    EXPECT_EQ(sendIn(kRunFilmix, run::Q_CREATE, roots[3], {pointerBlock({1, 2, 3}), integer(4)}),
+    roots[3] = createIn(kFilmix, fx::Q_CQTIMAGEVARIANT);
+    EXPECT_EQ(sendIn(kFilmix, fx::Q_CREATE, roots[3], {pointerBlock({1, 2, 3}), integer(4)}),
               qel::kRuntimeFailure);
 }
 
@@ -138,9 +138,9 @@ TEST_F(ImageVariant, TheCallersBytesAreNotReadAfterCreate) {
     const PictureFile file = PictureFiles()[2];
     GWorldPtr stage = makeStageWorld();
     makeElement(Rect{0, 0, kStage, kStage}, 0);
-    roots[3] = createIn(kRunFilmix, run::Q_CQTIMAGEVARIANT);
+    roots[3] = createIn(kFilmix, fx::Q_CQTIMAGEVARIANT);
     const Value block = pointerBlock(file.bytes);
-    ASSERT_EQ(sendIn(kRunFilmix, run::Q_CREATE, roots[3], {block, integer(int32_t(file.bytes.size()))}), 0);
+    ASSERT_EQ(sendIn(kFilmix, fx::Q_CREATE, roots[3], {block, integer(int32_t(file.bytes.size()))}), 0);
     Ptr bytes = nullptr;
     ASSERT_EQ(run([&] {
                   bytes = static_cast<Ptr>(fqLookupHandle(machine, block.payload, vessa::kPointerBlockKind));
@@ -151,9 +151,9 @@ TEST_F(ImageVariant, TheCallersBytesAreNotReadAfterCreate) {
     const Picture before = pictureOf(stage);
     ASSERT_EQ(blit(placement).first, 0);
     EXPECT_TRUE(SamePixels(pictureOf(stage), ExpectedBlit(file.picture, before, placement, 0, {})));
-    EXPECT_EQ(sendIn(kRunFilmix, run::Q_DELETE, roots[3], {}), 0);
-    EXPECT_EQ(fieldRun(roots[3], run::Q_DATA), gqVoid);
-    EXPECT_EQ(sendIn(kRunFilmix, run::Q_DELETE, roots[3], {}), qel::kRuntimeFailure);
+    EXPECT_EQ(sendIn(kFilmix, fx::Q_DELETE, roots[3], {}), 0);
+    EXPECT_EQ(fieldFx(roots[3], fx::Q_DATA), gqVoid);
+    EXPECT_EQ(sendIn(kFilmix, fx::Q_DELETE, roots[3], {}), qel::kRuntimeFailure);
 }
 
 // BLIT and TRANSFORM never raise: a stage without an offscreen, an element without a clip
@@ -176,9 +176,9 @@ TEST_F(ImageVariant, FailuresReturnWithTheErrorCodeZero) {
 
     makeElement(Rect{0, 0, kStage, kStage}, 0);
     int32_t error = -1;
-    EXPECT_EQ(runIn(kRunFilmix,
+    EXPECT_EQ(runIn(kFilmix,
                     [&] {
-                        qel::fqSend(machine, run::Q_TRANSFORM, roots[3], {roots[1], pointerBlock({0})});
+                        qel::fqSend(machine, fx::Q_TRANSFORM, roots[3], {roots[1], pointerBlock({0})});
                         error = machine->error;
                     }),
               0);
@@ -193,13 +193,13 @@ TEST_F(ImageVariant, TransformDrawsThroughAMirrorMatrix) {
     GWorldPtr stage = makeStageWorld();
     makeElement(Rect{0, 0, 1, 1}, 0); // the element's clip plays no part
     ASSERT_EQ(importerVariant(3, file.bytes), 0);
-    roots[4] = createIn(kRunFilmix, run::Q_CQTMIRRORIMAGEKIND);
+    roots[4] = createIn(kFilmix, fx::Q_CQTMIRRORIMAGEKIND);
     const Value matrix =
-        sendRun(run::Q_CREATEMATRIX, roots[4],
-                {gqTrue, gqFalse, integer(10), integer(20), integer(kPictureWidth), integer(kPictureHeight)});
+        sendFx(fx::Q_CREATEMATRIX, roots[4],
+               {gqTrue, gqFalse, integer(10), integer(20), integer(kPictureWidth), integer(kPictureHeight)});
     const Picture before = pictureOf(stage);
-    EXPECT_EQ(sendIn(kRunFilmix, run::Q_TRANSFORM, roots[3], {roots[1], matrix}), 0);
-    sendRun(run::Q_DELETEMATRIX, roots[4], {matrix});
+    EXPECT_EQ(sendIn(kFilmix, fx::Q_TRANSFORM, roots[3], {roots[1], matrix}), 0);
+    sendFx(fx::Q_DELETEMATRIX, roots[4], {matrix});
     Picture expected = before;
     for (int v = 0; v < kPictureHeight; ++v)
         for (int u = 0; u < kPictureWidth; ++u)

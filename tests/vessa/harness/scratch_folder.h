@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,15 +28,24 @@ class ScratchFolder {
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-    // Writes bytes to name inside the folder and answers the file's (canonical) path.
+    // Writes bytes to name inside the folder (making the folders on its way) and answers
+    // the file's (canonical) path.
     std::string write(std::string_view name, std::string_view bytes = {}) const {
         std::filesystem::path file = path_ / std::string(name);
+        std::filesystem::create_directories(file.parent_path());
         std::ofstream stream(file, std::ios::binary);
         stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return file.string();
     }
     // Path of name inside the folder.
     std::string pathOf(std::string_view name) const { return (path_ / std::string(name)).string(); }
+    // The folder's own (canonical) path.
+    std::string root() const { return path_.string(); }
+    // The bytes of the file at path ("" when it cannot be read).
+    static std::string contents(const std::string& path) {
+        std::ifstream stream(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(stream), {});
+    }
 
   private:
     std::filesystem::path path_;

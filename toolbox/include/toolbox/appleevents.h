@@ -22,9 +22,9 @@
 // AESend looks at the event's target ('psn ' address): this process (its serial number or
 // kCurrentProcess) queues a copy of the event, which AEProcessAppleEvent later dispatches
 // (a kAEWaitReply send to this process is dispatched at once instead, as a queued event
-// could never answer); the Finder stand-in carries the event out before AESend returns; any
-// other process gives procNotFound. Queued replies are not delivered: no caller waits for
-// one. Handlers run with no lock of ours held and may send events themselves.
+// could never answer); the Finder stand-in carries the event out before AESend returns
+// (what it does: finder.h); any other process gives procNotFound. Queued replies are not delivered: no caller
+// waits for one. Handlers run with no lock of ours held and may send events themselves.
 //
 // The queue of events sent to this process is what the event loop reports as high-level
 // events: toolbox::appleevents::HasQueuedAppleEvent and PeekQueuedAppleEvent tell it that
@@ -103,6 +103,12 @@ inline constexpr AEEventID kAEOpenApplication = MakeFourCharCode("oapp"),
                            kAEQuitApplication = MakeFourCharCode("quit"),
                            kAEDisplayConfigurationNotice = MakeFourCharCode("cnfg"),
                            kAEAnswer = MakeFourCharCode("ansr");
+// The Finder's item events: class 'core' with copy ('clon'), move ('move') and delete
+// ('delo', to the trash); 'insh' names the folder to copy or move into.
+inline constexpr AEEventClass kAECoreSuite = MakeFourCharCode("core");
+inline constexpr AEEventID kAEClone = MakeFourCharCode("clon"), kAEMove = MakeFourCharCode("move"),
+                           kAEDelete = MakeFourCharCode("delo");
+inline constexpr AEKeyword keyAEInsertHere = MakeFourCharCode("insh");
 
 // Send modes (the low two bits choose the reply), priorities, time-outs and IDs.
 enum : AESendMode {

@@ -48,6 +48,8 @@ class TOOLBOX_API ManualWallClock : public WallClockSource {
 // Installs source as the wall clock; null restores the system's real-time clock. The
 // source must outlive its installation.
 TOOLBOX_API void SetWallClockSource(WallClockSource* source);
+// Seconds since 1970-01-01 00:00 UTC now.
+TOOLBOX_API SInt64 GetUnixTime();
 // The local date and time now.
 TOOLBOX_API void GetTime(DateTimeRec* date);
 // Local seconds since 1904-01-01 00:00 (the local time's fields counted from then); wraps

@@ -14,6 +14,17 @@
 // later, in this process or another; FSResolveAlias checks every size in it, because
 // alias bytes may come from outside.
 //
+// Catalog calls look a name up in a folder, create files and folders by name and delete
+// items; names cross as UTF-16 (at most 255 units) and must be names of one item: empty,
+// ".", "..", or holding "/" or NUL give bdNamErr, so no name can reach outside its folder.
+// A name that is a symbolic link names the link itself (the link is not followed), so
+// deleting it removes the link, never what it points to.
+//
+// Forks: only the data fork exists (its name is empty). An open fork is a refnum in a
+// process-wide table; reads and writes take a position mode, and noCacheMask in it asks
+// that the bytes moved do not stay in the system's file cache (see FSReadFork). A read
+// that meets the end of the file reports eofErr with the bytes it did read.
+//
 // Every failing system call reports OSStatusFromErrno(errno). All calls are safe from any
 // thread.
 #pragma once
@@ -39,6 +50,16 @@ enum : OSErr {
     notAFileErr = -1302,    // EISDIR: a folder where a file was expected
     errFSBadFSRef = -1401,  // the FSRef is not a reference this process made
     afpAccessDenied = -5000 // EACCES, EPERM: not allowed
+};
+
+// Fork results (OSErr values).
+enum : OSErr {
+    eofErr = -39,              // a read met the end of the file
+    posErr = -40,              // a position before the start of the file
+    wrPermErr = -61,           // the fork is not open for that (read or write)
+    rfNumErr = -51,            // not the refnum of an open fork
+    errFSForkNotFound = -1409, // a fork other than the data fork
+    errFSBadPosMode = -1414    // a position mode we do not know
 };
 
 // A reference to an existing file or folder; two references to one item are equal byte
@@ -71,6 +92,93 @@ TOOLBOX_API OSErr FSNewAliasMinimal(const FSRef* target, AliasHandle* alias);
 TOOLBOX_API OSErr FSResolveAlias(const FSRef* fromFile, AliasHandle alias, FSRef* target,
                                  Boolean* wasChanged);
 
+using UniChar = UInt16;             // one UTF-16 unit
+using UniCharCount = unsigned long; // a number of UTF-16 units
+using ByteCount = unsigned long;    // a number of bytes
+using FSIORefNum = SInt16;          // an open fork
+
+// A name of at most 255 UTF-16 units.
+struct HFSUniStr255 {
+    UInt16 length = 0;
+    UniChar unicode[255] = {};
+};
+
+// What FSGetCatalogInfo fills (whichInfo bits) and its fields.
+using FSCatalogInfoBitmap = UInt32;
+enum : FSCatalogInfoBitmap {
+    kFSCatInfoNone = 0,
+    kFSCatInfoNodeFlags = 0x02,
+    kFSCatInfoParentDirID = 0x08,
+    kFSCatInfoNodeID = 0x10
+};
+enum : UInt16 { kFSNodeIsDirectoryMask = 0x10 };
+struct FSCatalogInfo {
+    UInt16 nodeFlags = 0;   // kFSNodeIsDirectoryMask for a folder (a link is not one)
+    UInt32 parentDirID = 0; // node id of the folder holding the item
+    UInt32 nodeID = 0;      // the item's node id: its inode number, low 32 bits
+};
+
+// Changes of a folder that FNNotify announces.
+using FNMessage = UInt32;
+enum : FNMessage { kFNDirectoryModifiedMessage = 1 };
+
+// Fork permissions and position modes.
+enum : SInt8 { fsRdPerm = 1, fsWrPerm = 2, fsRdWrPerm = 3 };
+enum : UInt16 { fsAtMark = 0, fsFromStart = 1, fsFromLEOF = 2, fsFromMark = 3, noCacheMask = 0x20 };
+
+// Special folders FSFindFolder knows, and its domains (every domain is the user's here).
+enum : OSType { kPreferencesFolderType = MakeFourCharCode("pref") };
+enum : SInt16 { kOnAppropriateDisk = -32767, kUserDomain = -32763 };
+enum : Boolean { kDontCreateFolder = false, kCreateFolder = true };
+
+// Looks name up in the folder parentRef names; fnfErr when no item has that name.
+TOOLBOX_API OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
+                                     UInt32 textEncodingHint, FSRef* newRef);
+// The catalog information of an item (the fields whichInfo names) and, when parentRef is
+// given, a reference to the folder holding it (the root holds itself).
+TOOLBOX_API OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo,
+                                   FSCatalogInfo* catalogInfo, FSRef* parentRef);
+// Creates a folder, or an empty file, named name in parentRef; dupFNErr when an item of
+// that name exists. newRef and newDirID (the new folder's node id) are filled when given.
+TOOLBOX_API OSErr FSCreateDirectoryUnicode(const FSRef* parentRef, UniCharCount nameLength,
+                                           const UniChar* name, FSRef* newRef, UInt32* newDirID);
+TOOLBOX_API OSErr FSCreateFileUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
+                                      FSRef* newRef);
+// Deletes a file, a link or an empty folder (fBsyErr for a folder that is not empty).
+TOOLBOX_API OSErr FSDeleteObject(const FSRef* ref);
+// Tells the windows showing a folder that it changed. Nothing here shows folders, so it
+// only checks the reference.
+TOOLBOX_API OSStatus FNNotify(const FSRef* ref, FNMessage message, UInt32 flags);
+// The special folder folderType of the user: kPreferencesFolderType is $XDG_CONFIG_HOME
+// when that is an absolute path, else ~/.config; created (with its parents, mode 0700)
+// when missing and createFolder is set. fnfErr for any other folder type.
+TOOLBOX_API OSErr FSFindFolder(SInt16 vRefNum, OSType folderType, Boolean createFolder, FSRef* foundRef);
+
+// The data fork's name: the empty name.
+TOOLBOX_API OSErr FSGetDataForkName(HFSUniStr255* dataForkName);
+// Opens the data fork of a file (notAFileErr for a folder) for reading, writing or both;
+// the fork's mark starts at 0. Opening a FIFO for reading waits for its writer.
+TOOLBOX_API OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName,
+                             SInt8 permissions, FSIORefNum* forkRefNum);
+TOOLBOX_API OSErr FSCloseFork(FSIORefNum forkRefNum);
+// The fork's length in bytes.
+TOOLBOX_API OSErr FSGetForkSize(FSIORefNum forkRefNum, SInt64* forkSize);
+// Sets the fork's length (the mark stays, unless it lies beyond the new end); growing
+// reserves the space, so a full volume answers dskFulErr here and not in a later write.
+TOOLBOX_API OSErr FSSetForkSize(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffset);
+// Moves the fork's mark.
+TOOLBOX_API OSErr FSSetForkPosition(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffset);
+// Reads requestCount bytes at the position the mode gives (fsAtMark: the mark; the
+// offset is then not used), moving the mark past them; actualCount, when given, answers
+// the bytes read. Fewer bytes than asked means the end was met: eofErr. With noCacheMask
+// the bytes moved are dropped from the system's file cache as the transfer goes on, so a
+// long copy does not push other files out of it.
+TOOLBOX_API OSErr FSReadFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffset,
+                             ByteCount requestCount, void* buffer, ByteCount* actualCount);
+// Writes requestCount bytes the same way.
+TOOLBOX_API OSErr FSWriteFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffset,
+                              ByteCount requestCount, const void* buffer, ByteCount* actualCount);
+
 namespace toolbox::files {
 
 // FSPathMakeRef over a text (which must hold no NUL byte).
@@ -81,5 +189,12 @@ TOOLBOX_API OSStatus PathFromRef(const FSRef& ref, std::string& path);
 TOOLBOX_API OSStatus MakeAliasBytes(const FSRef& target, std::vector<unsigned char>& bytes);
 // Resolves the bytes of an alias record (from a handle or an Apple Event descriptor).
 TOOLBOX_API OSStatus ResolveAliasBytes(std::span<const unsigned char> bytes, FSRef& target);
+// The reference of a path taken as it is written: its folder resolved like
+// MakeRefFromPath, its last name not followed when it is a link (see the catalog calls).
+// fnfErr when nothing has that name.
+TOOLBOX_API OSStatus MakeRefOfItem(std::string_view path, FSRef& ref);
+// The UTF-8 text of a name of one item; bdNamErr for UTF-16 that is not valid or a name
+// that is empty, ".", ".." or holds "/" or NUL.
+TOOLBOX_API OSStatus NameFromUnicode(std::span<const UniChar> name, std::string& text);
 
 } // namespace toolbox::files

@@ -24,6 +24,10 @@ inline constexpr uint32_t kCursorRecordKind = 0x63757273; // 'curs'
 // A non-relocatable Memory Manager block (toolbox Ptr from NewPtr or NewPtrClear), such
 // as the bit masks handed to cRegion's WITHBITMAP.
 inline constexpr uint32_t kPointerBlockKind = 0x70747220; // 'ptr '
+// A standard I/O stream (FILE*) that cFilePointer's OPENFILE opened for reading; media
+// archives are read through it. (A URL's data in memory, cURLMemoryStuff's DATA, is
+// a buffer in libqel's handle table, qel::kBufferHandleKind, so KERNEL.LoadFileBuffer takes it.)
+inline constexpr uint32_t kFileStreamKind = 0x46535452; // 'FSTR'
 
 // A Component of the toolbox's Component Manager (components.h), as openers hand an
 // importer component to the QuickTime plug-in's REGISTERCOMPONENT.

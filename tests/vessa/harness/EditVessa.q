@@ -1,0 +1,15 @@
+-- The authoring-side test harness's host module: the authoring program's declarations (read
+-- into this module by the build) with a main program that runs the tests under
+-- tests/vessa/edit/. It is named EditVessa so that authoring plug-ins importing the authoring
+-- program's module load here too.
+module is EditVessa
+import KERNEL;
+use
+    gModifiers; -- the modifier keys (vessa/qel/modifiers.q)
+    gCache; -- the URL cache, a cURLCache (vessa/qel/urls.q)
+end;
+
+program EditVessa(...) do
+    gModifiers := oModifiers.Dub();
+    oTestHarness.RUN();
+end;
