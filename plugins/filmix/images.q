@@ -11,7 +11,7 @@ class cQTImageVariant is ANY; has
     HEIGHT;
     SIZE;
     DEFAULTMODE;
-    -- Opens an importer on a copy of size bytes at data (POINTER).
+    -- Opens an importer on a copy of size bytes at data (POINTER: a byte buffer).
     CREATE(data, size) external "cQTImageVariantCreate";
     -- Draws into the stage's QuickTime offscreen: stretched into the box (x, y, width,
     -- height) when offsetX or offsetY is NONE, else unscaled at the offset and cropped.

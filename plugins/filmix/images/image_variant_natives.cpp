@@ -65,12 +65,14 @@ OwnedInstance FindImporter(Handle reference) {
     return nullptr;
 }
 
-// The caller's bytes behind the data POINTER (a Memory Manager block), size of them.
+// The caller's bytes behind the data POINTER (a byte buffer of the handle table, as the
+// memory loaders hand over a picture), size of them: no more than the buffer holds.
 const void* CallerBytes(qel::Machine* machine, qel::Value pointer, int32_t size) {
     if (pointer.payload == 0 || size < 0) fqJump(machine, qel::kRuntimeFailure);
-    auto* block = static_cast<Ptr>(fqLookupHandle(machine, pointer.payload, kPointerBlockKind));
-    if (size > GetPtrSize(block)) fqJump(machine, qel::kRuntimeFailure);
-    return block;
+    uint32_t length = 0;
+    void* bytes = fqLookupBuffer(machine, pointer.payload, &length);
+    if (static_cast<uint32_t>(size) > length) fqJump(machine, qel::kRuntimeFailure);
+    return bytes;
 }
 
 // The operation colour for a mode: the element's for the modes that take one, else black.

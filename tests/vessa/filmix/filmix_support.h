@@ -124,6 +124,19 @@ class FilmixTest : public harness::NativeTest {
                 picture.argb.push_back(pixelOf(world, x, y));
         return picture;
     }
+    // A POINTER to a byte buffer (the handle table's one buffer kind, as the memory loaders
+    // hand over data) holding a copy of bytes; released and freed after the test.
+    Value bufferPointer(const std::vector<unsigned char>& bytes) {
+        auto* copy = new unsigned char[bytes.size() + 1]; // never a null address
+        std::copy(bytes.begin(), bytes.end(), copy);
+        uint32_t id = 0;
+        EXPECT_EQ(run([&] { id = fqRegisterBuffer(machine, copy, uint32_t(bytes.size())); }), 0);
+        cleanups.push_back([this, id, copy] {
+            run([&] { fqReleaseHandle(machine, id, qel::kBufferHandleKind); });
+            delete[] copy;
+        });
+        return qel::makeValue(qel::kTagPointer, id);
+    }
     // A POINTER to the world, registered until the test ends (which disposes of the world).
     Value worldPointer(GWorldPtr world) {
         return qel::makeValue(qel::kTagPointer,
@@ -162,7 +175,7 @@ class FilmixTest : public harness::NativeTest {
     // CREATE's code. A successful variant is deleted after the test.
     int32_t importerVariant(int index, const std::vector<unsigned char>& bytes) {
         roots[index] = createIn(kFilmix, fx::Q_CQTIMAGEVARIANT);
-        const Value block = pointerBlock(bytes);
+        const Value block = bufferPointer(bytes);
         const int32_t code =
             sendIn(kFilmix, fx::Q_CREATE, roots[index], {block, integer(int32_t(bytes.size()))});
         if (code == 0) deleteAfterTest(index);

@@ -89,9 +89,12 @@ TEST_F(ImageVariant, DataNoImporterReadsIsRefused) {
     EXPECT_EQ(importerVariant(3, std::vector<unsigned char>(200, 0x5A)), -2018);
     EXPECT_EQ(fieldFx(roots[3], fx::Q_DATA), gqVoid);
     EXPECT_EQ(importerVariant(3, {}), -2018);
-    // A size beyond the block is refused before anything is read.
+    // A size beyond the buffer, and bytes that are no buffer, are refused before anything
+    // is read.
     roots[3] = createIn(kFilmix, fx::Q_CQTIMAGEVARIANT);
-    EXPECT_EQ(sendIn(kFilmix, fx::Q_CREATE, roots[3], {pointerBlock({1, 2, 3}), integer(4)}),
+    EXPECT_EQ(sendIn(kFilmix, fx::Q_CREATE, roots[3], {bufferPointer({1, 2, 3}), integer(4)}),
+              qel::kRuntimeFailure);
+    EXPECT_EQ(sendIn(kFilmix, fx::Q_CREATE, roots[3], {pointerBlock({1, 2, 3}), integer(3)}),
               qel::kRuntimeFailure);
 }
 
@@ -139,13 +142,12 @@ TEST_F(ImageVariant, TheCallersBytesAreNotReadAfterCreate) {
     GWorldPtr stage = makeStageWorld();
     makeElement(Rect{0, 0, kStage, kStage}, 0);
     roots[3] = createIn(kFilmix, fx::Q_CQTIMAGEVARIANT);
-    const Value block = pointerBlock(file.bytes);
+    const Value block = bufferPointer(file.bytes);
     ASSERT_EQ(sendIn(kFilmix, fx::Q_CREATE, roots[3], {block, integer(int32_t(file.bytes.size()))}), 0);
-    Ptr bytes = nullptr;
-    ASSERT_EQ(run([&] {
-                  bytes = static_cast<Ptr>(fqLookupHandle(machine, block.payload, vessa::kPointerBlockKind));
-              }),
-              0);
+    unsigned char* bytes = nullptr;
+    ASSERT_EQ(
+        run([&] { bytes = static_cast<unsigned char*>(fqLookupBuffer(machine, block.payload, nullptr)); }),
+        0);
     std::fill(bytes, bytes + file.bytes.size(), 0);
     const Placement placement{Rect{6, 5, 30, 37}, std::nullopt, Rect{0, 0, kStage, kStage}};
     const Picture before = pictureOf(stage);
