@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using namespace toolbox::quickdraw;
@@ -229,6 +230,7 @@ void DrawArea(const SourcePixels& source, const Rect& within, const PixMap& dest
     const pixman_box32_t* boxes = pixman_region32_rectangles(area, &count);
     std::vector<std::uint32_t> run;
     std::vector<int> columns;
+    std::vector<std::pair<std::size_t, std::size_t>> spans; // [start, end) of columns inside
     auto inside = [&](int u, int v) {
         return u >= within.left && u < within.right && v >= within.top && v < within.bottom;
     };
@@ -241,26 +243,30 @@ void DrawArea(const SourcePixels& source, const Rect& within, const PixMap& dest
             columns.resize(width);
             for (std::size_t x = 0; x < width; ++x)
                 columns[x] = static_cast<int>(std::floor(g.a * (box.x1 + double(x) + 0.5) + g.tx));
+            // The columns are the same for every row of the box: find their runs inside the
+            // source once.
+            spans.clear();
+            for (std::size_t x = 0; x < width;) {
+                while (x < width && (columns[x] < within.left || columns[x] >= within.right))
+                    ++x;
+                const std::size_t start = x;
+                while (x < width && columns[x] >= within.left && columns[x] < within.right)
+                    ++x;
+                if (x > start) spans.emplace_back(start, x);
+            }
             // Unscaled: the columns of one row are contiguous and read in place.
             const bool contiguous = g.a == 1.0;
             for (int y = box.y1; y < box.y2; ++y) {
                 const int v = static_cast<int>(std::floor(g.d * (y + 0.5) + g.ty));
                 if (v < within.top || v >= within.bottom) continue;
-                std::size_t x = 0;
-                while (x < width) {
-                    while (x < width && (columns[x] < within.left || columns[x] >= within.right))
-                        ++x;
-                    const std::size_t start = x;
-                    while (x < width && columns[x] >= within.left && columns[x] < within.right)
-                        ++x;
-                    if (x == start) continue;
+                for (const auto& [start, end] : spans) {
                     std::uint32_t* target = PixelAt(destination, box.x1 + int(start), y);
                     if (contiguous) {
-                        BlendRun(target, sourceAt(columns[start], v), x - start, parameters);
+                        BlendRun(target, sourceAt(columns[start], v), end - start, parameters);
                         continue;
                     }
-                    run.resize(x - start);
-                    for (std::size_t k = start; k < x; ++k)
+                    run.resize(end - start);
+                    for (std::size_t k = start; k < end; ++k)
                         run[k - start] = *sourceAt(columns[k], v);
                     BlendRun(target, run.data(), run.size(), parameters);
                 }
