@@ -1,25 +1,10 @@
--- What QuickTime elements see of the host: the stage's drawing ports, the image element
+-- What QuickTime elements see of the host besides the stage (stage.q): the image element
 -- whose pictures the QuickTime plug-in draws, and the opener list plug-ins announce the
 -- file kinds they open to.
 
--- The stage. OFFSCREEN is its offscreen graphics world and ONSCREEN the window showing it
--- (POINTERs); QTOFFSCREEN and QTONSCREEN are the same for QuickTime elements, filled by the
--- QuickTime plug-in's service object (NONE until then).
-class cRuntime has
-    OFFSCREEN;
-    ONSCREEN;
-    QTOFFSCREEN;
-    QTONSCREEN;
-    -- POINTER or NONE: the graphics world QuickTime elements draw into.
-    GETQTOFFSCREEN() do result := self.QTOFFSCREEN; end;
-    -- POINTER or NONE: the window a movie controller may draw into directly.
-    GETQTONSCREEN() do result := self.QTONSCREEN; end;
-end;
-
--- An image element: its stage, the cRegion it clips to, its operation colour (RED, GREEN,
--- BLUE: 0 to 255) and its graphics mode.
+-- An image element: besides an element's stage (RUNTIME), the cRegion it clips to, its
+-- operation colour (RED, GREEN, BLUE: 0 to 255) and its graphics mode.
 class cImageElement is cElement; has
-    RUNTIME;
     CLIPREGION;
     RED;
     GREEN;
