@@ -6,6 +6,7 @@
 #pragma once
 
 #include <gif_lib.h>
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include <algorithm>
@@ -390,6 +391,22 @@ inline std::vector<unsigned char> ReadFile(const std::string& path) {
         std::fclose(file);
     }
     return bytes;
+}
+
+// First few pixels where two pictures differ.
+inline ::testing::AssertionResult SamePixels(const Picture& got, const Picture& expected) {
+    if (got.argb.size() != expected.argb.size()) return ::testing::AssertionFailure() << "sizes differ";
+    int wrong = 0;
+    std::string text;
+    for (std::size_t index = 0; index < got.argb.size(); ++index)
+        if (got.argb[index] != expected.argb[index] && ++wrong <= 4) {
+            char line[64];
+            std::snprintf(line, sizeof line, " [%zu,%zu] %08X not %08X", index % got.width, index / got.width,
+                          got.argb[index], expected.argb[index]);
+            text += line;
+        }
+    if (wrong == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong << " pixels differ:" << text;
 }
 
 } // namespace image_test

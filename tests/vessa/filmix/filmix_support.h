@@ -36,6 +36,7 @@ namespace filmix_test {
 
 using image_test::Argb;
 using image_test::Picture;
+using image_test::SamePixels;
 using qel::Value;
 #if OSTREL_EDITOR
 namespace fx = qel_module_EditFilmix;
@@ -221,21 +222,5 @@ class FilmixTest : public harness::NativeTest {
 
     std::vector<std::function<void()>> cleanups;
 };
-
-// First few pixels where two pictures differ.
-inline ::testing::AssertionResult SamePixels(const Picture& got, const Picture& expected) {
-    if (got.argb.size() != expected.argb.size()) return ::testing::AssertionFailure() << "sizes differ";
-    int wrong = 0;
-    std::string text;
-    for (std::size_t index = 0; index < got.argb.size(); ++index)
-        if (got.argb[index] != expected.argb[index] && ++wrong <= 4) {
-            char line[64];
-            std::snprintf(line, sizeof line, " [%zu,%zu] %08X not %08X", index % got.width, index / got.width,
-                          got.argb[index], expected.argb[index]);
-            text += line;
-        }
-    if (wrong == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << wrong << " pixels differ:" << text;
-}
 
 } // namespace filmix_test
