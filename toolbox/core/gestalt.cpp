@@ -8,5 +8,9 @@ OSErr Gestalt(OSType selector, SInt32* response) {
         *response = gestaltAntialiasedTextMask;
         return noErr;
     }
+    if (selector == gestaltQuickTimeVersion) {
+        *response = kQuickTimeVersion;
+        return noErr;
+    }
     return gestaltUndefSelectorErr;
 }

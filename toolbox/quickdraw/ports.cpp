@@ -96,6 +96,7 @@ OSErr QTNewGWorld(GWorldPtr* world, OSType pixelFormat, const Rect* bounds, CTab
     port->pixMap.rowBytes = static_cast<SInt32>(width * 4);
     port->isGWorld = true;
     if (OSErr result = InitialisePortState(*port, *bounds); result != noErr) return result;
+    port->pixMap.pixelFormat = pixelFormat; // 0: the device's format, whose alpha is not kept
     *world = port.release();
     return noErr;
 }

@@ -4,8 +4,25 @@
 #include "quicktime/sound_importers.h"
 
 #include <toolbox/components.h>
+#include <toolbox/graphics_importers.h>
+#include <toolbox/regions.h>
+
+#include <memory>
+#include <vector>
 
 namespace toolbox::quicktime {
+
+// The state of an open graphics importer instance (graphics_importers.h).
+struct GraphicsImporterState {
+    std::shared_ptr<const ImageReader> reader;
+    std::vector<unsigned char> data; // the importer's own copy of the image data
+    bool hasData = false;
+    GrafPtr port = nullptr; // null: the current port when drawing
+    MatrixRecord matrix{{{fixed1, 0, 0}, {0, fixed1, 0}, {0, 0, fract1}}};
+    std::unique_ptr<RegionRecord, void (*)(RgnHandle)> clip{nullptr, DisposeRgn};
+    SInt16 mode = ditherCopy;
+    RGBColor operationColour{0, 0, 0};
+};
 
 // The movie importer of an open instance; null with badComponentInstance for an instance
 // that is not open, or badComponentSelector for one that imports nothing.
@@ -18,5 +35,11 @@ Component URLDataHandlerComponent();
 // and the end of an instance's transfers and state when it is closed.
 bool URLDataHandlerCanDo(SInt16 selector);
 void ForgetURLDataHandler(ComponentInstance instance);
+// The graphics importer state of an open instance; null with badComponentInstance or,
+// for an instance of another kind, badComponentSelector.
+GraphicsImporterState* GraphicsImporterOf(ComponentInstance instance, OSErr& result);
+// A new container with the MIME type list of an open instance of a component of type
+// componentType; badComponentInstance, or badComponentSelector for another type.
+OSErr MIMETypeListOf(ComponentInstance instance, OSType componentType, QTAtomContainer* list);
 
 } // namespace toolbox::quicktime

@@ -1,53 +1,115 @@
-// Component Manager: the fixed registry of the toolbox's components and their instances.
+// Component Manager: the process-wide registry of components (the toolbox's own first, then
+// those registered at run time) and their open instances.
 #include "quicktime/component_registry.h"
 
 #include <toolbox/data_handlers.h>
 
-#include <array>
+#include "images/image_formats.h"
+
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
-// A registered component: what it is and what its instances do.
+// A registered component: what it is, what its instances do, and its MIME type list.
+// Records are never freed, so a Component stays a valid address for the process's life.
 struct ComponentRecord {
     ComponentDescription description;
-    const char* name;
-    toolbox::quicktime::MovieImporter importer;
+    std::string name;
+    std::vector<std::string> mimeTypes;
+    std::vector<std::string> extensionLists;
+    toolbox::quicktime::MovieImporter importer = nullptr;               // movie importers
+    std::shared_ptr<const toolbox::quicktime::ImageReader> imageReader; // graphics importers
+    bool registered = true;
+    std::atomic<SInt32> openings{0};
 };
 
 // An open instance of a component.
 struct ComponentInstanceRecord {
-    const ComponentRecord* component;
+    ComponentRecord* component;
+    std::unique_ptr<toolbox::quicktime::GraphicsImporterState> graphicsImporter;
 };
 
 namespace toolbox::quicktime {
 
 namespace {
 
-constexpr UInt32 kSoundImporterFlags = canMovieImportHandles | canMovieImportDataReferences;
+// The reading side of the toolbox's graphics importers: one image format each.
+class FormatReader final : public ImageReader {
+  public:
+    explicit FormatReader(const images::ImageFormat& format) : format_(format) {}
+    CodecType codecType() const override { return format_.codecType; }
+    bool Recognises(std::span<const unsigned char> bytes) const override { return format_.recognises(bytes); }
+    OSErr ReadInfo(std::span<const unsigned char> bytes, ImageInfo& info) const override {
+        return format_.readInfo(bytes, info);
+    }
+    OSErr Decode(std::span<const unsigned char> bytes, DecodedImage& image) const override {
+        return format_.decode(bytes, image);
+    }
 
-// Every component, in the order searches find them.
-std::array<ComponentRecord, 4> gComponents{{
-    {{MovieImportType, MakeFourCharCode("AIFF"), kSoundImporterManufacturer, kSoundImporterFlags, 0},
-     "AIFF and AIFF-C sound importer",
-     &ImportAiffSound},
-    {{MovieImportType, MakeFourCharCode("WAVE"), kSoundImporterManufacturer, kSoundImporterFlags, 0},
-     "WAV sound importer",
-     &ImportWaveSound},
-    {{MovieImportType, MakeFourCharCode("MP3 "), kSoundImporterManufacturer, kSoundImporterFlags, 0},
-     "MP3 sound importer",
-     &ImportMp3Sound},
-    {{DataHandlerType, URLDataHandlerSubType, MakeFourCharCode("ostr"), 0, 0}, "URL data handler", nullptr},
-}};
+  private:
+    const images::ImageFormat& format_;
+};
 
-// The open instances, guarded by one mutex.
-struct InstanceTable {
+// Every component and every open instance, guarded by one mutex.
+struct Registry {
     std::mutex mutex;
+    std::vector<std::unique_ptr<ComponentRecord>> components; // in search order
     std::unordered_map<ComponentInstance, std::unique_ptr<ComponentInstanceRecord>> instances;
+    Component urlDataHandler = nullptr; // the 'url ' data handler's record
 
-    static InstanceTable& Shared() {
-        static InstanceTable table;
-        return table;
+    static Registry& Shared() {
+        static Registry registry;
+        return registry;
+    }
+
+  private:
+    Registry() {
+        constexpr UInt32 kSoundFlags =
+            canMovieImportHandles | canMovieImportDataReferences | hasMovieImportMIMEList;
+        AddMovieImporter("AIFF", "AIFF and AIFF-C sound importer", &ImportAiffSound, kSoundFlags,
+                         {"audio/aiff", "audio/x-aiff"}, {"aif,aiff,aifc"});
+        AddMovieImporter("WAVE", "WAV sound importer", &ImportWaveSound, kSoundFlags,
+                         {"audio/wav", "audio/x-wav"}, {"wav"});
+        AddMovieImporter("MP3 ", "MP3 sound importer", &ImportMp3Sound, kSoundFlags,
+                         {"audio/mpeg", "audio/x-mp3"}, {"mp3"});
+        AddGraphicsImporter(images::kPNGFormat, "PNG graphics importer", {"image/png", "image/x-png"},
+                            {"png"});
+        AddGraphicsImporter(images::kJPEGFormat, "JPEG graphics importer",
+                            {"image/jpeg", "image/jpg", "image/pjpeg"}, {"jpg,jpeg,jpe"});
+        AddGraphicsImporter(images::kGIFFormat, "GIF graphics importer", {"image/gif"}, {"gif"});
+        AddGraphicsImporter(images::kBMPFormat, "BMP graphics importer", {"image/bmp", "image/x-bmp"},
+                            {"bmp,dib"});
+        auto handler = std::make_unique<ComponentRecord>();
+        handler->description = {DataHandlerType, URLDataHandlerSubType, MakeFourCharCode("ostr"), 0, 0};
+        handler->name = "URL data handler";
+        urlDataHandler = handler.get();
+        components.push_back(std::move(handler));
+    }
+
+    void AddMovieImporter(const char* subtype, const char* name, MovieImporter importer, UInt32 flags,
+                          std::vector<std::string> mimeTypes, std::vector<std::string> extensions) {
+        auto record = std::make_unique<ComponentRecord>();
+        record->description = {MovieImportType, MakeFourCharCode(subtype), kSoundImporterManufacturer, flags,
+                               0};
+        record->name = name;
+        record->importer = importer;
+        record->mimeTypes = std::move(mimeTypes);
+        record->extensionLists = std::move(extensions);
+        components.push_back(std::move(record));
+    }
+
+    void AddGraphicsImporter(const images::ImageFormat& format, const char* name,
+                             std::vector<std::string> mimeTypes, std::vector<std::string> extensions) {
+        auto record = std::make_unique<ComponentRecord>();
+        record->description = {GraphicsImporterComponentType, format.fileType, kToolboxManufacturer,
+                               hasMovieImportMIMEList, 0};
+        record->name = name;
+        record->imageReader = std::make_shared<FormatReader>(format);
+        record->mimeTypes = std::move(mimeTypes);
+        record->extensionLists = std::move(extensions);
+        components.push_back(std::move(record));
     }
 };
 
@@ -62,37 +124,111 @@ bool Matches(const ComponentDescription& component, const ComponentDescription& 
     return (component.componentFlags & mask) == (looking.componentFlags & mask);
 }
 
-// The index of a registered component, or -1.
-int IndexOf(Component component) {
-    for (std::size_t index = 0; index < gComponents.size(); ++index)
-        if (&gComponents[index] == component) return static_cast<int>(index);
+// The index of a component in the registry, or -1 (registry locked by the caller).
+int IndexOf(const Registry& registry, Component component) {
+    for (std::size_t index = 0; index < registry.components.size(); ++index)
+        if (registry.components[index].get() == component) return static_cast<int>(index);
     return -1;
+}
+
+// The record of an open instance, or null (registry locked by the caller).
+ComponentInstanceRecord* InstanceOf(Registry& registry, ComponentInstance instance) {
+    auto found = registry.instances.find(instance);
+    return found == registry.instances.end() ? nullptr : found->second.get();
+}
+
+// A new container of 'mime' and 'ext ' atoms.
+OSErr BuildMIMETypeList(const ComponentRecord& component, QTAtomContainer* list) {
+    QTAtomContainer container = nullptr;
+    if (OSErr status = QTNewAtomContainer(&container); status != noErr) return status;
+    OSErr status = noErr;
+    auto add = [&](QTAtomType type, const std::vector<std::string>& texts) {
+        for (std::size_t index = 0; index < texts.size() && status == noErr; ++index)
+            status = QTInsertChild(container, kParentAtomIsContainer, type, QTAtomID(index + 1), 0,
+                                   SInt32(texts[index].size()), texts[index].data(), nullptr);
+    };
+    add(kMimeInfoMimeTypeTag, component.mimeTypes);
+    add(kMimeInfoFileExtensionTag, component.extensionLists);
+    if (status != noErr) {
+        QTDisposeAtomContainer(container);
+        return status;
+    }
+    *list = container;
+    return noErr;
 }
 
 } // namespace
 
 Component URLDataHandlerComponent() {
-    return &gComponents[3];
+    return Registry::Shared().urlDataHandler;
 }
 
 Component ComponentOf(ComponentInstance instance) {
-    InstanceTable& table = InstanceTable::Shared();
-    std::lock_guard lock(table.mutex);
-    auto found = table.instances.find(instance);
-    return found == table.instances.end() ? nullptr : const_cast<Component>(found->second->component);
+    Registry& registry = Registry::Shared();
+    std::lock_guard lock(registry.mutex);
+    ComponentInstanceRecord* record = InstanceOf(registry, instance);
+    return record == nullptr ? nullptr : const_cast<Component>(record->component);
 }
 
 MovieImporter ImporterOf(ComponentInstance instance, OSErr& result) {
-    InstanceTable& table = InstanceTable::Shared();
-    std::lock_guard lock(table.mutex);
-    auto found = table.instances.find(instance);
-    if (found == table.instances.end()) {
+    Registry& registry = Registry::Shared();
+    std::lock_guard lock(registry.mutex);
+    ComponentInstanceRecord* record = InstanceOf(registry, instance);
+    if (record == nullptr) {
         result = badComponentInstance;
         return nullptr;
     }
-    MovieImporter importer = found->second->component->importer;
+    MovieImporter importer = record->component->importer;
     result = importer != nullptr ? OSErr{noErr} : OSErr{badComponentSelector};
     return importer;
+}
+
+GraphicsImporterState* GraphicsImporterOf(ComponentInstance instance, OSErr& result) {
+    Registry& registry = Registry::Shared();
+    std::lock_guard lock(registry.mutex);
+    ComponentInstanceRecord* record = InstanceOf(registry, instance);
+    if (record == nullptr) {
+        result = badComponentInstance;
+        return nullptr;
+    }
+    result = record->graphicsImporter != nullptr ? OSErr{noErr} : OSErr{badComponentSelector};
+    return record->graphicsImporter.get();
+}
+
+OSErr MIMETypeListOf(ComponentInstance instance, OSType componentType, QTAtomContainer* list) {
+    if (list == nullptr) return paramErr;
+    Registry& registry = Registry::Shared();
+    std::lock_guard lock(registry.mutex);
+    ComponentInstanceRecord* record = InstanceOf(registry, instance);
+    if (record == nullptr) return badComponentInstance;
+    const ComponentRecord& component = *record->component;
+    if (component.description.componentType != componentType ||
+        (component.mimeTypes.empty() && component.extensionLists.empty()))
+        return badComponentSelector;
+    return BuildMIMETypeList(component, list);
+}
+
+Component RegisterComponentDefinition(const ComponentDefinition& definition) {
+    try {
+        auto record = std::make_unique<ComponentRecord>();
+        record->description = definition.description;
+        record->name = definition.name;
+        record->mimeTypes = definition.mimeTypes;
+        record->extensionLists = definition.extensionLists;
+        record->imageReader = definition.imageReader;
+        Registry& registry = Registry::Shared();
+        std::lock_guard lock(registry.mutex);
+        registry.components.push_back(std::move(record));
+        return registry.components.back().get();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+SInt32 ComponentOpenings(Component component) {
+    Registry& registry = Registry::Shared();
+    std::lock_guard lock(registry.mutex);
+    return IndexOf(registry, component) < 0 ? 0 : component->openings.load();
 }
 
 } // namespace toolbox::quicktime
@@ -101,10 +237,14 @@ using namespace toolbox::quicktime;
 
 Component FindNextComponent(Component previous, const ComponentDescription* looking) {
     if (looking == nullptr) return nullptr;
-    const int start = previous == nullptr ? 0 : IndexOf(previous) + 1;
+    Registry& registry = Registry::Shared();
+    std::lock_guard lock(registry.mutex);
+    const int start = previous == nullptr ? 0 : IndexOf(registry, previous) + 1;
     if (previous != nullptr && start == 0) return nullptr;
-    for (std::size_t index = static_cast<std::size_t>(start); index < gComponents.size(); ++index)
-        if (Matches(gComponents[index].description, *looking)) return &gComponents[index];
+    for (std::size_t index = static_cast<std::size_t>(start); index < registry.components.size(); ++index) {
+        ComponentRecord& component = *registry.components[index];
+        if (component.registered && Matches(component.description, *looking)) return &component;
+    }
     return nullptr;
 }
 
@@ -117,20 +257,31 @@ SInt32 CountComponents(const ComponentDescription* looking) {
 }
 
 OSErr GetComponentInfo(Component component, ComponentDescription* description) {
-    if (IndexOf(component) < 0) return invalidComponentID;
+    Registry& registry = Registry::Shared();
+    std::lock_guard lock(registry.mutex);
+    if (IndexOf(registry, component) < 0 || !component->registered) return invalidComponentID;
     if (description == nullptr) return paramErr;
     *description = component->description;
     return noErr;
 }
 
 ComponentInstance OpenComponent(Component component) {
-    if (IndexOf(component) < 0) return nullptr;
-    auto record = std::make_unique<ComponentInstanceRecord>(ComponentInstanceRecord{component});
-    ComponentInstance instance = record.get();
-    InstanceTable& table = InstanceTable::Shared();
-    std::lock_guard lock(table.mutex);
-    table.instances.emplace(instance, std::move(record));
-    return instance;
+    Registry& registry = Registry::Shared();
+    std::lock_guard lock(registry.mutex);
+    if (IndexOf(registry, component) < 0 || !component->registered) return nullptr;
+    try {
+        auto record = std::make_unique<ComponentInstanceRecord>(ComponentInstanceRecord{component, nullptr});
+        if (component->imageReader != nullptr) {
+            record->graphicsImporter = std::make_unique<GraphicsImporterState>();
+            record->graphicsImporter->reader = component->imageReader;
+        }
+        ComponentInstance instance = record.get();
+        registry.instances.emplace(instance, std::move(record));
+        ++component->openings;
+        return instance;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 OSErr OpenAComponent(Component component, ComponentInstance* instance) {
@@ -148,7 +299,26 @@ ComponentResult CallComponentCanDo(ComponentInstance instance, SInt16 selector) 
 OSErr CloseComponent(ComponentInstance instance) {
     // A data handler's transfers end (and their completions are waited for) first.
     if (ComponentOf(instance) == URLDataHandlerComponent()) ForgetURLDataHandler(instance);
-    InstanceTable& table = InstanceTable::Shared();
-    std::lock_guard lock(table.mutex);
-    return table.instances.erase(instance) == 1 ? OSErr{noErr} : OSErr{badComponentInstance};
+    std::unique_ptr<ComponentInstanceRecord> closing;
+    Registry& registry = Registry::Shared();
+    {
+        std::lock_guard lock(registry.mutex);
+        auto found = registry.instances.find(instance);
+        if (found == registry.instances.end()) return badComponentInstance;
+        closing = std::move(found->second);
+        registry.instances.erase(found);
+    }
+    return noErr; // the instance's state goes outside the lock
+}
+
+OSErr UnregisterComponent(Component component) {
+    Registry& registry = Registry::Shared();
+    std::lock_guard lock(registry.mutex);
+    if (IndexOf(registry, component) < 0 || !component->registered) return invalidComponentID;
+    component->registered = false;
+    return noErr;
+}
+
+ComponentResult MovieImportGetMIMETypeList(ComponentInstance importer, QTAtomContainer* mimeInfo) {
+    return MIMETypeListOf(importer, MovieImportType, mimeInfo);
 }

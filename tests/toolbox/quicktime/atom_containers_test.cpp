@@ -50,11 +50,12 @@ TEST(AtomContainers, BuildFindAndRead) {
     ASSERT_EQ(QTInsertChild(container.handle, group, kName, 0, 1, 3, "one", &first), noErr); // before "two"
 
     // The bytes are the documented layout.
-    EXPECT_EQ(container.Bytes(), Hex("0000 005A 726F6F74 00000001 0002 0000"
-                                     "0000 0014 63737064 00000001 0000 0000 00000AF0"
-                                     "0000 0036 67727570 00000001 0002 0000"
-                                     "0000 0013 6E616D65 00000002 0000 0000 6F6E65"
-                                     "0000 0013 6E616D65 00000001 0000 0000 74776F"));
+    EXPECT_EQ(container.Bytes(), Hex("00000000 00000000 0000 0000"
+                                     "0000 006E 7365616E 00000001 0000 0002 00000000"
+                                     "0000 0018 63737064 00000001 0000 0000 00000000 00000AF0"
+                                     "0000 0042 67727570 00000001 0000 0002 00000000"
+                                     "0000 0017 6E616D65 00000002 0000 0000 00000000 6F6E65"
+                                     "0000 0017 6E616D65 00000001 0000 0000 00000000 74776F"));
 
     group = QTFindChildByIndex(container.handle, kParentAtomIsContainer, kGroup, 1, nullptr);
     ASSERT_NE(group, 0);
@@ -102,44 +103,88 @@ TEST(AtomContainers, RefusedAtomsAndInserts) {
     }
 }
 
+// A container header followed by hex.
+std::vector<unsigned char> ContainerBytes(const std::string& hex) {
+    return Hex("00000000 00000000 0000 0000 " + hex);
+}
+
 TEST(AtomContainers, MalformedBytesAreRefused) {
-    const std::string root = "726F6F74 00000001";
-    const std::vector<std::string> bad = {
-        "",
-        "0000 0010 " + root + " 0000",           // header cut short
-        "0000 0011 " + root + " 0000 0000",      // size beyond the bytes
-        "0000 0010 6E6F7065 00000001 0000 0000", // not a root
-        "0000 0010 " + root + " 0001 0000",      // a child that is not there
-        "0000 0024 " + root +
-            " 0001 0000 0000 0008 63737064 00000001 0000 0000 0000", // child smaller than a header
-        "0000 0024 " + root +
-            " 0001 0000 0000 0015 63737064 00000001 0000 0000 0000", // child beyond its parent
-        "0000 0024 " + root +
-            " 0001 0000 0000 0010 63737064 00000001 0000 0000 0000", // bytes after the last child
+    const std::string root = "7365616E 00000001 0000";
+    const std::vector<std::vector<unsigned char>> bad = {
+        {},
+        Hex("0000 0014 " + root + " 0000 00000000"),                      // no container header
+        ContainerBytes("0000 0014 " + root + " 0000 0000"),               // header cut short
+        ContainerBytes("0000 0015 " + root + " 0000 00000000"),           // size beyond the bytes
+        ContainerBytes("0000 0013 " + root + " 0000 00000000 00"),        // size short of the bytes
+        ContainerBytes("0000 0014 726F6F74 00000001 0000 0000 00000000"), // not a root
+        ContainerBytes("0000 0014 " + root + " 0001 00000000"),           // a child that is not there
+        ContainerBytes("0000 0030 " + root +
+                       " 0001 00000000 0000 0008 63737064 00000001 0000 0000 00000000"
+                       " 00000000"), // child smaller than a header
+        ContainerBytes("0000 0030 " + root +
+                       " 0001 00000000 0000 001D 63737064 00000001 0000 0000 00000000"
+                       " 00000000"), // child beyond its parent
+        ContainerBytes("0000 0030 " + root +
+                       " 0001 00000000 0000 0014 63737064 00000001 0000 0000 00000000"
+                       " 00000000"),                            // bytes after the last child
+        ContainerBytes("0000 0014 " + root + " 8000 00000000"), // more children than a count holds
     };
-    for (const std::string& hex : bad) {
-        Container container(Hex(hex));
+    for (std::size_t index = 0; index < bad.size(); ++index) {
+        Container container(bad[index]);
         EXPECT_EQ(QTGetAtomTypeAndID(container.handle, kParentAtomIsContainer, nullptr, nullptr),
                   invalidAtomContainerErr)
-            << hex;
-        EXPECT_EQ(QTFindChildByIndex(container.handle, kParentAtomIsContainer, kSpeed, 1, nullptr), 0) << hex;
+            << "case " << index;
+        EXPECT_EQ(QTFindChildByIndex(container.handle, kParentAtomIsContainer, kSpeed, 1, nullptr), 0);
     }
 
     // Nesting deeper than 64 levels is refused; 64 levels are read.
     for (int depth : {64, 65}) {
-        std::vector<unsigned char> bytes;
+        std::vector<unsigned char> bytes(12, 0);
         for (int level = 0; level <= depth; ++level) {
-            unsigned char header[16] = {};
-            WriteBigEndian32(header, static_cast<UInt32>(16 * (depth + 1 - level)));
+            unsigned char header[20] = {};
+            WriteBigEndian32(header, static_cast<UInt32>(20 * (depth + 1 - level)));
             WriteBigEndian32(header + 4, level == 0 ? kRootAtomType : kGroup);
             WriteBigEndian32(header + 8, 1);
-            WriteBigEndian16(header + 12, level == depth ? 0 : 1);
-            bytes.insert(bytes.end(), header, header + 16);
+            WriteBigEndian16(header + 14, level == depth ? 0 : 1);
+            bytes.insert(bytes.end(), header, header + 20);
         }
         Container container(bytes);
         EXPECT_EQ(QTGetAtomTypeAndID(container.handle, kParentAtomIsContainer, nullptr, nullptr),
                   depth == 64 ? OSErr{noErr} : OSErr{invalidAtomContainerErr})
             << depth;
+    }
+}
+
+// A view reads the same atoms out of bytes it does not own, and answers like an empty
+// container for bytes that are none.
+TEST(AtomContainers, ViewsReadForeignBytesInPlace) {
+    const std::vector<unsigned char> bytes =
+        ContainerBytes("0000 0042 7365616E 00000001 0000 0002 00000000"
+                       "0000 0018 77686174 00000001 0000 0000 00000000 64697373" // 'what' 1: "diss"
+                       "0000 0016 70617261 00000005 0000 0000 00000000 0102");   // 'para' 5
+    toolbox::quicktime::AtomContainerView view(bytes);
+    ASSERT_EQ(view.status(), noErr);
+    EXPECT_EQ(view.CountChildrenOfType(kParentAtomIsContainer, 0), 2);
+    QTAtom what = view.FindChildByID(kParentAtomIsContainer, MakeFourCharCode("what"), 1, nullptr);
+    std::span<const unsigned char> data;
+    ASSERT_EQ(view.GetAtomData(what, data), noErr);
+    EXPECT_EQ(data.data(), bytes.data() + 32 + 20); // in place, after the root and its own header
+    EXPECT_EQ(std::string(data.begin(), data.end()), "diss");
+    QTAtomID id = 0;
+    QTAtom para = view.FindChildByIndex(kParentAtomIsContainer, MakeFourCharCode("para"), 1, &id);
+    EXPECT_EQ(id, 5);
+    unsigned char two[2];
+    SInt32 copied = 0;
+    EXPECT_EQ(view.CopyAtomDataToPtr(para, false, 2, two, &copied), noErr);
+    EXPECT_EQ(copied, 2);
+    EXPECT_EQ(two[1], 2);
+    EXPECT_EQ(view.GetAtomData(para + 1, data), invalidAtomErr);
+
+    for (std::size_t cut : {std::size_t{0}, std::size_t{20}, bytes.size() - 1}) {
+        toolbox::quicktime::AtomContainerView truncated{std::span<const unsigned char>(bytes).first(cut)};
+        EXPECT_EQ(truncated.status(), invalidAtomContainerErr) << cut;
+        EXPECT_EQ(truncated.CountChildrenOfType(kParentAtomIsContainer, 0), 0);
+        EXPECT_EQ(truncated.FindChildByID(kParentAtomIsContainer, MakeFourCharCode("what"), 1, nullptr), 0);
     }
 }
 

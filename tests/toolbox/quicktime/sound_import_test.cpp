@@ -214,7 +214,8 @@ TEST(SoundImporterComponents, AreFoundByTypeManufacturerAndFlags) {
     ComponentDescription info;
     ASSERT_EQ(GetComponentInfo(found, &info), noErr);
     EXPECT_EQ(info.componentManufacturer, kSoundImporterManufacturer);
-    EXPECT_EQ(info.componentFlags, canMovieImportHandles | canMovieImportDataReferences);
+    EXPECT_EQ(info.componentFlags,
+              canMovieImportHandles | canMovieImportDataReferences | hasMovieImportMIMEList);
 
     ComponentDescription otherMaker{MovieImportType, 0, MakeFourCharCode("appl"), 0, 0};
     EXPECT_EQ(FindNextComponent(nullptr, &otherMaker), nullptr);

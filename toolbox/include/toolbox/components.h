@@ -6,12 +6,23 @@
 // that takes one checks it against the live instances, so a closed or forged instance is
 // refused with badComponentInstance instead of touching memory.
 //
-// The registry lists the movie importers of sound files: type MovieImportType ('eat '),
-// manufacturer 'soun', subtypes 'AIFF' (AIFF and AIFF-C), 'WAVE' and 'MP3 ', each with
-// the flags canMovieImportHandles and canMovieImportDataReferences.
+// The registry lists, in this order (the order searches find them in):
+//   1. the movie importers of sound files: type MovieImportType ('eat '), manufacturer
+//      'soun', subtypes 'AIFF' (AIFF and AIFF-C), 'WAVE' and 'MP3 ', each with the flags
+//      canMovieImportHandles, canMovieImportDataReferences and hasMovieImportMIMEList;
+//   2. the graphics importers (graphics_importers.h): type 'grip', manufacturer 'ostl',
+//      subtypes 'PNGf', 'JPEG', 'GIFf' and 'BMPf', each with the flag hasMovieImportMIMEList;
+//   3. components registered with RegisterComponentDefinition, in the order registered.
+// An unregistered component is no longer found and opens no instance; instances opened
+// before stay usable until closed.
 #pragma once
 
+#include <toolbox/atom_containers.h>
 #include <toolbox/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 struct ComponentRecord;
 struct ComponentInstanceRecord;
@@ -32,8 +43,13 @@ struct ComponentDescription {
 inline constexpr OSType MovieImportType = MakeFourCharCode("eat ");
 inline constexpr OSType kSoundImporterManufacturer = MakeFourCharCode("soun");
 
-// Flags of movie import components.
-enum : UInt32 { canMovieImportHandles = 1u << 0, canMovieImportDataReferences = 1u << 11 };
+// Flags of movie import components; hasMovieImportMIMEList also marks graphics importers
+// that carry a MIME type list.
+enum : UInt32 {
+    canMovieImportHandles = 1u << 0,
+    canMovieImportDataReferences = 1u << 11,
+    hasMovieImportMIMEList = 1u << 14
+};
 
 enum : OSErr {
     badComponentInstance = -2147, // not an open instance
@@ -52,3 +68,31 @@ TOOLBOX_API OSErr GetComponentInfo(Component component, ComponentDescription* de
 TOOLBOX_API ComponentInstance OpenComponent(Component component);
 // Closes an instance; badComponentInstance when it is not open.
 TOOLBOX_API OSErr CloseComponent(ComponentInstance instance);
+// Removes a component from the registry (see above); invalidComponentID when it is not
+// registered.
+TOOLBOX_API OSErr UnregisterComponent(Component component);
+// A new atom container holding a movie importer's MIME type list (graphics_importers.h
+// gives its atoms); badComponentSelector for a component that has none.
+TOOLBOX_API ComponentResult MovieImportGetMIMETypeList(ComponentInstance importer, QTAtomContainer* mimeInfo);
+
+namespace toolbox::quicktime {
+
+class ImageReader;
+
+// What RegisterComponentDefinition adds to the registry.
+struct ComponentDefinition {
+    ComponentDescription description;
+    std::string name;
+    std::vector<std::string> mimeTypes;      // one 'mime' atom each
+    std::vector<std::string> extensionLists; // one 'ext ' atom each: "png" or "jpg,jpeg"
+    // For a graphics importer ('grip'): what reads its images. A movie importer registered
+    // here imports nothing (MovieImportDataRef answers badComponentSelector).
+    std::shared_ptr<const ImageReader> imageReader;
+};
+
+// Adds a component after every other one; null when memory runs out.
+TOOLBOX_API Component RegisterComponentDefinition(const ComponentDefinition& definition);
+// How many instances of the component have ever been opened (a test's view of searches).
+TOOLBOX_API SInt32 ComponentOpenings(Component component);
+
+} // namespace toolbox::quicktime

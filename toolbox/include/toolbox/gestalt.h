@@ -5,11 +5,17 @@
 
 // Selectors.
 inline constexpr OSType gestaltQuickdrawTextFeatures = MakeFourCharCode("qdtf");
+inline constexpr OSType gestaltQuickTimeVersion = MakeFourCharCode("qtim");
 
 // Bits (as masks) of the gestaltQuickdrawTextFeatures answer.
 enum : SInt32 {
     gestaltAntialiasedTextMask = 0x2 // text can be drawn antialiased (it always is here)
 };
+
+// The answer for gestaltQuickTimeVersion: major, minor and bug-fix digits in the high 16
+// bits (7.0.0) and the release stage 0x80 (final) above a zero build number. The hosts
+// require more than 0x05007FFF (authoring) and 0x05027FFF (player).
+inline constexpr SInt32 kQuickTimeVersion = 0x07008000;
 
 enum : OSErr {
     gestaltUndefSelectorErr = -5551 // no such selector

@@ -28,7 +28,9 @@
 using PixMapPtr = PixMap*;
 using PixMapHandle = PixMap**;
 
-// Pixel formats of graphics worlds: 0 (the main device's, which is 32-bit) or this one.
+// Pixel formats of graphics worlds: 0 (the main device's: 32-bit pixels whose alpha byte is
+// not kept, so image drawing writes them opaque) or this one (32-bit ARGB whose alpha is
+// kept). Both lay pixels out alike; the pixel map's pixelFormat records which a world has.
 inline constexpr OSType k32ARGBPixelFormat = 0x00000020;
 
 // Graphics world creation flags; accepted and ignored (no devices, no purging).
@@ -85,11 +87,12 @@ using GrafPtr = GrafPort*;
 using CGrafPtr = GrafPort*;
 using GWorldPtr = GrafPort*;
 
-// Makes a 32-bit graphics world of the given bounds, its pixels cleared to white.
-// depth must be 0 or 32 (cDepthErr otherwise); empty bounds give paramErr.
+// Makes a 32-bit graphics world (pixel format k32ARGBPixelFormat) of the given bounds, its
+// pixels cleared to white. depth must be 0 or 32 (cDepthErr otherwise); empty bounds give
+// paramErr.
 TOOLBOX_API OSErr NewGWorld(GWorldPtr* world, SInt16 depth, const Rect* bounds, CTabHandle colors,
                             GDHandle device, GWorldFlags flags);
-// Same with a pixel format: 0 or k32ARGBPixelFormat.
+// Same with a pixel format: 0 or k32ARGBPixelFormat, recorded in the pixel map.
 TOOLBOX_API OSErr QTNewGWorld(GWorldPtr* world, OSType pixelFormat, const Rect* bounds, CTabHandle colors,
                               GDHandle device, GWorldFlags flags);
 // Releases a world; when it is the current port, no port is current afterwards.

@@ -164,3 +164,19 @@ TOOLBOX_API ComponentResult MovieImportDataRef(ComponentInstance importer, Handl
                                                Movie theMovie, Track targetTrack, Track* usedTrack,
                                                TimeValue atTime, TimeValue* addedDuration, SInt32 inFlags,
                                                SInt32* outFlags);
+
+// Enters the Movie Toolbox for the process: noErr, or the failure a test asked for with
+// toolbox::quicktime::SetEnterMoviesResult. Every call that answered noErr is matched by
+// one ExitMovies; calls nest.
+TOOLBOX_API OSErr EnterMovies();
+// Leaves the Movie Toolbox once; without a matching EnterMovies it does nothing.
+TOOLBOX_API void ExitMovies();
+
+namespace toolbox::quicktime {
+
+// What the next EnterMovies calls answer (noErr: they succeed); for tests of start-up failures.
+TOOLBOX_API void SetEnterMoviesResult(OSErr result);
+// How many EnterMovies calls are not yet matched by an ExitMovies.
+TOOLBOX_API SInt32 MoviesEntryCount();
+
+} // namespace toolbox::quicktime

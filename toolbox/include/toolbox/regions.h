@@ -34,7 +34,7 @@ struct PixMap {
     SInt32 rowBytes = 0;    // bytes from one row to the next
     Rect bounds;            // coordinates of the pixels: top-left is baseAddr's first pixel
     SInt16 pixelSize = 1;   // bits per pixel: 1 or 32
-    OSType pixelFormat = 0; // 32-bit maps: k32ARGBPixelFormat
+    OSType pixelFormat = 0; // 32-bit maps: k32ARGBPixelFormat, or 0 for the device's format (gworld.h)
 };
 using BitMap = PixMap;
 

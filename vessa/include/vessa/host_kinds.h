@@ -34,4 +34,13 @@ inline constexpr uint32_t kFileStreamKind = 0x46535452; // 'FSTR'
 // of a cPrinter, handed to a printable's CLEANUPPRINT.
 inline constexpr uint32_t kPrinterRecordKind = 0x70726E74; // 'prnt'
 
+// A Component of the toolbox's Component Manager (components.h), as openers hand an
+// importer component to the QuickTime plug-in's REGISTERCOMPONENT.
+inline constexpr uint32_t kComponentKind = 0x636D7074; // 'cmpt'
+// An open ComponentInstance (a graphics importer): the DATA of a cQTImageVariant.
+inline constexpr uint32_t kComponentInstanceKind = 0x63696E73; // 'cins'
+// A 36-byte MatrixRecord (matrices.h) from the system allocator (malloc), made by an image
+// kind's CREATEMATRIX and freed by its DELETEMATRIX.
+inline constexpr uint32_t kMatrixKind = 0x6D747278; // 'mtrx'
+
 } // namespace vessa

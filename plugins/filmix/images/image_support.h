@@ -1,0 +1,79 @@
+// What the image variants' natives share: the element's stage offscreen, clip region,
+// graphics mode and colour, the variants' importers, bitmaps and matrices behind their
+// handle-table ids, and the run that swallows a failure (BLIT, TRANSFORM, PRINT never raise).
+#pragma once
+
+#include <toolbox/components.h>
+#include <toolbox/gworld.h>
+#include <toolbox/matrices.h>
+#include <toolbox/regions.h>
+
+#include <memory>
+
+#include "qel/errors.h"
+#include "qel/machine.h"
+#include "qel/value.h"
+
+namespace filmix::images {
+
+// The graphics modes whose drawing takes the element's colour (blend, transparent, straight
+// alpha blend, premultiplied colour alpha); every other mode draws with black.
+bool TakesElementColour(SInt16 mode);
+// The alpha modes a bitmap keeps its picture's alpha for.
+bool IsAlphaMode(SInt16 mode);
+
+// The element is the native's argument 1 and the variant its receiver; both are read from
+// the call slots each time, since a send may move them.
+
+// The stage's QuickTime offscreen: the element's RUNTIME answers GETQTOFFSCREEN with it.
+GWorldPtr StageOffscreen(qel::Machine* machine);
+// The region of the element's CLIPREGION; raises 12 when it has none (DATA not a HANDLE).
+RgnHandle ElementClip(qel::Machine* machine);
+// The element's GETMODE (its low 16 bits), -1 replaced by the variant's DEFAULTMODE.
+SInt16 ElementMode(qel::Machine* machine);
+// The element's colour (RED, GREEN, BLUE shifted into 16-bit components).
+RGBColor ElementColour(qel::Machine* machine);
+
+// The importer instance in the variant's DATA (a HANDLE of kind kComponentInstanceKind).
+ComponentInstance VariantImporter(qel::Machine* machine);
+// The bitmap in the variant's DATA (a POINTER of kind kGraphicsWorldKind); a null POINTER
+// raises 12.
+GWorldPtr VariantBitmap(qel::Machine* machine);
+// The matrix behind a POINTER of kind kMatrixKind.
+const MatrixRecord& MatrixOf(qel::Machine* machine, qel::Value pointer);
+
+// Registers object under kind and stores its id as a POINTER in the receiver's field `id`;
+// when either step raises, the id is released again (the object is still the caller's).
+void StorePointerField(qel::Machine* machine, uint16_t id, uint32_t kind, void* object);
+
+// Raises a non-zero result as its own code.
+void Check(qel::Machine* machine, OSErr status);
+
+// Runs work; a raise inside ends it, is dropped and leaves the machine's error code 0.
+template <typename Work> void Swallowing(qel::Machine* machine, Work&& work) {
+    qel::fqProtect(machine, std::forward<Work>(work), [&](int32_t) { machine->error = 0; });
+}
+
+struct RegionDisposer {
+    void operator()(RgnHandle region) const { DisposeRgn(region); }
+};
+// A region for one call; raises 12 when none can be made.
+std::unique_ptr<RegionRecord, RegionDisposer> TemporaryRegion(qel::Machine* machine);
+
+// The colour a mode draws with, set on the current port for a scope and restored after:
+// the element's colour as operation colour for blend (32) and the alpha blends (260, 261),
+// as background colour for transparent (36); other modes touch no colour.
+class ModeColourScope {
+  public:
+    ModeColourScope(qel::Machine* machine, SInt16 mode);
+    ~ModeColourScope();
+    ModeColourScope(const ModeColourScope&) = delete;
+    ModeColourScope& operator=(const ModeColourScope&) = delete;
+
+  private:
+    enum class Which { None, Operation, Background };
+    Which which_ = Which::None;
+    RGBColor saved_{};
+};
+
+} // namespace filmix::images

@@ -1,0 +1,2 @@
+-- The service object of the playback build.
+object gQTStuff is cQTStuff end;

@@ -1,0 +1,52 @@
+// File specifications: a folder and a name, for an item that may not exist yet, with the
+// calls that create, delete and write the item they name.
+//
+// An FSSpec holds the FSRef of the folder (files.h: a canonical path) and the item's name
+// as UTF-8 bytes (1 to 255, no "/" or NUL, not "." or ".."). Making one from a path needs
+// the folder to exist (bdNamErr otherwise, as for a malformed name); the item itself may be
+// missing. A spec made for an existing item names it by its canonical folder and name.
+//
+// Writing whole files (ReplaceFileContents) never leaves a partial file at the spec: the
+// bytes go to a new temporary file in the same folder (".<name>.XXXXXX"), which is flushed
+// to disk and then renamed over the item in one step; on any failure the temporary file is
+// removed and the item stays as it was, or absent. A replaced file keeps its permissions; a
+// new one gets 0666 less the process's umask.
+//
+// Creator, file type and script codes are Mac metadata the file systems here do not keep:
+// they are accepted and not stored. All calls are safe from any thread.
+#pragma once
+
+#include <toolbox/files.h>
+#include <toolbox/types.h>
+
+#include <span>
+#include <string>
+#include <string_view>
+
+struct FSSpec {
+    FSRef parent;         // the folder holding the item
+    UInt8 nameLength = 0; // bytes of name used
+    char name[255] = {};  // UTF-8, not NUL-terminated
+};
+using FSSpecPtr = FSSpec*;
+
+// Creates an empty file; dupFNErr when an item of that name exists.
+TOOLBOX_API OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SInt16 scriptTag);
+// Creates a folder (mode 0777 less the umask); createdDirID receives 0 (folders have no ids
+// here).
+TOOLBOX_API OSErr FSpDirCreate(const FSSpec* spec, SInt16 scriptTag, SInt32* createdDirID);
+// Deletes a file or an empty folder (a symbolic link is deleted, not followed).
+TOOLBOX_API OSErr FSpDelete(const FSSpec* spec);
+
+namespace toolbox::files {
+
+// The spec of path (UTF-8): its folder must exist (bdNamErr otherwise); exists answers
+// whether the item does. A path ending in "/" names its last folder.
+TOOLBOX_API OSErr MakeSpecFromPath(std::string_view path, FSSpec& spec, bool* exists = nullptr);
+// The path a spec names: its folder's path, "/", its name.
+TOOLBOX_API OSErr PathFromSpec(const FSSpec& spec, std::string& path);
+// Makes the item a file holding exactly bytes, through a temporary file renamed over it
+// (see the file comment). notAFileErr when the item is a folder.
+TOOLBOX_API OSErr ReplaceFileContents(const FSSpec& spec, std::span<const unsigned char> bytes);
+
+} // namespace toolbox::files

@@ -1,0 +1,29 @@
+-- What QuickTime elements see of the host besides the stage (stage.q): the image element
+-- whose pictures the QuickTime plug-in draws, and the opener list plug-ins announce the
+-- file kinds they open to.
+
+-- An image element: besides an element's stage (RUNTIME), the cRegion it clips to, its
+-- operation colour (RED, GREEN, BLUE: 0 to 255) and its graphics mode.
+class cImageElement is cElement; has
+    CLIPREGION;
+    RED;
+    GREEN;
+    BLUE;
+    -- INTEGER: the graphics mode; -1 asks for the picture's default.
+    MODE;
+    -- INTEGER: the graphics mode to draw with.
+    GETMODE() do result := self.MODE; end;
+end;
+
+-- The opener list: each REGISTER adds a row ARRAY [opener, MIME type, file type,
+-- extension] to ROWS (absent values NONE), in the order they come.
+class cOpenerList has
+    ROWS;
+    REGISTER(opener, mimeType, fileType, extension) do
+        if self.ROWS = void then
+            self.ROWS := [[opener, mimeType, fileType, extension]];
+        else
+            self.ROWS := self.ROWS + [[opener, mimeType, fileType, extension]];
+        end;
+    end;
+end;
