@@ -400,7 +400,7 @@ inline ::testing::AssertionResult SamePixels(const Picture& got, const Picture& 
     std::string text;
     for (std::size_t index = 0; index < got.argb.size(); ++index)
         if (got.argb[index] != expected.argb[index] && ++wrong <= 4) {
-            char line[64];
+            char line[96];
             std::snprintf(line, sizeof line, " [%zu,%zu] %08X not %08X", index % got.width, index / got.width,
                           got.argb[index], expected.argb[index]);
             text += line;

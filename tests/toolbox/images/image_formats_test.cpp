@@ -272,9 +272,12 @@ TEST(ImageFormats, TruncatedFilesAreSurvived) {
                                                                                          : 0;
             const bool whole =
                 kFormats[kind] == &toolbox::images::kJPEGFormat || length + closing >= file.size();
-            if (!whole) EXPECT_NE(status, noErr) << kFormats[kind]->name << " cut at " << length;
-            if (status == noErr)
+            if (!whole) {
+                EXPECT_NE(status, noErr) << kFormats[kind]->name << " cut at " << length;
+            }
+            if (status == noErr) {
                 EXPECT_EQ(image.pixels.size(), std::size_t(image.info.width) * image.info.height);
+            }
         }
     }
 }

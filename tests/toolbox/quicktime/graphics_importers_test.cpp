@@ -350,7 +350,9 @@ TEST(GraphicsImporters, ExportFilesOtherDecodersRead) {
         ASSERT_EQ(GraphicsImportExportImageFile(importer.instance, c.fileType, 0, &spec, -1), noErr);
         const Picture back = c.decode(image_test::ReadFile(path));
         ASSERT_EQ(back.width, 9) << c.fileType;
-        if (c.fileType != kQTFileTypeJPEG) EXPECT_EQ(back.argb, picture.argb) << c.fileType;
+        if (c.fileType != kQTFileTypeJPEG) {
+            EXPECT_EQ(back.argb, picture.argb) << c.fileType;
+        }
     }
     FSSpec spec;
     ASSERT_EQ(toolbox::files::MakeSpecFromPath((folder / "other").string(), spec), noErr);

@@ -145,7 +145,9 @@ TEST(Compressors, WriteWholeFilesWithinTheirMaximum) {
         const Picture decoded = c.decode(file);
         ASSERT_EQ(decoded.width, 23);
         const Picture& expected = c.type == kPNGCodecType || c.type == kGIFCodecType ? *c.picture : opaque;
-        if (c.exact) EXPECT_TRUE(SamePixels(decoded, expected)) << fields.codecType;
+        if (c.exact) {
+            EXPECT_TRUE(SamePixels(decoded, expected)) << fields.codecType;
+        }
 
         // A buffer one byte short is refused.
         EXPECT_EQ(FCompressImage(world.map(), &bounds, 32, codecNormalQuality, c.type, nullptr, nullptr, 0,

@@ -51,7 +51,9 @@ TEST_F(ImageOutput, BothVariantsSaveAndReadBack) {
             EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + long(c.signature.size())), c.signature);
             const Picture back = c.decode(bytes);
             ASSERT_EQ(back.width, kPictureWidth);
-            if (c.keepsAlpha) EXPECT_TRUE(SamePixels(back, png.picture));
+            if (c.keepsAlpha) {
+                EXPECT_TRUE(SamePixels(back, png.picture));
+            }
         }
     // GIF keeps the transparent pixels as its transparent colour, the others' colours.
     ASSERT_EQ(save(3, folder.pathOf("clear.gif"), 3), 0);

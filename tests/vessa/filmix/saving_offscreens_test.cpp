@@ -81,7 +81,9 @@ TEST_F(OffscreenSaving, FormatsGiveTheirFilesAndLosslessOnesDecodeEqual) {
         }
         ASSERT_EQ(decoded.width, 30) << c.format;
         ASSERT_EQ(decoded.height, 20) << c.format;
-        if (c.kind != Kind::JPEG) EXPECT_TRUE(SamePixels(decoded, blocks)) << c.format;
+        if (c.kind != Kind::JPEG) {
+            EXPECT_TRUE(SamePixels(decoded, blocks)) << c.format;
+        }
     }
 }
 
