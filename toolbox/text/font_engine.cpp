@@ -11,6 +11,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_ADVANCES_H
 
 #include <algorithm>
 #include <map>
@@ -225,6 +226,24 @@ ResolvedFace PrimaryFace(FontEngine& engine, const TextStyle& style) {
                           (style.face & 2) != 0);
 }
 
+// The face that draws character: the primary one, else the first fallback family that has
+// it; glyph gets its index (0 when none has it).
+ResolvedFace ChooseFace(FontEngine& engine, const ResolvedFace& primary, char32_t character, bool wantBold,
+                        bool wantItalic, FT_UInt& glyph) {
+    ResolvedFace chosen = primary;
+    glyph = primary.open != nullptr ? FT_Get_Char_Index(primary.open->face, character) : 0;
+    for (std::string_view fallback : kFallbackFamilies) {
+        if (glyph != 0) break;
+        ResolvedFace candidate = engine.Resolve(fallback, wantBold, wantItalic);
+        if (candidate.open == nullptr) continue;
+        if (FT_UInt found = FT_Get_Char_Index(candidate.open->face, character); found != 0) {
+            chosen = candidate;
+            glyph = found;
+        }
+    }
+    return chosen;
+}
+
 // True for characters that take no room and leave no ink.
 bool IsControl(char32_t character) {
     return character < 0x20 || character == 0x7F;
@@ -242,17 +261,8 @@ int LayOutText(const TextStyle& style, std::u32string_view characters, const Gly
     int width = 0;
     for (char32_t character : characters) {
         if (IsControl(character)) continue;
-        ResolvedFace chosen = primary;
-        FT_UInt glyph = primary.open != nullptr ? FT_Get_Char_Index(primary.open->face, character) : 0;
-        for (std::string_view fallback : kFallbackFamilies) {
-            if (glyph != 0) break;
-            ResolvedFace candidate = engine.Resolve(fallback, wantBold, wantItalic);
-            if (candidate.open == nullptr) continue;
-            if (FT_UInt found = FT_Get_Char_Index(candidate.open->face, character); found != 0) {
-                chosen = candidate;
-                glyph = found;
-            }
-        }
+        FT_UInt glyph = 0;
+        ResolvedFace chosen = ChooseFace(engine, primary, character, wantBold, wantItalic, glyph);
         if (chosen.open == nullptr) continue;
         const CachedGlyph* rendered = engine.Glyph(chosen, pixelSize, glyph);
         if (rendered == nullptr) continue;
@@ -260,6 +270,52 @@ int LayOutText(const TextStyle& style, std::u32string_view characters, const Gly
         width += rendered->advance;
     }
     return width;
+}
+
+void ScaledAdvances(const TextStyle& style, long width26, long height26, std::u32string_view characters,
+                    std::vector<std::int32_t>& advances) {
+    FontEngine& engine = FontEngine::Instance();
+    std::lock_guard guard(engine.lock);
+    bool wantBold = (style.face & 1) != 0, wantItalic = (style.face & 2) != 0;
+    ResolvedFace primary = PrimaryFace(engine, style);
+    int pixelSize = std::clamp(static_cast<int>((height26 + 32) >> 6), kSmallestSize, kLargestSize);
+    std::int32_t boldExtra = primary.syntheticBold ? std::max(1, pixelSize / 24) << 16 : 0;
+    OpenFace* sized = nullptr; // the face last set to the 26.6 size
+    for (char32_t character : characters) {
+        FT_UInt glyph = 0;
+        ResolvedFace chosen = IsControl(character)
+                                  ? ResolvedFace{}
+                                  : ChooseFace(engine, primary, character, wantBold, wantItalic, glyph);
+        FT_Fixed advance = 0;
+        if (chosen.open != nullptr) {
+            if (sized != chosen.open) {
+                // The face leaves its pixel size: the glyph cache sets it again when it renders.
+                FT_Set_Char_Size(chosen.open->face, width26, height26, 72, 72);
+                chosen.open->pixelSize = 0;
+                sized = chosen.open;
+            }
+            if (FT_Get_Advance(chosen.open->face, glyph, FT_LOAD_NO_HINTING, &advance) != 0) advance = 0;
+            advance += boldExtra;
+        }
+        advances.push_back(static_cast<std::int32_t>(advance));
+    }
+}
+
+bool CharacterImage(const TextStyle& style, char32_t character, bool twoLevel, GlyphBitmap& image) {
+    if (IsControl(character)) return false;
+    FontEngine& engine = FontEngine::Instance();
+    std::lock_guard guard(engine.lock);
+    FT_UInt glyph = 0;
+    ResolvedFace chosen = ChooseFace(engine, PrimaryFace(engine, style), character, (style.face & 1) != 0,
+                                     (style.face & 2) != 0, glyph);
+    if (chosen.open == nullptr) return false;
+    const CachedGlyph* rendered = engine.Glyph(chosen, PixelSize(style), glyph);
+    if (rendered == nullptr) return false;
+    image = rendered->bitmap;
+    if (twoLevel)
+        for (std::uint8_t& coverage : image.coverage)
+            coverage = coverage >= 128 ? 255 : 0;
+    return true;
 }
 
 // Line measurements from the primary face's scaled metrics.
