@@ -4,3 +4,19 @@
 object oOddSniffer is ANY has
     SNIFF(bytes, count) do result := 7; end;
 end;
+
+-- A picture item of a text field that records its last DRAW, and raises FAILURE (when
+-- set) from it.
+class cRecordingItem is ANY; has
+    DRAWN;
+    FAILURE;
+    DRAW(h, v, width, height) do
+        self.DRAWN := [h, v, width, height];
+        if self.FAILURE <> void then KERNEL.Signal(self.FAILURE); end;
+    end;
+end;
+
+object oScriblTestKit is ANY has
+    -- ARRAY: item alone.
+    LISTOF(item) do result := [item]; end;
+end;
