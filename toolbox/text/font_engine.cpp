@@ -36,8 +36,9 @@ constexpr int kLargestSize = 1024;
 // One open FreeType face and the pixel size it is currently set to.
 struct OpenFace {
     FT_Face face = nullptr;
-    int pixelSize = 0;
-    std::uint32_t id = 0; // small number naming the face in glyph cache keys
+    int pixelSize = 0;                        // set by SetSize, 0 when the size is another
+    long charWidth26 = -1, charHeight26 = -1; // set by SetCharSize, -1 when the size is another
+    std::uint32_t id = 0;                     // small number naming the face in glyph cache keys
     ~OpenFace() {
         if (face != nullptr) FT_Done_Face(face);
     }
@@ -99,6 +100,20 @@ class FontEngine {
         if (open.pixelSize == pixelSize) return true;
         if (FT_Set_Pixel_Sizes(open.face, 0, static_cast<FT_UInt>(pixelSize)) != 0) return false;
         open.pixelSize = pixelSize;
+        open.charWidth26 = open.charHeight26 = -1;
+        return true;
+    }
+
+    // Sets the face to a 26.6 size when it is not already set to it.
+    static bool SetCharSize(OpenFace& open, long width26, long height26) {
+        if (open.charWidth26 == width26 && open.charHeight26 == height26) return true;
+        open.pixelSize = 0;
+        if (FT_Set_Char_Size(open.face, width26, height26, 72, 72) != 0) {
+            open.charWidth26 = open.charHeight26 = -1;
+            return false;
+        }
+        open.charWidth26 = width26;
+        open.charHeight26 = height26;
         return true;
     }
 
@@ -280,20 +295,13 @@ void ScaledAdvances(const TextStyle& style, long width26, long height26, std::u3
     ResolvedFace primary = PrimaryFace(engine, style);
     int pixelSize = std::clamp(static_cast<int>((height26 + 32) >> 6), kSmallestSize, kLargestSize);
     std::int32_t boldExtra = primary.syntheticBold ? std::max(1, pixelSize / 24) << 16 : 0;
-    OpenFace* sized = nullptr; // the face last set to the 26.6 size
     for (char32_t character : characters) {
         FT_UInt glyph = 0;
         ResolvedFace chosen = IsControl(character)
                                   ? ResolvedFace{}
                                   : ChooseFace(engine, primary, character, wantBold, wantItalic, glyph);
         FT_Fixed advance = 0;
-        if (chosen.open != nullptr) {
-            if (sized != chosen.open) {
-                // The face leaves its pixel size: the glyph cache sets it again when it renders.
-                FT_Set_Char_Size(chosen.open->face, width26, height26, 72, 72);
-                chosen.open->pixelSize = 0;
-                sized = chosen.open;
-            }
+        if (chosen.open != nullptr && FontEngine::SetCharSize(*chosen.open, width26, height26)) {
             if (FT_Get_Advance(chosen.open->face, glyph, FT_LOAD_NO_HINTING, &advance) != 0) advance = 0;
             advance += boldExtra;
         }
