@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../../toolbox/text/text_support.h"
 #include "scribl_fixture.h"
 
 namespace scribl_test {
@@ -124,29 +125,7 @@ inline std::vector<uint8_t> blockBytes(const std::vector<Block>& blocks, int32_t
     return out;
 }
 
-// A white world that is the current port while alive.
-class TextWorld {
-  public:
-    TextWorld(SInt16 width, SInt16 height) {
-        Rect bounds{0, 0, height, width};
-        GetGWorld(&saved, nullptr);
-        if (QTNewGWorld(&world, 0, &bounds, nullptr, nullptr, 0) == noErr) SetGWorld(world, nullptr);
-    }
-    ~TextWorld() {
-        SetGWorld(saved, nullptr);
-        DisposeGWorld(world);
-    }
-    TextWorld(const TextWorld&) = delete;
-    TextWorld& operator=(const TextWorld&) = delete;
-    GWorldPtr get() const { return world; }
-    uint32_t pixel(int h, int v) const {
-        return GetPortPixel(world, static_cast<SInt16>(h), static_cast<SInt16>(v));
-    }
-
-  private:
-    GWorldPtr world = nullptr;
-    CGrafPtr saved = nullptr;
-};
+using test::TextWorld; // a white world that is the current port while alive
 
 // Hex of line records, as the line buffer stores them.
 inline std::string header(int32_t top, int ascent, int descent, int leading, int alignment, int left,
