@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fonts/font_registry.h"
 #include "layout/line_metrics.h"
 #include "layout/measuring_context.h"
 
@@ -122,6 +123,41 @@ TEST_F(LineMetrics, AlignmentsPlaceTheContent) {
         EXPECT_EQ(line.left, test.left) << int(test.alignment);
         EXPECT_EQ(line.width, test.width) << int(test.alignment);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The measuring context's primitives: vertical scaling, extras, strike-through and the
+// application font standing in for a font of another script.
+TEST_F(LineMetrics, StylesApplyToThePort) {
+    scribl::MeasuringContext& context = scribl::_TextContext;
+    context.heightPercent = 50;
+    EXPECT_EQ(scribl::_TextScaleY(15), 8); // 7.5 rounded
+    context.heightPercent = 100;
+
+    styles[2] = 8;   // struck
+    styles[7] = 14;  // 14 points
+    styles[9] = 150; // 1.5 points of extra spacing
+    scribl::_TextSetStyle(styles.data(), true);
+    EXPECT_EQ(context.strikeOffset, 4);
+    EXPECT_EQ(GetPortSpExtra(world), 0x18000);
+    EXPECT_EQ(GetPortChExtra(world), 0x18000);
+    EXPECT_EQ(GetPortTextSize(world), 14);
+    EXPECT_EQ(GetPortTextFace(world), 0); // the strike bit is not a face bit of the port
+
+    ASSERT_TRUE(scribl::_TextRegisterFont("Synthetic Gothic", "Synthetic Gothic"));
+    int32_t gothic = scribl::fontRegistryCount() - 1;
+    styles[1] = static_cast<uint8_t>(gothic);
+    context.script = 0;
+    scribl::_TextSetStyle(styles.data(), false);
+    EXPECT_EQ(GetPortTextFont(world), kFontSyntheticRoman); // Gothic is not a Roman font
+    context.script = 1;
+    scribl::_TextSetStyle(styles.data(), false);
+    EXPECT_EQ(GetPortTextFont(world), kFontSyntheticGothic);
+    context.script = 0;
+    scribl::clearFontRegistry();
 }
 
 } // namespace
