@@ -381,7 +381,6 @@ int32_t checkBlocks(const lines::Failure& fail, const FieldBuffers& buffers) {
         if (runCount < 0) {
             // The sentinel: text length + 1, within the text buffer (its NUL included).
             if (offset < 1 || size_t(offset) > buffers.text.size()) malformed();
-            if (at > 0 && previous > offset) malformed();
             return offset - 1;
         }
         if (runCount < 1 || size_t(runCount) > (blocks.size() - at) / records::kBlockRecordSize - 1)
@@ -394,7 +393,7 @@ int32_t checkBlocks(const lines::Failure& fail, const FieldBuffers& buffers) {
             const uint8_t* run = header + records::kBlockRecordSize * size_t(index + 1);
             int32_t runOffset = ReadBigEndianSigned32(run);
             int32_t style = ReadBigEndianSigned32(run + records::kStyleWord);
-            if (runOffset < previous || (index == 0 && runOffset != offset)) malformed();
+            if (runOffset < previous) malformed();
             previous = runOffset;
             if (style >= 0 &&
                 !fits(records::kStyleSize * size_t(style), records::kStyleSize, buffers.styles.size()))
