@@ -246,3 +246,36 @@ TEST_F(DrawTest, PictureItemsDrawInTheirBox) {
 
 } // namespace
 } // namespace scribl_test
+
+namespace scribl_test {
+namespace {
+
+// ANTIALIAS false draws an installed font with two levels for the call only; NONE leaves
+// the system's antialiasing.
+TEST_F(DrawTest, AntialiasWishHoldsForTheCallOnly) {
+    UseSyntheticFonts(false); // the application font: DejaVu Sans
+    setUpField(plain("Wave"));
+    ASSERT_EQ(format(200), 0);
+    auto greys = [&](Value wish) {
+        setField(roots[kField], S::Q_ANTIALIAS, wish);
+        TextWorld port(100, 40);
+        EXPECT_EQ(draw(), 0);
+        SInt16 minimum = -1;
+        EXPECT_TRUE(IsAntiAliasedTextEnabled(&minimum));
+        EXPECT_EQ(minimum, 0);
+        int count = 0, ink = 0;
+        for (int v = 0; v < 40; ++v)
+            for (int h = 0; h < 100; ++h) {
+                uint32_t pixel = port.pixel(h, v);
+                count += pixel != kWhite && pixel != kBlack;
+                ink += pixel != kWhite;
+            }
+        EXPECT_GT(ink, 20);
+        return count;
+    };
+    EXPECT_EQ(greys(gqFalse), 0);
+    EXPECT_GT(greys(gqVoid), 0);
+}
+
+} // namespace
+} // namespace scribl_test
