@@ -14,6 +14,8 @@
 #include FT_ADVANCES_H
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -129,6 +131,23 @@ class FontEngine {
         return &glyphs.emplace(key, std::move(rendered)).first->second;
     }
 
+    // Advances of the characters below 256 at one primary face, 26.6 size and synthetic
+    // bold: measuring text asks for the same few characters again and again.
+    struct AdvanceRow {
+        const OpenFace* face = nullptr;
+        long width26 = -1, height26 = -1;
+        bool bold = false;
+        std::array<std::int32_t, 256> advances{};
+        std::bitset<256> known;
+    } advanceRow;
+
+    // The primary face last resolved, by family number and face bits.
+    struct LastPrimary {
+        SInt16 family = -1;
+        UInt8 face = 0;
+        ResolvedFace resolved;
+    } lastPrimary;
+
   private:
     FT_Library library = nullptr;
     std::map<std::pair<std::string, int>, std::unique_ptr<OpenFace>> faces;
@@ -237,8 +256,15 @@ int PixelSize(const TextStyle& style) {
 
 // The primary face of a style.
 ResolvedFace PrimaryFace(FontEngine& engine, const TextStyle& style) {
-    return engine.Resolve(FamilyForNumber(style.family).installedFamily, (style.face & 1) != 0,
-                          (style.face & 2) != 0);
+    UInt8 bits = style.face & 3;
+    FontEngine::LastPrimary& last = engine.lastPrimary;
+    if (last.family != style.family || last.face != bits) {
+        last.resolved =
+            engine.Resolve(FamilyForNumber(style.family).installedFamily, (bits & 1) != 0, (bits & 2) != 0);
+        last.family = style.family;
+        last.face = bits;
+    }
+    return last.resolved;
 }
 
 // The face that draws character: the primary one, else the first fallback family that has
@@ -295,7 +321,20 @@ void ScaledAdvances(const TextStyle& style, long width26, long height26, std::u3
     ResolvedFace primary = PrimaryFace(engine, style);
     int pixelSize = std::clamp(static_cast<int>((height26 + 32) >> 6), kSmallestSize, kLargestSize);
     std::int32_t boldExtra = primary.syntheticBold ? std::max(1, pixelSize / 24) << 16 : 0;
+    FontEngine::AdvanceRow& row = engine.advanceRow;
+    if (row.face != primary.open || row.width26 != width26 || row.height26 != height26 ||
+        row.bold != primary.syntheticBold) {
+        row.face = primary.open;
+        row.width26 = width26;
+        row.height26 = height26;
+        row.bold = primary.syntheticBold;
+        row.known.reset();
+    }
     for (char32_t character : characters) {
+        if (character < 256 && row.known[character]) {
+            advances.push_back(row.advances[character]);
+            continue;
+        }
         FT_UInt glyph = 0;
         ResolvedFace chosen = IsControl(character)
                                   ? ResolvedFace{}
@@ -304,6 +343,10 @@ void ScaledAdvances(const TextStyle& style, long width26, long height26, std::u3
         if (chosen.open != nullptr && FontEngine::SetCharSize(*chosen.open, width26, height26)) {
             if (FT_Get_Advance(chosen.open->face, glyph, FT_LOAD_NO_HINTING, &advance) != 0) advance = 0;
             advance += boldExtra;
+        }
+        if (character < 256) {
+            row.advances[character] = static_cast<std::int32_t>(advance);
+            row.known.set(character);
         }
         advances.push_back(static_cast<std::int32_t>(advance));
     }

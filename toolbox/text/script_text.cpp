@@ -73,6 +73,21 @@ std::int64_t Scaled(std::int64_t value, int numerator, int denominator) {
     return value * numerator / denominator;
 }
 
+// FontToScript of a family, remembered for the family last asked about (looking it up
+// scans the installed families).
+bool IsJapaneseFamily(SInt16 family) {
+    thread_local SInt16 lastFamily = 0;
+    thread_local bool lastSynthetic = false, known = false, lastJapanese = false;
+    bool synthetic = syntheticFonts.load();
+    if (!known || family != lastFamily || synthetic != lastSynthetic) {
+        lastJapanese = FontToScript(family) == smJapanese;
+        lastFamily = family;
+        lastSynthetic = synthetic;
+        known = true;
+    }
+    return lastJapanese;
+}
+
 int RoundFixed(std::int64_t value) {
     return static_cast<int>((value + 0x8000) >> 16);
 }
@@ -89,7 +104,7 @@ int ScriptTextLayout::Pixel(std::int32_t offset) const {
 }
 
 ScriptTextLayout LayOutScriptText(const GrafPort& port, const std::uint8_t* bytes, std::int32_t length,
-                                  Fixed slop, Point numer, Point denom) {
+                                  Fixed slop, Point numer, Point denom, bool withMetrics) {
     ScriptTextLayout layout;
     length = bytes == nullptr ? 0 : std::max<std::int32_t>(length, 0);
     layout.positions.assign(static_cast<std::size_t>(length) + 1, 0);
@@ -102,8 +117,9 @@ ScriptTextLayout LayOutScriptText(const GrafPort& port, const std::uint8_t* byte
     int pixelSize = std::max(1, RoundFixed(sizeV));
     layout.style = TextStyle{port.textFont, static_cast<SInt16>(std::min(pixelSize, 32767)), port.textFace};
     layout.synthetic = IsSyntheticFamily(port.textFont);
-    bool japanese = FontToScript(port.textFont) == smJapanese;
+    bool japanese = IsJapaneseFamily(port.textFont);
 
+    layout.characters.reserve(static_cast<std::size_t>(length));
     for (std::int32_t offset = 0; offset < length;) {
         ScriptCharacter character;
         character.start = offset;
@@ -129,14 +145,16 @@ ScriptTextLayout LayOutScriptText(const GrafPort& port, const std::uint8_t* byte
         layout.widMax = RoundFixed(sizeH);
     } else {
         std::u32string codes;
+        codes.reserve(layout.characters.size());
         for (const ScriptCharacter& character : layout.characters)
             codes.push_back(character.code);
         std::vector<std::int32_t> advances;
+        advances.reserve(codes.size());
         ScaledAdvances(layout.style, static_cast<long>(sizeH >> 10), static_cast<long>(sizeV >> 10), codes,
                        advances);
         for (std::size_t index = 0; index < advances.size(); ++index)
             layout.characters[index].naturalAdvance = advances[index];
-        LineMetrics metrics = MeasureLine(layout.style);
+        LineMetrics metrics = withMetrics ? MeasureLine(layout.style) : LineMetrics{};
         layout.ascent = metrics.ascent;
         layout.descent = metrics.descent;
         layout.leading = metrics.leading;

@@ -38,9 +38,10 @@ struct ScriptTextLayout {
     int Pixel(std::int32_t offset) const;
 };
 
-// Lays length bytes out in port's text settings under numer / denom with slop.
+// Lays length bytes out in port's text settings under numer / denom with slop; the font's
+// line measurements are taken only withMetrics (measuring them resizes the face).
 ScriptTextLayout LayOutScriptText(const GrafPort& port, const std::uint8_t* bytes, std::int32_t length,
-                                  Fixed slop, Point numer, Point denom);
+                                  Fixed slop, Point numer, Point denom, bool withMetrics = false);
 
 // True for synthetic family numbers while synthetic fonts are in use.
 bool IsSyntheticFamily(SInt16 family);

@@ -12,10 +12,12 @@ using namespace toolbox::text;
 
 namespace {
 
-ScriptTextLayout LayOutInCurrentPort(const void* text, SInt32 length, Fixed slop, Point numer, Point denom) {
+ScriptTextLayout LayOutInCurrentPort(const void* text, SInt32 length, Fixed slop, Point numer, Point denom,
+                                     bool withMetrics = false) {
     GrafPtr port = CurrentPort();
     if (port == nullptr) return LayOutScriptText(GrafPort{}, nullptr, 0, 0, Point{}, Point{});
-    return LayOutScriptText(*port, static_cast<const std::uint8_t*>(text), length, slop, numer, denom);
+    return LayOutScriptText(*port, static_cast<const std::uint8_t*>(text), length, slop, numer, denom,
+                            withMetrics);
 }
 
 SInt16 Clamp16(int value) {
@@ -61,7 +63,7 @@ Fixed GetPortChExtra(GrafPtr port) {
 
 SInt16 StdTxMeas(SInt16 byteCount, const void* textAddr, Point* numer, Point* denom, FontInfo* info) {
     Point n = numer != nullptr ? *numer : Point{1, 1}, d = denom != nullptr ? *denom : Point{1, 1};
-    ScriptTextLayout layout = LayOutInCurrentPort(textAddr, byteCount, 0, n, d);
+    ScriptTextLayout layout = LayOutInCurrentPort(textAddr, byteCount, 0, n, d, true);
     if (info != nullptr)
         *info = layout.measures ? FontInfo{Clamp16(layout.ascent), Clamp16(layout.descent),
                                            Clamp16(layout.widMax), Clamp16(layout.leading)}
@@ -105,7 +107,7 @@ void DrawJustified(const void* textPtr, SInt32 textLength, Fixed slop, JustStyle
                    Point denom) {
     GrafPtr port = CurrentPort();
     if (port == nullptr) return;
-    ScriptTextLayout layout = LayOutInCurrentPort(textPtr, textLength, slop, numer, denom);
+    ScriptTextLayout layout = LayOutInCurrentPort(textPtr, textLength, slop, numer, denom, true);
     if (!layout.measures) return;
     Point pen = port->penLocation;
     int width = layout.Pixel(static_cast<std::int32_t>(layout.positions.size()) - 1);

@@ -51,7 +51,7 @@ class Layouter {
         : fail_(fail), buffers_(buffers), width_(width), pageHeight_(pageHeight), widest_(width) {}
 
     LayoutResult run() {
-        textLength_ = checkBlocks(fail_, buffers_);
+        checkBlocks(fail_, buffers_);
         size_t at = 0;
         while (ReadBigEndianSigned32(buffers_.blocks.data() + at + records::kRunCount) >= 0) {
             int32_t runCount = ReadBigEndianSigned32(buffers_.blocks.data() + at + records::kRunCount);
@@ -70,7 +70,6 @@ class Layouter {
     int32_t width_, pageHeight_;
     int32_t widest_;
     int32_t y_ = 0;
-    int32_t textLength_ = 0;
     std::vector<uint8_t> out_;
 
     // Per block.
