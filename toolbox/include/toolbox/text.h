@@ -109,8 +109,8 @@ TOOLBOX_API Fixed PortionLine(const void* textPtr, SInt32 textLength, JustStyleC
                               Point numer, Point denom);
 // Draws the text at the pen with the slop spread as CharToPixel places it, and advances the
 // pen by its width. Face bits, text modes and clipping as DrawText.
-TOOLBOX_API void DrawJustified(const void* textPtr, SInt32 textLength, Fixed slop, JustStyleCode styleRunPosition,
-                               Point numer, Point denom);
+TOOLBOX_API void DrawJustified(const void* textPtr, SInt32 textLength, Fixed slop,
+                               JustStyleCode styleRunPosition, Point numer, Point denom);
 
 // Antialiased text, process-wide: when off, or for sizes below the minimum, glyphs have two
 // levels of coverage (ink or none). On with minimum 0 at start.
