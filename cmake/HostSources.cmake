@@ -12,3 +12,13 @@ foreach(host PLAYER EDITOR)
     file(GLOB ${host}_UNITS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/qel/*.q)
     file(GLOB ${host}_NATIVES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*/*.cpp)
 endforeach()
+
+# Libraries the host foundation's natives use: LZO (media archives) and expat (the XML form
+# of projects). Every program built from VESSA_NATIVES links them.
+find_package(EXPAT REQUIRED)
+find_path(LZO2_INCLUDE_DIR lzo/lzo1x.h REQUIRED)
+find_library(LZO2_LIBRARY lzo2 REQUIRED)
+add_library(vessa_lzo2 INTERFACE)
+target_include_directories(vessa_lzo2 INTERFACE ${LZO2_INCLUDE_DIR})
+target_link_libraries(vessa_lzo2 INTERFACE ${LZO2_LIBRARY})
+set(VESSA_LIBS vessa_lzo2 EXPAT::EXPAT)

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "qel/errors.h"
+#include "qel/heap.h"
 #include "qel/sends.h"
 #include "qel/text.h"
 
@@ -85,6 +86,7 @@ class LockedString {
     LockedString(qel::Machine* machine, qel::Value value) : machine_(machine) {
         machine->accumulator = value;
         text_ = fqLockString(machine);
+        length_ = qel::headerOf(value)->dataSize - 1;
     }
     ~LockedString() { fqUnlockString(machine_); }
     LockedString(const LockedString&) = delete;
@@ -92,10 +94,15 @@ class LockedString {
 
     const char* c_str() const { return text_; }
     std::string_view view() const { return text_; }
+    // The bytes for writing in place, and their number before the terminating NUL (NULs
+    // inside the text counted).
+    char* data() const { return text_; }
+    size_t length() const { return length_; }
 
   private:
     qel::Machine* machine_;
-    const char* text_;
+    char* text_;
+    size_t length_;
 };
 
 } // namespace vessa

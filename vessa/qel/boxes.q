@@ -12,6 +12,14 @@ class cElement has
     GETRUNTIMEX() do result := self.X; end;
     -- INTEGER: the element's top in stage coordinates.
     GETRUNTIMEY() do result := self.Y; end;
+    -- The stage (a cRuntime) showing the element.
+    RUNTIME;
+    -- INTEGERs: the element's size on the stage.
+    GETRUNTIMEWIDTH() do result := self.WIDTH; end;
+    GETRUNTIMEHEIGHT() do result := self.HEIGHT; end;
+    -- Copies the element's pixels from the stage's offscreen into the box (left, top,
+    -- width, height) of the current page, scaled down to fit and centred.
+    PRINT(page, left, top, width, height, context) external "cElementPrint";
 end;
 
 -- The base of the box kinds: no box at all.

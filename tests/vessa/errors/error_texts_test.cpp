@@ -224,6 +224,11 @@ TEST_F(ErrorTexts, ShippedTextsTellTheCodesApart) {
     }
     EXPECT_EQ(statusTexts.size(), std::size(statuses));
     EXPECT_EQ(plain(12), plain(-108));
+    // A damaged media archive (LZO's codes, the reader's refusals) has a text of its own.
+    EXPECT_EQ(plain(-1), plain(-12));
+    EXPECT_NE(plain(-1), plain(-13));
+    EXPECT_NE(plain(-1), fallback);
+    EXPECT_EQ(statusTexts.count(plain(-1)), 0u);
     // Each POSIX error number the table knows reads as its status; the others have a text
     // of their own, neither the fallback nor a status's.
     for (int number : {ENOENT, ENOTDIR, EEXIST, EACCES, EPERM, ENOSPC, EDQUOT, ENAMETOOLONG, EROFS, EBUSY,

@@ -71,6 +71,12 @@ class HarnessTest : public ::testing::Test {
         qel::HeapHeader* header = qel::headerOf(value);
         return std::string(qel::dataOf(header));
     }
+    // Every byte of a STRING before its closing NUL, NULs inside included.
+    static std::string bytesOf(qel::Value string) {
+        qel::HeapHeader* header = qel::headerOf(string);
+        const char* data = qel::dataOf(header);
+        return std::string(data, data + (header->dataSize > 0 ? header->dataSize - 1 : 0));
+    }
 
     static constexpr int32_t kRoots = 8;
     qel::Machine* machine;

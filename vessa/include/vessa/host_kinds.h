@@ -28,5 +28,8 @@ inline constexpr uint32_t kPointerBlockKind = 0x70747220; // 'ptr '
 // archives are read through it. (A URL's data in memory, cURLMemoryStuff's DATA, is
 // a buffer in libqel's handle table, qel::kBufferHandleKind, so KERNEL.LoadFileBuffer takes it.)
 inline constexpr uint32_t kFileStreamKind = 0x46535452; // 'FSTR'
+// A PrinterData record (vessa/printing/printer_record.h) allocated with calloc: the DATA
+// of a cPrinter, handed to a printable's CLEANUPPRINT.
+inline constexpr uint32_t kPrinterRecordKind = 0x70726E74; // 'prnt'
 
 } // namespace vessa
