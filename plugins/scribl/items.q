@@ -6,6 +6,9 @@ class cTextItem is ANY; has
     INITIALIZE(field) do end;
     -- Releases what the item holds; nothing here.
     TERMINATE(field) do end;
+    -- Paints a picture item into the box (h, v, width, height) of the current port; a
+    -- picture run of the text sends it. Nothing here.
+    DRAW(h, v, width, height) do end;
 end;
 
 -- A link: the text from FROMOFFSET to TOOFFSET acts on HOTTEXT (a STRING or NONE).

@@ -60,4 +60,62 @@ class cText is cField; has
     GETITEMAT(position) do result := self.ITEMS.GetAt(position); end;
     -- Sends message with argument to every item, first to last.
     EACHITEM(message, argument) do if self.ITEMS <> void then self.ITEMS.EachUp(message, argument); end; end;
+    -- What FORMATTEXT leaves besides LINEBUFFER: INTEGERs, the laid-out width (at least the
+    -- width asked for) and the total height.
+    DATAWIDTH;
+    DATAHEIGHT;
+    -- A cErrorStatus when FORMATTEXT failed (the other results keep their values).
+    STATUS;
+    -- INTEGER percentages of the field's scale (100 is natural size); a SCALEHEIGHT of NONE
+    -- follows SCALEWIDTH, and NONE for both is 100.
+    SCALEWIDTH;
+    SCALEHEIGHT;
+    -- The stage the field is shown on: it answers GETOFFSCREEN() (see cTextStage).
+    RUNTIME;
+    -- INTEGERs: the port position of the field's top-left corner (NONE counts as 0).
+    LEFT;
+    TOP;
+    -- BOOLEAN: whether the field's text is antialiased; NONE leaves the system's setting.
+    ANTIALIAS;
+    -- The selection as drawing shows it: BOOLEAN, text offsets, opacity code (below 0
+    -- inverted, 0 painted, 1 to 99 blended, 100 or more not drawn), the outline in field
+    -- coordinates and the colour (0 to 255).
+    SELECTIONSHOWN;
+    SELECTIONSTART;
+    SELECTIONSTOP;
+    SELECTIONOP;
+    SELECTIONLEFT;
+    SELECTIONTOP;
+    SELECTIONRIGHT;
+    SELECTIONBOTTOM;
+    SELECTIONRED;
+    SELECTIONGREEN;
+    SELECTIONBLUE;
+    -- The background ERASE paints: opacity code and colour, as the selection's.
+    BACKGROUNDOP;
+    BACKGROUNDRED;
+    BACKGROUNDGREEN;
+    BACKGROUNDBLUE;
+    GETRUNTIMEX() do result := self.LEFT; if result = void then result := 0; end; end;
+    GETRUNTIMEY() do result := self.TOP; if result = void then result := 0; end; end;
+    -- INTEGER: the text's length in bytes (the text buffer holds a NUL after it).
+    GETTEXTLENGTH() do
+        result := 0;
+        if self.TEXTBUFFER <> void then result := self.TEXTBUFFER.GETDATASIZE() - 1; end;
+        if result < 0 then result := 0; end;
+    end;
+    GETANTIALIAS() do result := self.ANTIALIAS; end;
+end;
+
+-- An error code as FORMATTEXT reports it in a field's STATUS.
+class cErrorStatus is ANY; has
+    ERRORNUMBER;
+    WITHNUMBER(code) do self.ERRORNUMBER := code; result := self; end;
+end;
+
+-- The stage as the text natives see it: GETOFFSCREEN() answers a POINTER to the offscreen
+-- graphics world where fields are measured. The host's stage answers the same message.
+class cTextStage is ANY; has
+    OFFSCREEN;
+    GETOFFSCREEN() do result := self.OFFSCREEN; end;
 end;

@@ -75,3 +75,17 @@ void Microseconds(UnsignedWide* result) {
     result->hi = static_cast<UInt32>(now >> 32);
     result->lo = static_cast<UInt32>(now);
 }
+
+namespace {
+std::atomic<UInt32> caretTime{32};
+}
+
+// Ticks between caret phases.
+UInt32 GetCaretTime() {
+    return caretTime.load();
+}
+
+// Changes the caret blink interval.
+void SetCaretTime(UInt32 ticks) {
+    caretTime.store(ticks);
+}

@@ -35,11 +35,6 @@ struct BlendWeights {
     std::uint32_t red, green, blue; // 0 (keep the destination) to 65535 (take the source)
 };
 
-// Mixes one 8-bit channel: source × weight + destination × (65535 − weight), rounded.
-std::uint32_t MixChannel(std::uint32_t source, std::uint32_t destination, std::uint32_t weight) {
-    return (source * weight + destination * (65535 - weight) + 32767) / 65535;
-}
-
 // Transfers one run of pixels with the given mode.
 void TransferRun(std::uint32_t* destination, const std::uint32_t* source, std::size_t count, SInt16 mode,
                  const BlendWeights& weights) {

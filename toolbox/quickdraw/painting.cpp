@@ -60,6 +60,13 @@ void FrameRectArea(GrafPort& port, const Rect& rect, pixman_region32_t* area) {
     }
 }
 
+// A pixel of the fore colour blended over below with the port's operation colour.
+std::uint32_t BlendPixel(std::uint32_t ink, std::uint32_t below, const RGBColor& weights) {
+    return 0xFF000000u | MixChannel((ink >> 16) & 0xFF, (below >> 16) & 0xFF, weights.red) << 16 |
+           MixChannel((ink >> 8) & 0xFF, (below >> 8) & 0xFF, weights.green) << 8 |
+           MixChannel(ink & 0xFF, below & 0xFF, weights.blue);
+}
+
 } // namespace
 
 namespace toolbox::quickdraw {
@@ -90,6 +97,9 @@ void FillArea(GrafPort& port, pixman_region32_t* area, FillKind kind) {
             if (kind == FillKind::Invert)
                 for (std::size_t x = 0; x < width; ++x)
                     first[x] ^= 0x00FFFFFFu;
+            else if (kind == FillKind::Fore && port.penMode == blend)
+                for (std::size_t x = 0; x < width; ++x)
+                    first[x] = BlendPixel(color, first[x], port.opColor);
             else
                 std::fill_n(first, width, color);
         }
@@ -131,6 +141,16 @@ void GetForeColor(RGBColor* color) {
 // The current port's background colour.
 void GetBackColor(RGBColor* color) {
     GetPortBackColor(DrawingPort(), color);
+}
+
+// Sets the current port's pen mode.
+void PenMode(SInt16 mode) {
+    if (GrafPtr port = DrawingPort(); port != nullptr) port->penMode = mode;
+}
+
+// The port's pen mode.
+SInt16 GetPortPenMode(GrafPort* port) {
+    return port != nullptr ? port->penMode : SInt16{patCopy};
 }
 
 // Sets the current port's blend weight colour.

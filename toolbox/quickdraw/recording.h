@@ -36,6 +36,11 @@ namespace toolbox::quickdraw {
 // What a fill does to each pixel it reaches.
 enum class FillKind { Fore, Back, Invert };
 
+// One 8-bit channel of the blend mode: source × weight + destination × (65535 − weight), rounded.
+inline std::uint32_t MixChannel(std::uint32_t source, std::uint32_t destination, std::uint32_t weight) {
+    return (source * weight + destination * (65535 - weight) + 32767) / 65535;
+}
+
 // Fills area (local coordinates of port) within the port's clip, visible region and bounds.
 void FillArea(GrafPort& port, pixman_region32_t* area, FillKind kind);
 

@@ -4,6 +4,7 @@
 #include <toolbox/fonts.h>
 #include <toolbox/gworld.h>
 #include <toolbox/script.h>
+#include <toolbox/text.h>
 
 #include <atomic>
 
@@ -47,6 +48,7 @@ long GetScriptVariable(ScriptCode script, SInt16 selector) {
     if (script == smCurrentScript) script = FontScript();
     switch (selector) {
     case smScriptAppFond:
+        if (SyntheticFontsInUse()) return script == smJapanese ? kFontSyntheticGothic : kFontSyntheticRoman;
         return script == smJapanese ? kFontOsaka : applFont;
     case smKCHRCache:
         return script == smRoman ? reinterpret_cast<long>(toolbox::keyboard::UsLayout()) : 0;
@@ -58,4 +60,19 @@ long GetScriptVariable(ScriptCode script, SInt16 selector) {
 ScriptCode FontScript() {
     GrafPtr port = CurrentPort();
     return FontToScript(port != nullptr ? port->textFont : SInt16{applFont});
+}
+
+// Scans from the start so that a trail byte that looks like a lead byte reads right.
+SInt16 CharacterByteType(const void* textBuf, SInt16 textOffset, ScriptCode script) {
+    if (textBuf == nullptr || textOffset < 0 || script != smJapanese) return smSingleByte;
+    const auto* bytes = static_cast<const UInt8*>(textBuf);
+    int position = 0;
+    while (position < textOffset)
+        position += IsShiftJisLeadByte(bytes[position]) ? 2 : 1;
+    if (position > textOffset) return smLastByte;
+    return IsShiftJisLeadByte(bytes[textOffset]) ? smFirstByte : smSingleByte;
+}
+
+SInt16 CharByte(const void* textBuf, SInt16 textOffset) {
+    return CharacterByteType(textBuf, textOffset, FontScript());
 }

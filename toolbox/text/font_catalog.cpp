@@ -4,6 +4,7 @@
 #include "text/installed_families.h"
 
 #include <toolbox/fonts.h>
+#include <toolbox/text.h>
 
 #include <algorithm>
 #include <array>
@@ -103,12 +104,23 @@ SInt16 ClassicNumberOfName(std::string_view name) {
 
 using toolbox::text::FamilyEntry;
 
+namespace {
+constexpr std::string_view kSyntheticRomanName = "Synthetic Roman", kSyntheticGothicName = "Synthetic Gothic";
+}
+
 // Family number of a name: classic names, then the installed families; 0 when unknown.
 void GetFNum(const unsigned char* name, SInt16* familyID) {
     if (familyID == nullptr) return;
     *familyID = systemFont;
     if (name == nullptr) return;
     std::string_view text(reinterpret_cast<const char*>(name + 1), name[0]);
+    if (SyntheticFontsInUse()) {
+        if (toolbox::text::CompareFamilyNames(text, kSyntheticRomanName) == 0)
+            *familyID = kFontSyntheticRoman;
+        if (toolbox::text::CompareFamilyNames(text, kSyntheticGothicName) == 0)
+            *familyID = kFontSyntheticGothic;
+        if (*familyID != systemFont) return;
+    }
     *familyID = toolbox::text::ClassicNumberOfName(text);
     if (*familyID != systemFont) return;
     if (const auto* installed = toolbox::text::FindInstalledFamily(text); installed != nullptr)
@@ -119,16 +131,25 @@ void GetFNum(const unsigned char* name, SInt16* familyID) {
 // family has the number.
 void GetFontName(SInt16 familyID, std::span<unsigned char, 256> name) {
     name[0] = 0;
-    const FamilyEntry* entry = toolbox::text::FindEntry(familyID);
-    if (entry == nullptr) return;
-    std::size_t length = std::min<std::size_t>(entry->classicName.size(), 255);
-    std::memcpy(name.data() + 1, entry->classicName.data(), length);
+    std::string_view text;
+    if (SyntheticFontsInUse() && familyID == kFontSyntheticRoman)
+        text = kSyntheticRomanName;
+    else if (SyntheticFontsInUse() && familyID == kFontSyntheticGothic)
+        text = kSyntheticGothicName;
+    else if (const FamilyEntry* entry = toolbox::text::FindEntry(familyID); entry != nullptr)
+        text = entry->classicName;
+    else
+        return;
+    std::size_t length = std::min<std::size_t>(text.size(), 255);
+    std::memcpy(name.data() + 1, text.data(), length);
     name[0] = static_cast<unsigned char>(length);
 }
 
 // Japanese for Osaka and for numbers drawn by an installed family that covers Japanese.
 ScriptCode FontToScript(SInt16 familyID) {
     if (familyID == kFontOsaka) return smJapanese;
+    if (SyntheticFontsInUse() && (familyID == kFontSyntheticRoman || familyID == kFontSyntheticGothic))
+        return familyID == kFontSyntheticGothic ? smJapanese : smRoman;
     const auto* installed =
         toolbox::text::FindInstalledFamily(toolbox::text::FamilyForNumber(familyID).installedFamily);
     return installed != nullptr && installed->japanese ? smJapanese : smRoman;

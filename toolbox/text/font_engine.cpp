@@ -11,8 +11,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_ADVANCES_H
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,8 +38,9 @@ constexpr int kLargestSize = 1024;
 // One open FreeType face and the pixel size it is currently set to.
 struct OpenFace {
     FT_Face face = nullptr;
-    int pixelSize = 0;
-    std::uint32_t id = 0; // small number naming the face in glyph cache keys
+    int pixelSize = 0;                        // set by SetSize, 0 when the size is another
+    long charWidth26 = -1, charHeight26 = -1; // set by SetCharSize, -1 when the size is another
+    std::uint32_t id = 0;                     // small number naming the face in glyph cache keys
     ~OpenFace() {
         if (face != nullptr) FT_Done_Face(face);
     }
@@ -98,6 +102,20 @@ class FontEngine {
         if (open.pixelSize == pixelSize) return true;
         if (FT_Set_Pixel_Sizes(open.face, 0, static_cast<FT_UInt>(pixelSize)) != 0) return false;
         open.pixelSize = pixelSize;
+        open.charWidth26 = open.charHeight26 = -1;
+        return true;
+    }
+
+    // Sets the face to a 26.6 size when it is not already set to it.
+    static bool SetCharSize(OpenFace& open, long width26, long height26) {
+        if (open.charWidth26 == width26 && open.charHeight26 == height26) return true;
+        open.pixelSize = 0;
+        if (FT_Set_Char_Size(open.face, width26, height26, 72, 72) != 0) {
+            open.charWidth26 = open.charHeight26 = -1;
+            return false;
+        }
+        open.charWidth26 = width26;
+        open.charHeight26 = height26;
         return true;
     }
 
@@ -112,6 +130,23 @@ class FontEngine {
         if (glyphs.size() >= kGlyphCacheLimit) glyphs.clear();
         return &glyphs.emplace(key, std::move(rendered)).first->second;
     }
+
+    // Advances of the characters below 256 at one primary face, 26.6 size and synthetic
+    // bold: measuring text asks for the same few characters again and again.
+    struct AdvanceRow {
+        const OpenFace* face = nullptr;
+        long width26 = -1, height26 = -1;
+        bool bold = false;
+        std::array<std::int32_t, 256> advances{};
+        std::bitset<256> known;
+    } advanceRow;
+
+    // The primary face last resolved, by family number and face bits.
+    struct LastPrimary {
+        SInt16 family = -1;
+        UInt8 face = 0;
+        ResolvedFace resolved;
+    } lastPrimary;
 
   private:
     FT_Library library = nullptr;
@@ -221,8 +256,33 @@ int PixelSize(const TextStyle& style) {
 
 // The primary face of a style.
 ResolvedFace PrimaryFace(FontEngine& engine, const TextStyle& style) {
-    return engine.Resolve(FamilyForNumber(style.family).installedFamily, (style.face & 1) != 0,
-                          (style.face & 2) != 0);
+    UInt8 bits = style.face & 3;
+    FontEngine::LastPrimary& last = engine.lastPrimary;
+    if (last.family != style.family || last.face != bits) {
+        last.resolved =
+            engine.Resolve(FamilyForNumber(style.family).installedFamily, (bits & 1) != 0, (bits & 2) != 0);
+        last.family = style.family;
+        last.face = bits;
+    }
+    return last.resolved;
+}
+
+// The face that draws character: the primary one, else the first fallback family that has
+// it; glyph gets its index (0 when none has it).
+ResolvedFace ChooseFace(FontEngine& engine, const ResolvedFace& primary, char32_t character, bool wantBold,
+                        bool wantItalic, FT_UInt& glyph) {
+    ResolvedFace chosen = primary;
+    glyph = primary.open != nullptr ? FT_Get_Char_Index(primary.open->face, character) : 0;
+    for (std::string_view fallback : kFallbackFamilies) {
+        if (glyph != 0) break;
+        ResolvedFace candidate = engine.Resolve(fallback, wantBold, wantItalic);
+        if (candidate.open == nullptr) continue;
+        if (FT_UInt found = FT_Get_Char_Index(candidate.open->face, character); found != 0) {
+            chosen = candidate;
+            glyph = found;
+        }
+    }
+    return chosen;
 }
 
 // True for characters that take no room and leave no ink.
@@ -242,17 +302,8 @@ int LayOutText(const TextStyle& style, std::u32string_view characters, const Gly
     int width = 0;
     for (char32_t character : characters) {
         if (IsControl(character)) continue;
-        ResolvedFace chosen = primary;
-        FT_UInt glyph = primary.open != nullptr ? FT_Get_Char_Index(primary.open->face, character) : 0;
-        for (std::string_view fallback : kFallbackFamilies) {
-            if (glyph != 0) break;
-            ResolvedFace candidate = engine.Resolve(fallback, wantBold, wantItalic);
-            if (candidate.open == nullptr) continue;
-            if (FT_UInt found = FT_Get_Char_Index(candidate.open->face, character); found != 0) {
-                chosen = candidate;
-                glyph = found;
-            }
-        }
+        FT_UInt glyph = 0;
+        ResolvedFace chosen = ChooseFace(engine, primary, character, wantBold, wantItalic, glyph);
         if (chosen.open == nullptr) continue;
         const CachedGlyph* rendered = engine.Glyph(chosen, pixelSize, glyph);
         if (rendered == nullptr) continue;
@@ -260,6 +311,62 @@ int LayOutText(const TextStyle& style, std::u32string_view characters, const Gly
         width += rendered->advance;
     }
     return width;
+}
+
+void ScaledAdvances(const TextStyle& style, long width26, long height26, std::u32string_view characters,
+                    std::vector<std::int32_t>& advances) {
+    FontEngine& engine = FontEngine::Instance();
+    std::lock_guard guard(engine.lock);
+    bool wantBold = (style.face & 1) != 0, wantItalic = (style.face & 2) != 0;
+    ResolvedFace primary = PrimaryFace(engine, style);
+    int pixelSize = std::clamp(static_cast<int>((height26 + 32) >> 6), kSmallestSize, kLargestSize);
+    std::int32_t boldExtra = primary.syntheticBold ? std::max(1, pixelSize / 24) << 16 : 0;
+    FontEngine::AdvanceRow& row = engine.advanceRow;
+    if (row.face != primary.open || row.width26 != width26 || row.height26 != height26 ||
+        row.bold != primary.syntheticBold) {
+        row.face = primary.open;
+        row.width26 = width26;
+        row.height26 = height26;
+        row.bold = primary.syntheticBold;
+        row.known.reset();
+    }
+    for (char32_t character : characters) {
+        if (character < 256 && row.known[character]) {
+            advances.push_back(row.advances[character]);
+            continue;
+        }
+        FT_UInt glyph = 0;
+        ResolvedFace chosen = IsControl(character)
+                                  ? ResolvedFace{}
+                                  : ChooseFace(engine, primary, character, wantBold, wantItalic, glyph);
+        FT_Fixed advance = 0;
+        if (chosen.open != nullptr && FontEngine::SetCharSize(*chosen.open, width26, height26)) {
+            if (FT_Get_Advance(chosen.open->face, glyph, FT_LOAD_NO_HINTING, &advance) != 0) advance = 0;
+            advance += boldExtra;
+        }
+        if (character < 256) {
+            row.advances[character] = static_cast<std::int32_t>(advance);
+            row.known.set(character);
+        }
+        advances.push_back(static_cast<std::int32_t>(advance));
+    }
+}
+
+bool CharacterImage(const TextStyle& style, char32_t character, bool twoLevel, GlyphBitmap& image) {
+    if (IsControl(character)) return false;
+    FontEngine& engine = FontEngine::Instance();
+    std::lock_guard guard(engine.lock);
+    FT_UInt glyph = 0;
+    ResolvedFace chosen = ChooseFace(engine, PrimaryFace(engine, style), character, (style.face & 1) != 0,
+                                     (style.face & 2) != 0, glyph);
+    if (chosen.open == nullptr) return false;
+    const CachedGlyph* rendered = engine.Glyph(chosen, PixelSize(style), glyph);
+    if (rendered == nullptr) return false;
+    image = rendered->bitmap;
+    if (twoLevel)
+        for (std::uint8_t& coverage : image.coverage)
+            coverage = coverage >= 128 ? 255 : 0;
+    return true;
 }
 
 // Line measurements from the primary face's scaled metrics.

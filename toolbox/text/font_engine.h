@@ -55,4 +55,14 @@ int LayOutText(const TextStyle& style, std::u32string_view characters, const Gly
 // The line measurements of style.
 LineMetrics MeasureLine(const TextStyle& style);
 
+// Appends the unhinted advance of each character, 16.16 pixels, at a size given in 26.6
+// pixels horizontally and vertically (style.size is not used); characters fall back to
+// other families as LayOutText's do, and synthetic bold adds its extra width.
+void ScaledAdvances(const TextStyle& style, long width26, long height26, std::u32string_view characters,
+                    std::vector<std::int32_t>& advances);
+
+// The image of one character at style's pixel size (with fallback); with twoLevel its
+// coverage is ink (255) or none. False when no face has an image for it.
+bool CharacterImage(const TextStyle& style, char32_t character, bool twoLevel, GlyphBitmap& image);
+
 } // namespace toolbox::text

@@ -1,5 +1,6 @@
 // Drawing text: glyph coverage blended into the current port at the pen, clipped
 // to what the port may touch, in the port's text mode.
+#include "text/ink.h"
 #include "text/port_text.h"
 #include "text/text_decoding.h"
 
@@ -11,18 +12,9 @@
 
 using namespace toolbox::text;
 
+namespace toolbox::text {
+
 namespace {
-
-// How ink changes a pixel.
-enum class InkKind { Blend, Invert };
-
-// Where and how one call draws: the port, the pixels it may touch and the ink colour.
-struct InkTarget {
-    GrafPort& port;
-    std::vector<Rect> drawable; // local coordinates, within the port's bounds
-    std::uint32_t color = 0;    // ARGB of the ink
-    InkKind kind = InkKind::Blend;
-};
 
 // Mixes one 8-bit channel of ink into a pixel's channel by coverage.
 std::uint32_t MixChannel(std::uint32_t destination, std::uint32_t ink, std::uint32_t coverage, int shift) {
@@ -31,7 +23,26 @@ std::uint32_t MixChannel(std::uint32_t destination, std::uint32_t ink, std::uint
     return static_cast<std::uint32_t>(std::clamp(mixed, 0, 255)) << shift;
 }
 
-// Puts a coverage image whose top-left lies at local (h, v) into the target's pixels.
+// The pixels drawing into port may touch: bounds ∩ visible region ∩ clip region.
+std::vector<Rect> DrawableRects(GrafPort& port) {
+    if (port.pixMap.baseAddr == nullptr || port.pixMap.pixelSize != 32) return {};
+    ScopedRgn area;
+    if (area.get() == nullptr) return {};
+    RectRgn(area, &port.portRect);
+    if (port.visRgn != nullptr) SectRgn(area, port.visRgn, area);
+    if (port.clipRgn != nullptr) SectRgn(area, port.clipRgn, area);
+    return GetRegionRects(area);
+}
+
+} // namespace
+
+InkTarget TextInk(GrafPort& port) {
+    InkTarget target{port, DrawableRects(port)};
+    target.color = PixelForColor(port.textMode == srcBic ? port.backColor : port.foreColor);
+    target.kind = port.textMode == srcXor ? InkKind::Invert : InkKind::Blend;
+    return target;
+}
+
 void PutCoverage(InkTarget& target, int h, int v, const GlyphBitmap& bitmap) {
     GrafPort& port = target.port;
     for (const Rect& rect : target.drawable) {
@@ -57,7 +68,6 @@ void PutCoverage(InkTarget& target, int h, int v, const GlyphBitmap& bitmap) {
     }
 }
 
-// A solid block of full coverage: the underline and the erased cell of srcCopy.
 GlyphBitmap SolidBlock(int width, int height) {
     GlyphBitmap block;
     block.width = std::max(width, 0);
@@ -66,16 +76,14 @@ GlyphBitmap SolidBlock(int width, int height) {
     return block;
 }
 
-// The pixels drawing into port may touch: bounds ∩ visible region ∩ clip region.
-std::vector<Rect> DrawableRects(GrafPort& port) {
-    if (port.pixMap.baseAddr == nullptr || port.pixMap.pixelSize != 32) return {};
-    ScopedRgn area;
-    if (area.get() == nullptr) return {};
-    RectRgn(area, &port.portRect);
-    if (port.visRgn != nullptr) SectRgn(area, port.visRgn, area);
-    if (port.clipRgn != nullptr) SectRgn(area, port.clipRgn, area);
-    return GetRegionRects(area);
+void EraseTextCell(InkTarget& target, int h, int v, int width, int ascent, int descent) {
+    InkTarget eraser{target.port, target.drawable, PixelForColor(target.port.backColor), InkKind::Blend};
+    PutCoverage(eraser, h, v - ascent, SolidBlock(width, ascent + descent));
 }
+
+} // namespace toolbox::text
+
+namespace {
 
 // Draws the bytes at the pen in the current port and advances the pen.
 void DrawBytes(std::string_view bytes) {
@@ -84,18 +92,13 @@ void DrawBytes(std::string_view bytes) {
     std::u32string characters = DecodeText(bytes);
     TextStyle style = StyleOfPort(*port);
     Point pen = port->penLocation;
-    InkTarget target{*port, DrawableRects(*port)};
-    target.color = PixelForColor(port->textMode == srcBic ? port->backColor : port->foreColor);
-    target.kind = port->textMode == srcXor ? InkKind::Invert : InkKind::Blend;
+    InkTarget target = TextInk(*port);
     bool needsLine = port->textMode == srcCopy || (style.face & underline) != 0;
     LineMetrics metrics = needsLine ? MeasureLine(style) : LineMetrics{};
 
-    if (port->textMode == srcCopy) {
-        int width = LayOutText(style, characters, nullptr);
-        InkTarget eraser{*port, target.drawable, PixelForColor(port->backColor), InkKind::Blend};
-        PutCoverage(eraser, pen.h, pen.v - metrics.ascent,
-                    SolidBlock(width, metrics.ascent + metrics.descent));
-    }
+    if (port->textMode == srcCopy)
+        EraseTextCell(target, pen.h, pen.v, LayOutText(style, characters, nullptr), metrics.ascent,
+                      metrics.descent);
     GlyphVisitor visit = [&](int offset, const GlyphBitmap& bitmap) {
         PutCoverage(target, pen.h + offset + bitmap.left, pen.v - bitmap.top, bitmap);
     };

@@ -40,7 +40,7 @@ inline constexpr size_t kTextOffset = 0, kParagraphIndex = 4, kRunCount = 12, kS
 inline constexpr uint8_t kTabLeft = 0x10, kLeaderSpace = 0x20;
 inline constexpr int16_t kDefaultTabInterval = 36;
 // Face bits of a style record.
-inline constexpr uint8_t kFaceBold = 1, kFaceItalic = 2, kFaceUnderline = 4;
+inline constexpr uint8_t kFaceBold = 1, kFaceItalic = 2, kFaceUnderline = 4, kFaceStrike = 8;
 // The run count that ends the block buffer.
 inline constexpr int32_t kSentinelRunCount = -1;
 

@@ -3,6 +3,7 @@
 #include <toolbox/script.h>
 
 #include "fonts/font_registry.h"
+#include "layout/caret.h"
 #include "plugin/text_globals.h"
 #include "plugin_stub.h"
 #include "qel/native.h"
@@ -74,6 +75,7 @@ QEL_NATIVE(oTextPluginInitialize) {
     scribl::_TextHasAntialias = Gestalt(gestaltQuickdrawTextFeatures, &features) == noErr &&
                                 (features & gestaltAntialiasedTextMask) != 0;
     qel::fqSend(machine, Q_BUILDTEXTARRAY, qel::fqFetch(machine, Q_OIOFONTMENUBOX));
+    scribl::resetCaret();
 }
 
 // TERMINATE: empties the font registry.

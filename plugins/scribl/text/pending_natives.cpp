@@ -1,5 +1,5 @@
-// Natives whose behaviour is not built yet: the layout, drawing,
-// hit testing, editing, search, clipboard and printing natives of cText. Each raises
+// Natives whose behaviour is not built yet: the editing, search, clipboard and printing
+// natives of cText. Each raises
 // kRuntimeFailure, so a caller learns that nothing was done.
 #include "plugin_stub.h"
 #include "qel/errors.h"
@@ -13,49 +13,13 @@ namespace {
 
 } // namespace
 
-QEL_NATIVE(cTextChangeItemSize) {
-    notBuilt(machine);
-}
-QEL_NATIVE(cTextDrawText) {
-    notBuilt(machine);
-}
-QEL_NATIVE(cTextErase) {
-    notBuilt(machine);
-}
 QEL_NATIVE(cTextFocusedText) {
-    notBuilt(machine);
-}
-QEL_NATIVE(cTextFormatText) {
     notBuilt(machine);
 }
 QEL_NATIVE(cTextGetClipboard) {
     notBuilt(machine);
 }
-QEL_NATIVE(cTextGetLineBottom) {
-    notBuilt(machine);
-}
-QEL_NATIVE(cTextGetLineWidth) {
-    notBuilt(machine);
-}
-QEL_NATIVE(cTextGetLinesLongestWidth) {
-    notBuilt(machine);
-}
-QEL_NATIVE(cTextGetLineTop) {
-    notBuilt(machine);
-}
-QEL_NATIVE(cTextGetNextOffset) {
-    notBuilt(machine);
-}
-QEL_NATIVE(cTextGetPreviousOffset) {
-    notBuilt(machine);
-}
 QEL_NATIVE(cTextGetText) {
-    notBuilt(machine);
-}
-QEL_NATIVE(cTextHitText) {
-    notBuilt(machine);
-}
-QEL_NATIVE(cTextIdleCaret) {
     notBuilt(machine);
 }
 QEL_NATIVE(cTextInsertText) {

@@ -21,3 +21,19 @@ class cNestedImportItem is ANY; has
         self.WASDONE := true;
     end;
 end;
+
+-- A picture item of a text field that records its last DRAW, and raises FAILURE (when
+-- set) from it.
+class cRecordingItem is ANY; has
+    DRAWN;
+    FAILURE;
+    DRAW(h, v, width, height) do
+        self.DRAWN := [h, v, width, height];
+        if self.FAILURE <> void then KERNEL.Signal(self.FAILURE); end;
+    end;
+end;
+
+object oScriblTestKit is ANY has
+    -- ARRAY: item alone.
+    LISTOF(item) do result := [item]; end;
+end;

@@ -251,21 +251,9 @@ TEST_F(Natives, UnbuiltNativesRaise) {
         harness::Send send;
     };
     const std::vector<Case> cases = {
-        {1, {"CHANGEITEMSIZE", S::Q_CHANGEITEMSIZE, {one, ten, ten}}},
-        {1, {"DRAWTEXT", S::Q_DRAWTEXT, {zero, zero, ten, ten}}},
-        {1, {"ERASE", S::Q_ERASE, {zero, zero, ten, ten}}},
         {1, {"FOCUSEDTEXT", S::Q_FOCUSEDTEXT, {yes}}},
-        {1, {"FORMATTEXT", S::Q_FORMATTEXT, {ten, zero}}},
         {1, {"GETCLIPBOARD", S::Q_GETCLIPBOARD, {}}},
-        {1, {"GETLINEBOTTOM", S::Q_GETLINEBOTTOM, {zero}}},
-        {1, {"GETLINEWIDTH", S::Q_GETLINEWIDTH, {zero}}},
-        {1, {"GETLINESLONGESTWIDTH", S::Q_GETLINESLONGESTWIDTH, {}}},
-        {1, {"GETLINETOP", S::Q_GETLINETOP, {zero}}},
-        {1, {"GETNEXTOFFSET", S::Q_GETNEXTOFFSET, {zero}}},
-        {1, {"GETPREVIOUSOFFSET", S::Q_GETPREVIOUSOFFSET, {zero}}},
         {1, {"GETTEXT", S::Q_GETTEXT, {zero, one}}},
-        {1, {"HITTEXT", S::Q_HITTEXT, {zero, zero, yes}}},
-        {1, {"IDLECARET", S::Q_IDLECARET, {}}},
         {1, {"INSERTTEXT", S::Q_INSERTTEXT, {text, zero}}},
         {1, {"PRINT", S::Q_PRINT, {one, zero, zero, zero, ten}}},
         {1, {"REMOVETEXT", S::Q_REMOVETEXT, {one, zero}}},

@@ -45,5 +45,8 @@ TOOLBOX_API void SetClockSource(ClockSource* source);
 TOOLBOX_API UInt32 TickCount();
 // Microseconds since the clock started.
 TOOLBOX_API void Microseconds(UnsignedWide* result);
+// Ticks between the caret's phases (32 at start); tests may change it.
+TOOLBOX_API UInt32 GetCaretTime();
+TOOLBOX_API void SetCaretTime(UInt32 ticks);
 // Microseconds since the clock started, as one number.
 TOOLBOX_API UInt64 MicrosecondsNow();

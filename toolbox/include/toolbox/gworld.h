@@ -71,6 +71,9 @@ struct GrafPort {
     SInt16 textSize = 0;                        // text size in points, 0 for the default
     Style textFace = 0;                         // face bits (bold, italic...)
     SInt16 textMode = 1;                        // transfer mode of text (srcOr)
+    SInt32 spExtra = 0;                         // 16.16 extra width of a space (SpaceExtra)
+    SInt32 chExtra = 0;                         // 16.16 extra width of every character (CharExtra)
+    SInt16 penMode = 8;                         // transfer mode of Paint* (patCopy; blend mixes by opColor)
     SInt32 bitsLockCount = 0;                   // LockPortBits nesting
     SInt32 pixelsLockCount = 0;                 // LockPixels nesting
     std::unique_ptr<std::uint32_t[], void (*)(void*)> ownedPixels{nullptr, nullptr}; // a world's buffer

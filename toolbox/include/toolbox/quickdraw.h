@@ -53,6 +53,12 @@ TOOLBOX_API void GetBackColor(RGBColor* color);
 TOOLBOX_API void GetCPixel(SInt16 h, SInt16 v, RGBColor* color);
 // Sets the weight colour that the blend transfer mode uses.
 TOOLBOX_API void OpColor(const RGBColor* color);
+// Sets the transfer mode of Paint* on the current port: patCopy (the default) paints the
+// fore colour; blend mixes it with what lies below, weighted per component by OpColor
+// (destination := fore × w + destination × (1 − w)). Other modes paint as patCopy.
+TOOLBOX_API void PenMode(SInt16 mode);
+// The port's pen mode (patCopy without a port).
+TOOLBOX_API SInt16 GetPortPenMode(struct GrafPort* port);
 // Sets the pen's width and height (negative values count as 0: nothing is drawn).
 TOOLBOX_API void PenSize(SInt16 width, SInt16 height);
 // Pen back to 1 by 1.
@@ -122,6 +128,7 @@ enum : SInt16 {
     srcOr = 1,      // destination := destination | source
     srcXor = 2,     // destination := destination ^ source (colour bits; alpha stays opaque)
     srcBic = 3,     // destination := destination & ~source
+    patCopy = 8,    // pen mode: paint the fore colour
     blend = 32,     // destination := source × w + destination × (1 − w), w = OpColor per component
     ditherCopy = 64 // as srcCopy: 32-bit to 32-bit needs no dithering
 };

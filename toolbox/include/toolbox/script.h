@@ -58,3 +58,21 @@ TOOLBOX_API OSErr SetScriptManagerVariable(SInt16 selector, long value);
 TOOLBOX_API long GetScriptVariable(ScriptCode script, SInt16 selector);
 // The script of the current port's font (FontToScript of its family); Roman without a port.
 TOOLBOX_API ScriptCode FontScript();
+
+// Byte types of CharacterByteType and CharByte.
+enum : SInt16 {
+    smSingleByte = 0, // a character of one byte
+    smFirstByte = -1, // the lead byte of a double-byte character
+    smLastByte = 1    // the trail byte of a double-byte character
+};
+
+// The type of the byte at textOffset of text in script, found by scanning from the text's
+// start: in Japanese (Shift-JIS) a lead byte 0x81-0x9F or 0xE0-0xFC begins a two-byte
+// character; every other script is single-byte.
+TOOLBOX_API SInt16 CharacterByteType(const void* textBuf, SInt16 textOffset, ScriptCode script);
+// The same in the script of the current port's font.
+TOOLBOX_API SInt16 CharByte(const void* textBuf, SInt16 textOffset);
+// True for a Shift-JIS lead byte.
+inline bool IsShiftJisLeadByte(UInt8 byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}

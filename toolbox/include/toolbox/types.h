@@ -37,6 +37,7 @@ using Size = long;            // byte count of a block; never negative for a val
 using Ptr = char*;            // a non-relocatable block
 using Handle = char**;        // a relocatable block: points at its master pointer
 using UnsignedFixed = UInt32; // unsigned 16.16 fixed point (44100 Hz is 0xAC440000)
+using Fixed = SInt32;         // signed 16.16 fixed point (1.0 is 0x10000)
 
 // Error codes the toolbox reports (OSErr values).
 enum : OSErr {
