@@ -128,18 +128,7 @@ class SwatchWindow {
     }
 
     void Redraw(WindowRef updated) {
-        if (updated != window) {
-            toolbox::events::DispatchWindowUpdate(updated);
-            return;
-        }
-        BeginUpdate(window);
-        GrafPtr previous;
-        GetPort(&previous);
-        SetPort(GetWindowPort(window));
-        Draw();
-        SetPort(previous);
-        EndUpdate(window);
-        QDFlushPortBuffer(GetWindowPort(window), nullptr);
+        toolbox::events::DrawOwnUpdate(window, updated, [this] { Draw(); });
     }
 
     void Draw() {

@@ -9,6 +9,7 @@
 #include "display/backend.h"
 #include "windows/window_record.h"
 
+#include <toolbox/quickdraw.h>
 #include <toolbox/windows.h>
 
 #include <algorithm>
@@ -202,6 +203,21 @@ OSStatus DispatchWindowUpdate(WindowRecord* window) {
     update.get()->target = window;
     SetParameter(update.get(), kEventParamDirectObject, typeWindowRef, window);
     return SendToWindow(window, update.get());
+}
+
+void DrawOwnUpdate(WindowRecord* own, WindowRecord* updated, const std::function<void()>& draw) {
+    if (updated != own) {
+        DispatchWindowUpdate(updated);
+        return;
+    }
+    BeginUpdate(own);
+    GrafPtr previous;
+    GetPort(&previous);
+    SetPort(GetWindowPort(own));
+    draw();
+    SetPort(previous);
+    EndUpdate(own);
+    QDFlushPortBuffer(GetWindowPort(own), nullptr);
 }
 
 } // namespace toolbox::events

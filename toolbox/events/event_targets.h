@@ -4,6 +4,7 @@
 
 #include "events/event_object.h"
 
+#include <functional>
 #include <memory>
 
 namespace toolbox::events {
@@ -34,6 +35,9 @@ OSStatus HandleAppleEventNotice(EventRef event);
 // Sends a window its update event now (kEventWindowUpdate), for loops that take updates
 // themselves but leave other windows' to their handlers.
 OSStatus DispatchWindowUpdate(WindowRecord* window);
+// For such a loop's update event about updated: draws own (its port current between
+// BeginUpdate and EndUpdate, then flushed) when updated is own, else dispatches the update.
+void DrawOwnUpdate(WindowRecord* own, WindowRecord* updated, const std::function<void()>& draw);
 
 // The event being dispatched on this thread (innermost), or null.
 EventRef CurrentDispatchedEvent();

@@ -106,18 +106,7 @@ class Chooser {
 
     // Draws everything on an update of our window; other windows' updates go to their handlers.
     void Redraw(WindowRef updated) {
-        if (updated != window) {
-            toolbox::events::DispatchWindowUpdate(updated);
-            return;
-        }
-        BeginUpdate(window);
-        GrafPtr previous;
-        GetPort(&previous);
-        SetPort(GetWindowPort(window));
-        Draw();
-        SetPort(previous);
-        EndUpdate(window);
-        QDFlushPortBuffer(GetWindowPort(window), nullptr);
+        toolbox::events::DrawOwnUpdate(window, updated, [this] { Draw(); });
     }
 
     void Draw() {
