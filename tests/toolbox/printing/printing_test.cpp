@@ -1,6 +1,7 @@
 // The Printing Manager: reference counts, the page rectangle, the scripted dialogs and
 // statuses, pages written as PNG and PDF files, and the live form's output file.
 #include "../resources/resource_fixture.h"
+#include "command_output.h"
 
 #include <toolbox/printing.h>
 #include <toolbox/quickdraw.h>
@@ -70,18 +71,6 @@ std::uint32_t PNGPixel(const std::string& path, int h, int v, int* width = nullp
     if (height) *height = int(image.height);
     const unsigned char* p = &pixels[(std::size_t(v) * image.width + std::size_t(h)) * 3];
     return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-}
-
-// What a command prints on its standard output.
-std::string OutputOf(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-            text.append(buffer, n);
-        pclose(pipe);
-    }
-    return text;
 }
 
 } // namespace
@@ -244,12 +233,13 @@ TEST_F(Printing, LiveJobsGoToTheNamedPDF) {
     EXPECT_TRUE(accepted);
     PrintPages({{0, 0xFF00, 0}, {0, 0xFF00, 0}, {0, 0, 0}});
     unsetenv("OSTREL_PRINT_PDF");
-    std::string info = OutputOf("pdfinfo '" + path + "' 2>&1");
+    std::string info = printing_test::CommandOutput({"pdfinfo", path});
     EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
     EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;
     // Page 1 at 72 dpi: green inside the margin, white outside.
     std::string png = folder.PathOf("page");
-    OutputOf("pdftoppm -r 72 -f 1 -l 1 -png -singlefile '" + path + "' '" + png + "'");
+    printing_test::CommandOutput(
+        {"pdftoppm", "-r", "72", "-f", "1", "-l", "1", "-png", "-singlefile", path, png});
     EXPECT_EQ(PNGPixel(png + ".png", 300, 400), 0x00FF00u);
     EXPECT_EQ(PNGPixel(png + ".png", 20, 20), 0xFFFFFFu);
     Close();

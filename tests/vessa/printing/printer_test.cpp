@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../../toolbox/printing/command_output.h"
 #include "host_stub.h"
 #include "native_test.h"
 #include "scratch_folder.h"
@@ -328,20 +329,10 @@ TEST_F(Printer, ATwoPagePrintMakesATwoPagePDF) {
     EXPECT_EQ(print(), 0) << ::testing::PrintToString(merged);
     run([&] { fqReleaseHandle(machine, offscreen, vessa::kGraphicsWorldKind); });
 
-    auto output = [](const std::string& command) {
-        std::string text;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[256];
-            while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-                text.append(buffer, n);
-            pclose(pipe);
-        }
-        return text;
-    };
-    std::string info = output("pdfinfo '" + pdf + "'");
+    std::string info = printing_test::CommandOutput({"pdfinfo", pdf});
     EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
     // Page 1 at one pixel a point as a plain PPM: the element at (206, 346), 200 × 100.
-    std::string ppm = output("pdftoppm -r 72 -f 1 -l 1 '" + pdf + "'");
+    std::string ppm = printing_test::CommandOutput({"pdftoppm", "-r", "72", "-f", "1", "-l", "1", pdf});
     int width = 0, height = 0, maximum = 0, offset = 0;
     ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &maximum, &offset), 3);
     ASSERT_EQ(width, 612);
