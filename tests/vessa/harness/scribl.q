@@ -37,3 +37,20 @@ object oScriblTestKit is ANY has
     -- ARRAY: item alone.
     LISTOF(item) do result := [item]; end;
 end;
+
+-- A stage's document showing one text field: UPDATE erases the area in the field's
+-- background, then draws the field's text over it. ERASER and DRAWER hold the plug-in's
+-- ERASE and DRAWTEXT (messages belong to modules).
+class cTextDocument is ANY; has
+    SHOWN;
+    ERASER;
+    DRAWER;
+    UPDATE(x, y, width, height) use target; wipe; paint; do
+        target := self.SHOWN;
+        wipe := self.ERASER;
+        paint := self.DRAWER;
+        target.(wipe)(x, y, width, height);
+        target.(paint)(x, y, width, height);
+    end;
+    UPDATED() do end;
+end;
