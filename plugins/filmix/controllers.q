@@ -36,13 +36,12 @@ class cQTController is cElement; has
 end;
 
 class cQTMovie is cQTController; has
-    -- The movie's time scale and duration, whether it finished, its rate in percent.
+    -- The movie's time scale and duration, whether it finished. Its rate in percent (RATE)
+    -- and the time scale its qel code works in (TIMESCALE) are cElement's.
     MEDIATIMESCALE;
     MEDIADURATION;
     MEDIAISFINISHED;
-    RATE;
-    -- The time scale the element's qel code works in, and the time and duration in it.
-    TIMESCALE;
+    -- The time and duration in TIMESCALE.
     TIME;
     DURATION;
     -- The movie controller.

@@ -41,5 +41,9 @@ GraphicsImporterState* GraphicsImporterOf(ComponentInstance instance, OSErr& res
 // A new container with the MIME type list of an open instance of a component of type
 // componentType; badComponentInstance, or badComponentSelector for another type.
 OSErr MIMETypeListOf(ComponentInstance instance, OSType componentType, QTAtomContainer* list);
+// The first registered component, in search order, that reads bytes: a movie importer
+// whose import (or validates) accepts them, or, when graphicsImporters, a graphics
+// importer that recognises them; null when none does.
+Component ImporterReading(std::span<const unsigned char> bytes, bool graphicsImporters);
 
 } // namespace toolbox::quicktime

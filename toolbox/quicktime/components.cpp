@@ -21,6 +21,7 @@ struct ComponentRecord {
     std::vector<std::string> extensionLists;
     toolbox::quicktime::MovieImporter importer = nullptr;               // movie importers
     std::shared_ptr<const toolbox::quicktime::ImageReader> imageReader; // graphics importers
+    bool (*validates)(std::span<const unsigned char>) = nullptr;          // registered movie importers
     bool registered = true;
     std::atomic<SInt32> openings{0};
 };
@@ -216,6 +217,7 @@ Component RegisterComponentDefinition(const ComponentDefinition& definition) {
         record->mimeTypes = definition.mimeTypes;
         record->extensionLists = definition.extensionLists;
         record->imageReader = definition.imageReader;
+        record->validates = definition.validates;
         Registry& registry = Registry::Shared();
         std::lock_guard lock(registry.mutex);
         registry.components.push_back(std::move(record));
@@ -223,6 +225,31 @@ Component RegisterComponentDefinition(const ComponentDefinition& definition) {
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+Component ImporterReading(std::span<const unsigned char> bytes, bool graphicsImporters) {
+    // The candidates are picked under the lock and tried outside it: an import may take a
+    // while and must not hold every other registry call up.
+    std::vector<ComponentRecord*> candidates;
+    {
+        Registry& registry = Registry::Shared();
+        std::lock_guard lock(registry.mutex);
+        for (auto& component : registry.components)
+            if (component->registered) candidates.push_back(component.get());
+    }
+    for (ComponentRecord* component : candidates) {
+        const OSType type = component->description.componentType;
+        if (type == MovieImportType && component->importer != nullptr) {
+            MovieRecord scratch;
+            scratch.timeScale = kDefaultMovieTimeScale;
+            if (component->importer(bytes, scratch) == noErr) return component;
+        } else if (type == MovieImportType && component->validates != nullptr) {
+            if (component->validates(bytes)) return component;
+        } else if (type == GraphicsImporterComponentType && graphicsImporters && component->imageReader != nullptr) {
+            if (component->imageReader->Recognises(bytes)) return component;
+        }
+    }
+    return nullptr;
 }
 
 SInt32 ComponentOpenings(Component component) {

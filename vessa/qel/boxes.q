@@ -14,6 +14,16 @@ class cElement has
     GETRUNTIMEY() do result := self.Y; end;
     -- The stage (a cRuntime) showing the element.
     RUNTIME;
+    -- BOOLEAN: whether a timed element (a sound, a movie) starts over at its end.
+    LOOPING;
+    -- INTEGER: units per second of the element's own times.
+    TIMESCALE;
+    -- INTEGER: the play rate in percent (100 is normal speed).
+    RATE;
+    -- Hands an event of the element (an event class such as CFINISHEDEVENT or a
+    -- cEventOption class, with the values that come with it) to whatever the project
+    -- attached to the element; a plain element has no one to tell.
+    POSTEVENT(event, ...) do end;
     -- INTEGERs: the element's size on the stage.
     GETRUNTIMEWIDTH() do result := self.WIDTH; end;
     GETRUNTIMEHEIGHT() do result := self.HEIGHT; end;

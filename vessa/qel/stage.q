@@ -52,6 +52,14 @@ class cRuntime has
     -- Sets the output volume of both channels in percent (clamped to 0 to 100).
     SETVOLUME(percent) external "cRuntimeSetVolume";
 
+    -- BOOLEAN or NONE: true while the project plays on the stage (false while it is edited).
+    RUNNING;
+    -- BOOLEAN: whether the project plays on the stage.
+    ISRUNNING() do
+        result := false;
+        if self.RUNNING <> void then result := self.RUNNING; end;
+    end;
+
     GETONSCREEN() do result := self.ONSCREEN; end;
     GETOFFSCREEN() do result := self.OFFSCREEN; end;
     GETQTOFFSCREEN() do result := self.QTOFFSCREEN; end;

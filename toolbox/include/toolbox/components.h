@@ -21,6 +21,7 @@
 #include <toolbox/types.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,9 @@ struct ComponentDefinition {
     // For a graphics importer ('grip'): what reads its images. A movie importer registered
     // here imports nothing (MovieImportDataRef answers badComponentSelector).
     std::shared_ptr<const ImageReader> imageReader;
+    // For a movie importer: whether it reads a file of these first bytes, as
+    // GetMovieImporterForDataRef asks (movies.h); null: it reads none.
+    bool (*validates)(std::span<const unsigned char> bytes) = nullptr;
 };
 
 // Adds a component after every other one; null when memory runs out.

@@ -38,6 +38,15 @@ TOOLBOX_API OSErr FSpDirCreate(const FSSpec* spec, SInt16 scriptTag, SInt32* cre
 // Deletes a file or an empty folder (a symbolic link is deleted, not followed).
 TOOLBOX_API OSErr FSpDelete(const FSSpec* spec);
 
+// FSGetCatalogInfo with the item's file specification as well: fsSpec, when given,
+// receives the spec of the referenced item (its canonical folder and name). The name as
+// UTF-16 is not offered: outName must be null (paramErr otherwise).
+TOOLBOX_API OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfo,
+                                   HFSUniStr255* outName, FSSpec* fsSpec, FSRef* parentRef);
+// A new alias handle for the existing item target names (fnfErr when it is missing). Our
+// aliases hold absolute paths, so fromFile (relative resolution) is not used.
+TOOLBOX_API OSErr NewAlias(const FSSpec* fromFile, const FSSpec* target, AliasHandle* alias);
+
 namespace toolbox::files {
 
 // The spec of path (UTF-8): its folder must exist (bdNamErr otherwise); exists answers

@@ -64,6 +64,7 @@ enum : SInt32 {
 enum : OSErr {
     couldNotResolveDataRef = -2000, // the data reference's bytes cannot be reached
     badDataRefType = -2001,         // a data reference type other than 'ptr '
+    cantFindHandler = -2003,        // no importer reads the data
     invalidMedia = -2008,
     invalidTrack = -2009,
     invalidMovie = -2010,
@@ -164,6 +165,20 @@ TOOLBOX_API ComponentResult MovieImportDataRef(ComponentInstance importer, Handl
                                                Movie theMovie, Track targetTrack, Track* usedTrack,
                                                TimeValue atTime, TimeValue* addedDuration, SInt32 inFlags,
                                                SInt32* outFlags);
+
+inline constexpr OSType rAliasType = MakeFourCharCode("alis"); // a data reference holding an alias
+
+// Flags of GetMovieImporterForDataRef.
+enum : SInt32 { kGetMovieImporterDontConsiderGraphicsImporters = 1 << 2 };
+
+// The importer component for the data at dataRef: the first movie importer, in the
+// registry's order (components.h), that reads the data's first bytes, or, unless flags
+// has kGetMovieImporterDontConsiderGraphicsImporters, a graphics importer that recognises
+// them. dataRef is an alias ('alis': the file it names, its first kImporterProbeSize
+// bytes) or a pointer reference ('ptr '). cantFindHandler when none reads the data;
+// the file's own status when it cannot be read.
+TOOLBOX_API OSErr GetMovieImporterForDataRef(OSType dataRefType, Handle dataRef, SInt32 flags, Component* importer);
+inline constexpr Size kImporterProbeSize = 1 << 20;
 
 // Enters the Movie Toolbox for the process: noErr, or the failure a test asked for with
 // toolbox::quicktime::SetEnterMoviesResult. Every call that answered noErr is matched by

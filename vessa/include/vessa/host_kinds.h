@@ -43,4 +43,8 @@ inline constexpr uint32_t kComponentInstanceKind = 0x63696E73; // 'cins'
 // kind's CREATEMATRIX and freed by its DELETEMATRIX.
 inline constexpr uint32_t kMatrixKind = 0x6D747278; // 'mtrx'
 
+// A sound engine channel (a Mavo_SoundChannel id stored as the object's address): the
+// SoundData of a sound element.
+inline constexpr uint32_t kSoundChannelKind = 0x736E6368; // 'snch'
+
 } // namespace vessa

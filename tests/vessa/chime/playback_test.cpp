@@ -1,0 +1,180 @@
+// Sound elements playing through the real engine on SDL's disk driver: AIFF and WAV files
+// pushed by path and a WAV inside a bigger open file play to their end with their events
+// in order; a missing file is reported to the element.
+#include <toolbox/clock.h>
+#include <toolbox/file_specs.h>
+#include <toolbox/files.h>
+#include <toolbox/sound_output.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "../../toolbox/quicktime/sound_fixtures.h"
+#include "chime_support.h"
+
+namespace {
+
+using namespace chime_test;
+using Log = std::vector<std::vector<std::string>>;
+
+class SoundPlayback : public ChimeTest {
+  protected:
+    void SetUp() override {
+        ChimeTest::SetUp();
+        SetClockSource(nullptr); // the engine plays in real time
+        output = std::filesystem::temp_directory_path() / ("chime-" + std::to_string(getpid()) + ".raw");
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "4", 1);
+        SetSoundOutputKind(SoundOutputKind::sdl);
+        ASSERT_EQ(send(ch::Q_OPENSOUNDDATA), 0);
+    }
+    void TearDown() override {
+        ChimeTest::TearDown();
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+        unsetenv("SDL_DISKAUDIODELAY");
+        std::filesystem::remove(output);
+    }
+    // Sends IdleData every millisecond until the log holds an entry named name; false
+    // after 30 seconds.
+    bool idleUntil(const std::string& name) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const auto& entry : eventLog())
+                if (!entry.empty() && entry[0] == name) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (send(ch::Q_IDLEDATA) != 0) return false;
+        }
+        return false;
+    }
+    // The log with the option classes named.
+    Log named() {
+        const std::pair<uint16_t, const char*> names[] = {
+            {ch::Q_CSOUNDEVENTOPTION_STREAMOPEN, "open"},
+            {ch::Q_CSOUNDEVENTOPTION_STREAMREADY, "ready"},
+            {ch::Q_CSOUNDEVENTOPTION_BEGUN, "begun"},
+            {ch::Q_CSOUNDEVENTOPTION_STREAMDONE, "done"},
+            {ch::Q_CSOUNDEVENTOPTION_STREAMUNDERFLOW, "underflow"},
+            {ch::Q_CFINISHEDEVENT, "finished"}};
+        Log log = eventLog();
+        for (auto& entry : log)
+            for (auto& part : entry)
+                for (auto [id, name] : names)
+                    if (part == typeText(id)) part = name;
+        return log;
+    }
+    // The log without underflows (the disk driver may starve the output at its start).
+    Log withoutUnderflows() {
+        Log kept;
+        for (const auto& entry : named())
+            if (entry.size() < 2 || entry[1] != "underflow") kept.push_back(entry);
+        return kept;
+    }
+    std::filesystem::path output;
+};
+
+TEST_F(SoundPlayback, FilesPushedByPathPlayToTheirEnd) {
+    for (const char* name : {"pcm16-stereo.aiff", "pcm16-mono.wav"}) {
+        SCOPED_TRACE(name);
+        const std::string path = sound_fixtures::Folder::Shared().Path(name);
+        ASSERT_FALSE(path.empty()) << "sox could not make " << name;
+        eventLog().clear();
+        Value answer{};
+        ASSERT_EQ(send(ch::Q_PUSHURL, {text(path), boolean(true), integer(0)}, &answer), 0);
+        EXPECT_EQ(answer.tag, qel::kTagNone);
+        ASSERT_EQ(send(ch::Q_START, {boolean(true)}), 0);
+        ASSERT_TRUE(idleUntil("PostEvent")) << ::testing::PrintToString(named());
+        EXPECT_EQ(withoutUnderflows(), (Log{{"PostSoundEvent", "open", "\"" + path + "\""},
+                                            {"PostSoundEvent", "ready"},
+                                            {"PostSoundEvent", "begun"},
+                                            {"PostSoundEvent", "done"},
+                                            {"PostEvent", "finished"}}));
+        EXPECT_TRUE(ask(ch::Q_GETMEDIADURATION) == integer(sound_fixtures::kSeconds * 1000));
+    }
+}
+
+TEST_F(SoundPlayback, AnItemInsideABiggerFilePlaysThroughTheArchivePush) {
+    const std::vector<unsigned char> wav = sound_fixtures::FirstBytes("pcm16-mono.wav");
+    ASSERT_FALSE(wav.empty());
+    const std::filesystem::path archive = output.string() + ".archive";
+    {
+        std::ofstream file(archive, std::ios::binary);
+        const std::string before(1000, 'x'), after(3000, 'y');
+        file << before;
+        file.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+        file << after;
+    }
+    FSRef reference;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(archive.c_str()), &reference, nullptr), noErr);
+    HFSUniStr255 fork;
+    FSGetDataForkName(&fork);
+    FSIORefNum refNum = 0;
+    ASSERT_EQ(FSOpenFork(&reference, fork.length, fork.unicode, fsRdPerm, &refNum), noErr);
+    ASSERT_EQ(send(ch::Q_PUSHMEDIADB,
+                   {integer(refNum), integer(1000), integer(static_cast<int32_t>(wav.size())), integer(0)}),
+              0);
+    ASSERT_EQ(send(ch::Q_START, {boolean(true)}), 0);
+    EXPECT_TRUE(idleUntil("PostEvent")) << ::testing::PrintToString(named());
+    const Log log = withoutUnderflows();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), (std::vector<std::string>{"PostEvent", "finished"}));
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::vector<std::string>{"PostSoundEvent", "begun"}), 1);
+    FSCloseFork(refNum);
+    std::filesystem::remove(archive);
+}
+
+TEST_F(SoundPlayback, AMissingFileReachesTheElementAsAnErrorEvent) {
+    const std::string path = "/nonexistent/ostrel/missing.aiff";
+    setField(ch::Q_OPENATSTART, boolean(true));
+    ASSERT_EQ(send(ch::Q_SETOPENOPTIONDATA), 0);
+    ASSERT_EQ(send(ch::Q_PUSHURL, {text(path), boolean(true), integer(0)}), 0);
+    ASSERT_EQ(send(ch::Q_START, {boolean(true)}), 0);
+    ASSERT_TRUE(idleUntil("SoundErrorEvent")) << ::testing::PrintToString(named());
+    const Log log = named();
+    const auto error =
+        std::find_if(log.begin(), log.end(), [](const auto& e) { return e[0] == "SoundErrorEvent"; });
+    ASSERT_EQ(error->size(), 3u);
+    EXPECT_LT(std::stol((*error)[1]), 0); // an INTEGER code
+    EXPECT_EQ((*error)[2], "\"" + path + "\"");
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const auto& e) { return e[0] == "SoundErrorEvent"; }),
+              1);
+}
+
+TEST_F(SoundPlayback, AHandlerErrorDuringIdleComesBackOnceAndInfoStillAnswers) {
+    const std::string path = sound_fixtures::Folder::Shared().Path("pcm16-mono.wav");
+    ASSERT_FALSE(path.empty());
+    replies()["PostSoundEvent"] = integer(4242);
+    ASSERT_EQ(send(ch::Q_PUSHURL, {text(path), boolean(true), integer(0)}), 0);
+    ASSERT_EQ(send(ch::Q_START, {boolean(true)}), 0);
+    int32_t raised = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (raised == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        raised = send(ch::Q_IDLEDATA);
+    }
+    EXPECT_EQ(raised, 4242);
+    EXPECT_EQ(eventLog().size(), 1u); // the events after the raising one were not sent
+    replies().clear();
+    const Value status = ask(ch::Q_INFO, {integer(18)}); // oSoundInfo_CurrentSound_Status
+    EXPECT_FALSE(textOf(status).empty());
+    EXPECT_EQ(std::count_if(eventLog().begin(), eventLog().end(),
+                            [](const auto& e) { return e[0] == "SoundErrorEvent"; }),
+              0);
+}
+
+TEST_F(SoundPlayback, AFinishedHandlerClosingTheChannelLeavesNoChannel) {
+    const std::string path = sound_fixtures::Folder::Shared().Path("pcm8-mono.wav");
+    ASSERT_FALSE(path.empty());
+    replies()["PostEvent"] = boolean(true);
+    ASSERT_EQ(send(ch::Q_PUSHURL, {text(path), boolean(true), integer(0)}), 0);
+    ASSERT_EQ(send(ch::Q_START, {boolean(true)}), 0);
+    ASSERT_TRUE(idleUntil("PostEvent")) << ::testing::PrintToString(named());
+    EXPECT_EQ(field(ch::Q_SOUNDDATA).tag, qel::kTagNone);
+    EXPECT_EQ(send(ch::Q_IDLEDATA), 0); // nothing left to idle
+}
+
+} // namespace
