@@ -182,11 +182,14 @@ TEST_F(SoundEngineCalls, MovesReportTheNewTimeWhileStillTheContext) {
               (std::vector<std::string>{"GoBy -60 600", "GetTime 600"}));
     EXPECT_EQ(eventLog(),
               (std::vector<std::vector<std::string>>{{"TimeChanged", "1234"}, {"TimeChanged", "1234"}}));
-    // The nested GetTime swapped the context too, and the outer native gave the old one back last.
+    // The nested GetTime swapped the context too (installing the machine and giving the
+    // machine back), and the outer native gave the old one back last.
     engine->calls.clear();
     ASSERT_EQ(send(ch::Q_SETTIME, {integer(1)}), 0);
-    EXPECT_EQ(engine->calls.back(), "SetYourContext null");
-    EXPECT_EQ(std::count(engine->calls.begin(), engine->calls.end(), "SetYourContext machine"), 2);
+    EXPECT_EQ(engine->calls,
+              (std::vector<std::string>{"GetYourContext", "SetYourContext machine", "GoTo 1 600", "GetYourContext",
+                                        "SetYourContext machine", "GetTime 600", "SetYourContext machine",
+                                        "SetYourContext null"}));
 }
 
 TEST_F(SoundEngineCalls, PushesHandTheStagesWorldAndTheSchedule) {

@@ -87,13 +87,18 @@ TEST_F(SoundPlayback, FilesPushedByPathPlayToTheirEnd) {
         ASSERT_EQ(send(ch::Q_PUSHURL, {text(path), boolean(true), integer(0)}, &answer), 0);
         EXPECT_EQ(answer.tag, qel::kTagNone);
         ASSERT_EQ(send(ch::Q_START, {boolean(true)}), 0);
+        ASSERT_TRUE(idleUntil("PostSoundEvent")); // the stream opened: its duration is known
+        EXPECT_TRUE(ask(ch::Q_GETMEDIADURATION) == integer(sound_fixtures::kSeconds * 1000))
+            << qel::integerOf(ask(ch::Q_GETMEDIADURATION));
         ASSERT_TRUE(idleUntil("PostEvent")) << ::testing::PrintToString(named());
         EXPECT_EQ(withoutUnderflows(), (Log{{"PostSoundEvent", "open", "\"" + path + "\""},
                                             {"PostSoundEvent", "ready"},
                                             {"PostSoundEvent", "begun"},
                                             {"PostSoundEvent", "done"},
                                             {"PostEvent", "finished"}}));
-        EXPECT_TRUE(ask(ch::Q_GETMEDIADURATION) == integer(sound_fixtures::kSeconds * 1000));
+        // A fresh channel for the next file (the played input stays the current one).
+        ASSERT_EQ(send(ch::Q_CLOSESOUNDDATA), 0);
+        ASSERT_EQ(send(ch::Q_OPENSOUNDDATA), 0);
     }
 }
 
