@@ -5,6 +5,7 @@
 
 #include "element/channel_call.h"
 #include "element/conversions.h"
+#include "element/element_options.h"
 #include "element/element_values.h"
 #include "engine/sound_engine.h"
 #include "events/event_callbacks.h"
@@ -51,17 +52,8 @@ QEL_NATIVE(cSound_OpenSoundData) {
             made = true;
             RaiseEngineResult(machine, SetCallBacks(channel));
 
-            const Mavo_StreamOption option = StreamOptionOf(IntegerField(machine, Q_STREAMINGOPTION));
-            const int32_t firstBufferSize = IntegerField(machine, Q_FIRSTBUFFERSIZE);
-            const int32_t numberOfBuffers = IntegerField(machine, Q_NUMBEROFBUFFERS);
-            const int32_t buffersSize = IntegerField(machine, Q_BUFFERSSIZE);
-            const int32_t bufferAtLeast = IntegerField(machine, Q_BUFFERATLEAST);
-            RaiseEngineResult(machine,
-                              Engine().SetStreamingValues(channel, option, static_cast<uint32_t>(buffersSize),
-                                                          static_cast<uint32_t>(numberOfBuffers),
-                                                          static_cast<uint32_t>(firstBufferSize),
-                                                          static_cast<uint32_t>(bufferAtLeast)));
-
+            RaiseEngineResult(machine, SetStreamingFromFields(machine, channel));
+            // Looping is read after the open options but set first.
             const Mavo_Short openAtStart = BooleanBits(BooleanField(machine, Q_OPENATSTART));
             const Mavo_Short closeAtStop = BooleanBits(BooleanField(machine, Q_CLOSEATSTOP));
             const Mavo_Short fillAllBuffers = BooleanBits(BooleanField(machine, Q_FILLALLBUFFERS));

@@ -1,6 +1,7 @@
 // Queries (times, volumes, statistics) and the options of an open channel.
 #include "element/channel_call.h"
 #include "element/conversions.h"
+#include "element/element_options.h"
 #include "element/element_values.h"
 #include "engine/sound_engine.h"
 #include "plugin_stub.h"
@@ -39,18 +40,6 @@ void AnswerVolume(qel::Machine* machine, bool leftSide) {
         call.restore();
         qel::fqAnswer(machine, qel::makeInteger(VolumeFromEngine(leftSide ? left : right)));
     });
-}
-
-// The five streaming fields, read in this order, handed to the engine.
-Mavo_Long SetStreaming(qel::Machine* machine, Mavo_SoundChannel channel) {
-    const Mavo_StreamOption option = StreamOptionOf(IntegerField(machine, Q_STREAMINGOPTION));
-    const int32_t firstBufferSize = IntegerField(machine, Q_FIRSTBUFFERSIZE);
-    const int32_t numberOfBuffers = IntegerField(machine, Q_NUMBEROFBUFFERS);
-    const int32_t buffersSize = IntegerField(machine, Q_BUFFERSSIZE);
-    const int32_t bufferAtLeast = IntegerField(machine, Q_BUFFERATLEAST);
-    return Engine().SetStreamingValues(
-        channel, option, static_cast<uint32_t>(buffersSize), static_cast<uint32_t>(numberOfBuffers),
-        static_cast<uint32_t>(firstBufferSize), static_cast<uint32_t>(bufferAtLeast));
 }
 
 } // namespace
@@ -95,18 +84,13 @@ QEL_NATIVE(cSound_SetVolume) {
 
 QEL_NATIVE(cSound_SetStreamingOptionData) {
     RunChannelNative(machine, nullptr, [&](ChannelCall& call) {
-        call.engine([&](Mavo_SoundChannel channel) { return SetStreaming(machine, channel); });
+        call.engine([&](Mavo_SoundChannel channel) { return SetStreamingFromFields(machine, channel); });
     });
 }
 
 QEL_NATIVE(cSound_SetOpenOptionData) {
     RunChannelNative(machine, nullptr, [&](ChannelCall& call) {
-        const Mavo_Short openAtStart = BooleanBits(BooleanField(machine, Q_OPENATSTART));
-        const Mavo_Short closeAtStop = BooleanBits(BooleanField(machine, Q_CLOSEATSTOP));
-        const Mavo_Short fillAllBuffers = BooleanBits(BooleanField(machine, Q_FILLALLBUFFERS));
-        call.engine([&](Mavo_SoundChannel channel) {
-            return Engine().SetOpenOptions(channel, openAtStart, closeAtStop, fillAllBuffers);
-        });
+        call.engine([&](Mavo_SoundChannel channel) { return SetOpenOptionsFromFields(machine, channel); });
     });
 }
 

@@ -1,0 +1,29 @@
+// Copying the element's options into a channel.
+#include "element/element_options.h"
+
+#include "element/conversions.h"
+#include "element/element_values.h"
+#include "engine/sound_engine.h"
+#include "plugin_stub.h"
+
+namespace chime {
+
+Mavo_Long SetStreamingFromFields(qel::Machine* machine, Mavo_SoundChannel channel) {
+    const Mavo_StreamOption option = StreamOptionOf(IntegerField(machine, Q_STREAMINGOPTION));
+    const int32_t firstBufferSize = IntegerField(machine, Q_FIRSTBUFFERSIZE);
+    const int32_t numberOfBuffers = IntegerField(machine, Q_NUMBEROFBUFFERS);
+    const int32_t buffersSize = IntegerField(machine, Q_BUFFERSSIZE);
+    const int32_t bufferAtLeast = IntegerField(machine, Q_BUFFERATLEAST);
+    return Engine().SetStreamingValues(
+        channel, option, static_cast<uint32_t>(buffersSize), static_cast<uint32_t>(numberOfBuffers),
+        static_cast<uint32_t>(firstBufferSize), static_cast<uint32_t>(bufferAtLeast));
+}
+
+Mavo_Long SetOpenOptionsFromFields(qel::Machine* machine, Mavo_SoundChannel channel) {
+    const Mavo_Short openAtStart = BooleanBits(BooleanField(machine, Q_OPENATSTART));
+    const Mavo_Short closeAtStop = BooleanBits(BooleanField(machine, Q_CLOSEATSTOP));
+    const Mavo_Short fillAllBuffers = BooleanBits(BooleanField(machine, Q_FILLALLBUFFERS));
+    return Engine().SetOpenOptions(channel, openAtStart, closeAtStop, fillAllBuffers);
+}
+
+} // namespace chime
