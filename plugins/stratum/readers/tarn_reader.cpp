@@ -2,6 +2,7 @@
 #include "readers/tarn_reader.h"
 
 #include "layers/clip_regions.h"
+#include "layers/layer_geometry.h"
 #include "layers/layer_pictures.h"
 #include "readers/importer_choice.h"
 #include "readers/tarn_format.h"
@@ -166,12 +167,6 @@ class ChunkWalk {
     LayerRecord* current_ = nullptr;
     SInt32 layerChunks_ = 0;
 };
-
-// Whether a picture of the layer's size can be drawn: both sides positive and within 16
-// bits; others are treated like an empty layer.
-bool HasPictureSize(const LayerRecord& record) {
-    return record.width > 0 && record.height > 0 && record.width <= INT16_MAX && record.height <= INT16_MAX;
-}
 
 // Prepares one record's picture; false when drawing it fails.
 bool PreparePicture(LayerCollection& collection, LayerRecord& record, bool drawNow) {
