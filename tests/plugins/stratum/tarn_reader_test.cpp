@@ -235,7 +235,9 @@ TEST(TarnReader, PicturesNoImporterTakesAndSizesThatDoNotFit) {
     for (const Case& c : cases) {
         const CollectionPointer collection = Read(c.file, true);
         EXPECT_EQ(collection != nullptr, c.accepted) << c.what;
-        if (collection != nullptr) EXPECT_EQ(collection->records[0].image != nullptr, c.hasImage) << c.what;
+        if (collection != nullptr) {
+            EXPECT_EQ(collection->records[0].image != nullptr, c.hasImage) << c.what;
+        }
     }
     const CollectionPointer deferred = Read(OneLayer(Bytes(40, 0x5A)), false);
     ASSERT_NE(deferred, nullptr);
@@ -339,7 +341,9 @@ TEST(TarnReader, RoundTripFromAPhotoshopRead) {
             }
             ASSERT_NE(drawn, nullptr);
             EXPECT_EQ(PixelsOf(drawn), PixelsOf(expected));
-            if (want.format == 1) EXPECT_EQ(PixelsOf(drawn), PixelsOf(want.image)); // lossless with alpha
+            if (want.format == 1) { // lossless, with alpha
+                EXPECT_EQ(PixelsOf(drawn), PixelsOf(want.image));
+            }
             if (!drawNow) DisposeGWorld(drawn);
             DisposeGWorld(expected);
         }
