@@ -215,8 +215,10 @@ inline Bytes WriteDocument(const WrittenDocument& document) {
         Put32(info, static_cast<std::uint32_t>(layer.bottom));
         Put32(info, static_cast<std::uint32_t>(layer.right));
         Put16(info, static_cast<std::uint16_t>(layer.channels.size()));
-        const std::size_t width = std::size_t(std::max(0, layer.right - layer.left));
-        const std::size_t height = std::size_t(std::max(0, layer.bottom - layer.top));
+        const std::size_t width =
+            std::size_t(std::max<std::int64_t>(0, std::int64_t(layer.right) - layer.left));
+        const std::size_t height =
+            std::size_t(std::max<std::int64_t>(0, std::int64_t(layer.bottom) - layer.top));
         for (const WrittenChannel& channel : layer.channels) {
             channelData.push_back(ChannelBytes(channel, width, height));
             Put16(info, static_cast<std::uint16_t>(channel.id));
