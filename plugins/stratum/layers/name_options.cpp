@@ -1,4 +1,4 @@
-// Layer name options: the option part after the last "[", its tokens, and what each does.
+// Layer name options: the options after the last "[", their tokens, and what each does.
 #include "layers/name_options.h"
 
 #include <algorithm>

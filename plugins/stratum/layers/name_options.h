@@ -8,7 +8,7 @@
 
 namespace stratum {
 
-// Reads the option part of a length-prefixed name (normally the record's own name), cuts
+// Reads the options of a length-prefixed name (normally the record's own name), cuts
 // the name before it and applies its tokens to the record in order.
 void ImageLayer_ParseName(const unsigned char* name, LayerRecord& record);
 // Applies one token of length bytes; unknown tokens do nothing.

@@ -33,13 +33,13 @@ struct SetUnions {
         OS_ClipRegion_Free(toggles);
         region = buttons = toggles = nullptr;
     }
-    // Adds a copy of the part to target (made on first use); false when no region can be had.
-    static bool AddTo(RgnHandle& target, RgnHandle part) {
+    // Adds a copy of a member region to target (made on first use); false when no region can be had.
+    static bool AddTo(RgnHandle& target, RgnHandle memberRegion) {
         if (target == nullptr) {
-            target = OS_ClipRegion_Copy(part);
+            target = OS_ClipRegion_Copy(memberRegion);
             return target != nullptr;
         }
-        OS_ClipRegion_Add(target, part);
+        OS_ClipRegion_Add(target, memberRegion);
         return true;
     }
 };
@@ -99,18 +99,19 @@ OSErr ImageLayer_OptimizeLayers(LayerCollection* collection) {
         LayerRecord& record = collection->records[index];
         if (remaining > 0) {
             if (record.region != nullptr) {
-                RgnHandle part = OS_ClipRegion_Copy(record.region);
-                if (part == nullptr) {
+                RgnHandle memberRegion = OS_ClipRegion_Copy(record.region);
+                if (memberRegion == nullptr) {
                     unions.Release();
                     return kLayerReadFailed;
                 }
-                OS_ClipRegion_Offset(part, ClampedToInt16(SInt64{record.x} - set->x),
+                OS_ClipRegion_Offset(memberRegion, ClampedToInt16(SInt64{record.x} - set->x),
                                      ClampedToInt16(SInt64{record.y} - set->y));
-                bool made = SetUnions::AddTo(unions.region, part);
-                if (made && (record.flags & kLayerToggle) != 0) made = SetUnions::AddTo(unions.toggles, part);
+                bool made = SetUnions::AddTo(unions.region, memberRegion);
+                if (made && (record.flags & kLayerToggle) != 0)
+                    made = SetUnions::AddTo(unions.toggles, memberRegion);
                 if (made && (record.flags & kLayerPlainButtonStates) != 0)
-                    made = SetUnions::AddTo(unions.buttons, part);
-                OS_ClipRegion_Free(part);
+                    made = SetUnions::AddTo(unions.buttons, memberRegion);
+                OS_ClipRegion_Free(memberRegion);
                 if (!made) {
                     unions.Release();
                     return kLayerReadFailed;
