@@ -1,9 +1,11 @@
-# qel_add_module(NAME SOURCE [UNITS unit.q...] [STUB header [NATIVES list]] [MAIN]
+# qel_add_module(NAME SOURCE [UNITS unit.q...] [STUB header [NATIVES list]] [SLOTS layout] [MAIN]
 #                [OUTPUT_DIRECTORY dir] [LIBRARY_DIRECTORIES dir...] [DEPENDS target...])
 # Compiles a qel module with qelc at build time into <dir>/<NAME>.qel (dir defaults to the
 # current binary folder) and, with STUB, writes its module stub header there too, so that
 # the natives' sources listing the header are compiled after it; NATIVES names a file that
-# receives the module's natives, one a line (for the build's natives check). MAIN names the
+# receives the module's natives, one a line (for the build's natives check). SLOTS names a
+# slot layout ("<slot> <name>" a line) that the module's reference slots, and so its Q_
+# constants, must follow instead of the order its sources first name them. MAIN names the
 # dispatcher qelMain (a host's main module). Every module but KERNEL is compiled against
 # the build's KERNEL.qel; imports are looked for in LIBRARY_DIRECTORIES first, and DEPENDS
 # names the targets that build them. SOURCE names the module; the UNITS sources hold
@@ -14,7 +16,7 @@
 set(QEL_KERNEL_FOLDER ${CMAKE_BINARY_DIR}/qel CACHE INTERNAL "Where the build puts libqel and KERNEL.qel")
 
 function(qel_add_module name)
-    cmake_parse_arguments(Q "MAIN" "STUB;NATIVES;OUTPUT_DIRECTORY;TARGET" "UNITS;LIBRARY_DIRECTORIES;DEPENDS"
+    cmake_parse_arguments(Q "MAIN" "STUB;NATIVES;SLOTS;OUTPUT_DIRECTORY;TARGET" "UNITS;LIBRARY_DIRECTORIES;DEPENDS"
                           ${ARGN})
     set(sources ${Q_UNPARSED_ARGUMENTS})
     list(LENGTH sources source_count)
@@ -51,6 +53,11 @@ function(qel_add_module name)
         list(APPEND arguments --main)
     endif()
     set(depends qelc ${main_source} ${units} ${Q_DEPENDS})
+    if(Q_SLOTS)
+        get_filename_component(layout ${Q_SLOTS} ABSOLUTE)
+        list(APPEND arguments --slots ${layout})
+        list(APPEND depends ${layout})
+    endif()
     if(NOT name STREQUAL "KERNEL")
         list(APPEND arguments --kernel ${QEL_KERNEL_FOLDER})
         list(APPEND depends ${QEL_KERNEL_FOLDER}/KERNEL.qel)

@@ -1,6 +1,8 @@
 -- The KERNEL module: the basic classes, the kernel's objects and their methods.
 -- External methods are declared in the order of the kernel's natives table (their
 -- selectors); the dispatcher that qelc generates from this file must keep that order.
+-- The reference slots (the Q_ constants) follow KERNEL.slots instead of the order this
+-- file first names them, so a name new to this file must be entered there as well.
 module is KERNEL end;
 
 -- The objects KERNEL, DEBUGGER and MEMORY each have a class of their own (_KERNEL,

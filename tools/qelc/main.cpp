@@ -1,8 +1,8 @@
 // qelc: compiles one qel module source into a compiled module and, on request, writes the
 // module stub header of its natives.
 //
-//   qelc [-o OUT.qel] [--stub OUT.h [--natives OUT.txt]] [--main] [--kernel FOLDER] [-L FOLDER]...
-//        SOURCE.q [UNITS.q]...
+//   qelc [-o OUT.qel] [--stub OUT.h [--natives OUT.txt]] [--slots LAYOUT.txt] [--main]
+//        [--kernel FOLDER] [-L FOLDER]... SOURCE.q [UNITS.q]...
 //   qelc --rewrite [--kernel FOLDER] [-L FOLDER]... IN.qel OUT.qel
 //
 // --rewrite reads a compiled module (checking every code block) and writes it again, so
@@ -12,7 +12,11 @@
 // (classes, programs, objects) and are read into the same module, so that declarations two
 // modules share are written once; reports name the file and line they come from.
 // --natives writes the module's natives, one a line, for the build's check of the natives
-// its sources define. KERNEL itself is compiled in a kernel
+// its sources define. --slots lays the module's reference slots (its Q_ constants) out as
+// the layout file lists them rather than in the order the sources first name them, and
+// fails when the file and the sources do not name the same entities: a module whose
+// constants natives of other builds rely on cannot move them unnoticed (slot_layout.h,
+// slot_layout_file.h). KERNEL itself is compiled in a kernel
 // that has no KERNEL yet: its basic classes come from the source being compiled and are
 // bound once it is linked. Any other module is compiled against the KERNEL.qel of
 // --kernel FOLDER (else libqel's folder); its imports are looked for in the -L folders,
@@ -32,6 +36,7 @@
 #include "qel/names.h"
 #include "qel/parser.h"
 #include "qel/records.h"
+#include "slot_layout_file.h"
 #include "stub_writer.h"
 
 using namespace qel;
@@ -43,6 +48,7 @@ struct Options {
     std::string output;
     std::string stub;
     std::string nativesList;
+    std::string slotLayout;
     std::vector<std::string> unitSources;
     std::string kernelFolder;
     std::vector<std::string> libraryFolders;
@@ -55,8 +61,8 @@ Options gOptions;
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: qelc [-o OUT.qel] [--stub OUT.h [--natives OUT.txt]] [--main] [--kernel FOLDER] "
-                 "[-L FOLDER]... SOURCE.q [UNITS.q]...\n");
+                 "usage: qelc [-o OUT.qel] [--stub OUT.h [--natives OUT.txt]] [--slots LAYOUT.txt] [--main] "
+                 "[--kernel FOLDER] [-L FOLDER]... SOURCE.q [UNITS.q]...\n");
     return 2;
 }
 
@@ -75,6 +81,8 @@ bool parseArguments(int argc, char** argv, Options& options) {
             if (!value(options.stub)) return false;
         } else if (argument == "--natives") {
             if (!value(options.nativesList)) return false;
+        } else if (argument == "--slots") {
+            if (!value(options.slotLayout)) return false;
         } else if (argument == "--kernel") {
             if (!value(options.kernelFolder)) return false;
         } else if (argument == "-L") {
@@ -100,6 +108,7 @@ bool parseArguments(int argc, char** argv, Options& options) {
         }
     }
     if (!options.nativesList.empty() && options.stub.empty()) return false;
+    if (!options.slotLayout.empty() && options.rewrite) return false;
     return !options.source.empty() && options.rewrite != options.rewriteOutput.empty();
 }
 
@@ -181,6 +190,13 @@ int run() {
     SourceCompilation compilation{gOptions.source, gOptions.output, gOptions.kernelFolder,
                                   gOptions.libraryFolders, nullptr};
     compilation.unitSources = gOptions.unitSources;
+    if (!gOptions.slotLayout.empty()) {
+        std::string error;
+        if (!qelc::readSlotLayout(gOptions.slotLayout, compilation.slotLayout, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+    }
     if (!gOptions.stub.empty()) compilation.afterLink = writeStub;
     return compileSourceFileAlone(compilation);
 }

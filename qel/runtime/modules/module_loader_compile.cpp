@@ -31,6 +31,7 @@
 #include "qel/names.h"
 #include "qel/records.h"
 #include "qel/reports.h"
+#include "slot_layout.h"
 
 namespace qel {
 namespace {
@@ -161,6 +162,10 @@ int compileSourceFile(Machine* machine, const SourceCompilation& compilation) {
     fqParseModule(module, parser, source, nullptr);
     for (const std::string& units : compilation.unitSources)
         fqParseUnits(parser, units.c_str());
+    if (!compilation.slotLayout.empty()) {
+        arrangeSlots(parser, compilation.slotLayout);
+        fqTestKernelError();
+    }
     fqCompileModule(module, parser);
     fqLinkModule(module, parser, nullptr);
     if (isKernel) fqBindKernel(module);

@@ -30,6 +30,10 @@ struct SourceCompilation {
     std::vector<uint8_t>* image = nullptr;
     // Further sources of units (no module header), read into the module after `source`.
     std::vector<std::string> unitSources{};
+    // The names of the module's reference slots, slot 0 first, when they must be laid out
+    // so (arrangeSlots) instead of in the order the sources first name them; empty for
+    // that order.
+    std::vector<std::string> slotLayout{};
 };
 
 // Makes the next release of the kernel space (fqDeleteBlocks) clear the pages in memory

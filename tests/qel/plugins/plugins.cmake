@@ -1,10 +1,11 @@
 # A plug-in built the way every plug-in is: its qel module compiled by qelc into a bundle's
 # resources, its natives into the bundle's shared library, and a qel program that imports
-# it and calls a native that sends back into qel.
+# it and calls a native that sends back into qel. Its slots follow a layout of their own
+# (echoer.slots), so the native's send also shows the stub agreeing with such a module.
 set(qel_plugins_folder ${CMAKE_CURRENT_BINARY_DIR}/plugins)
 set(echoer_bundle ${qel_plugins_folder}/Echoer.bundle)
 qel_add_module(Echoer ${CMAKE_CURRENT_LIST_DIR}/Echoer.q
-    STUB ${qel_plugins_folder}/EchoerStub.h
+    STUB ${qel_plugins_folder}/EchoerStub.h SLOTS ${CMAKE_CURRENT_LIST_DIR}/echoer.slots
     OUTPUT_DIRECTORY ${echoer_bundle}/Contents/Resources)
 add_library(qel_test_echoer SHARED ${CMAKE_CURRENT_LIST_DIR}/echoer_natives.cpp ${qel_plugins_folder}/EchoerStub.h)
 target_include_directories(qel_test_echoer PRIVATE ${qel_plugins_folder})

@@ -64,6 +64,9 @@ add_test(NAME qel_toolchain_kernel_natives_table
 add_test(NAME qel_toolchain_kernel_reference_slots
          COMMAND ${CMAKE_COMMAND} -DSTUB=${QEL_KERNEL_FOLDER}/generated/kernel_stub.h -DTABLE=slots
                  -DEXPECTED=${toolchain}/kernel_reference_slots.txt -P ${toolchain}/stub_table_check.cmake)
+add_test(NAME qel_toolchain_slot_layout
+         COMMAND ${CMAKE_COMMAND} -DQELC=$<TARGET_FILE:qelc> -DKERNEL_FOLDER=${QEL_KERNEL_FOLDER}
+                 -DWORK=${CMAKE_CURRENT_BINARY_DIR}/slot_layout -P ${toolchain}/slot_layout/slot_layout_check.cmake)
 
 # How qelrun reports a failure: the code, its name, the file and line of the failing send
 # (from the program's line marks), and what was not understood; a passing run prints
