@@ -17,6 +17,7 @@ struct GraphicsImporterState {
     std::shared_ptr<const ImageReader> reader;
     std::vector<unsigned char> data; // the importer's own copy of the image data
     bool hasData = false;
+    UInt32 imageIndex = 1;  // the image the calls work on, from 1
     GrafPtr port = nullptr; // null: the current port when drawing
     MatrixRecord matrix{{{fixed1, 0, 0}, {0, fixed1, 0}, {0, 0, fract1}}};
     std::unique_ptr<RegionRecord, void (*)(RgnHandle)> clip{nullptr, DisposeRgn};

@@ -5,6 +5,7 @@
 #include <toolbox/data_handlers.h>
 
 #include "images/image_formats.h"
+#include "images/photoshop_reader.h"
 
 #include <atomic>
 #include <memory>
@@ -81,6 +82,8 @@ struct Registry {
         AddGraphicsImporter(images::kGIFFormat, "GIF graphics importer", {"image/gif"}, {"gif"});
         AddGraphicsImporter(images::kBMPFormat, "BMP graphics importer", {"image/bmp", "image/x-bmp"},
                             {"bmp,dib"});
+        AddReaderImporter(kQTFileTypePhotoshop, images::PhotoshopImageReader(), "Photoshop graphics importer",
+                          {"image/vnd.adobe.photoshop", "image/x-photoshop"}, {"psd"});
         auto handler = std::make_unique<ComponentRecord>();
         handler->description = {DataHandlerType, URLDataHandlerSubType, MakeFourCharCode("ostr"), 0, 0};
         handler->name = "URL data handler";
@@ -102,11 +105,17 @@ struct Registry {
 
     void AddGraphicsImporter(const images::ImageFormat& format, const char* name,
                              std::vector<std::string> mimeTypes, std::vector<std::string> extensions) {
+        AddReaderImporter(format.fileType, std::make_shared<FormatReader>(format), name, std::move(mimeTypes),
+                          std::move(extensions));
+    }
+
+    void AddReaderImporter(OSType subtype, std::shared_ptr<const ImageReader> reader, const char* name,
+                           std::vector<std::string> mimeTypes, std::vector<std::string> extensions) {
         auto record = std::make_unique<ComponentRecord>();
-        record->description = {GraphicsImporterComponentType, format.fileType, kToolboxManufacturer,
+        record->description = {GraphicsImporterComponentType, subtype, kToolboxManufacturer,
                                hasMovieImportMIMEList, 0};
         record->name = name;
-        record->imageReader = std::make_shared<FormatReader>(format);
+        record->imageReader = std::move(reader);
         record->mimeTypes = std::move(mimeTypes);
         record->extensionLists = std::move(extensions);
         components.push_back(std::move(record));

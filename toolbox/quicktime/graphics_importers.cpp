@@ -18,6 +18,22 @@ namespace toolbox::quicktime {
 
 ImageReader::~ImageReader() = default;
 
+OSErr ImageReader::CountImages(std::span<const unsigned char> bytes, UInt32& count) const {
+    ImageInfo info;
+    if (OSErr status = ReadInfo(bytes, info); status != noErr) return status;
+    count = 1;
+    return noErr;
+}
+
+OSErr ImageReader::ReadImageInfo(std::span<const unsigned char> bytes, UInt32 index, ImageInfo& info) const {
+    return index == 1 ? ReadInfo(bytes, info) : OSErr{paramErr};
+}
+
+OSErr ImageReader::DecodeImage(std::span<const unsigned char> bytes, UInt32 index,
+                               DecodedImage& image) const {
+    return index == 1 ? Decode(bytes, image) : OSErr{paramErr};
+}
+
 } // namespace toolbox::quicktime
 
 namespace {
@@ -30,9 +46,14 @@ OSErr WithData(GraphicsImportComponent importer, GraphicsImporterState*& state) 
     return state->hasData ? OSErr{noErr} : OSErr{paramErr};
 }
 
-// The image's header facts, read from the importer's copy of the data.
+// The current image's header facts, read from the importer's copy of the data.
 OSErr InfoOf(const GraphicsImporterState& state, ImageInfo& info) {
-    return state.reader->ReadInfo(state.data, info);
+    return state.reader->ReadImageInfo(state.data, state.imageIndex, info);
+}
+
+// The current image's pixels.
+OSErr DecodeCurrent(const GraphicsImporterState& state, DecodedImage& image) {
+    return state.reader->DecodeImage(state.data, state.imageIndex, image);
 }
 
 } // namespace
@@ -55,6 +76,23 @@ ComponentResult GraphicsImportSetDataReference(GraphicsImportComponent importer,
         return memFullErr;
     }
     state->hasData = true;
+    state->imageIndex = 1;
+    return noErr;
+}
+
+ComponentResult GraphicsImportGetImageCount(GraphicsImportComponent importer, UInt32* imageCount) {
+    GraphicsImporterState* state = nullptr;
+    if (OSErr status = WithData(importer, state); status != noErr) return status;
+    if (imageCount == nullptr) return paramErr;
+    return state->reader->CountImages(state->data, *imageCount);
+}
+
+ComponentResult GraphicsImportSetImageIndex(GraphicsImportComponent importer, UInt32 imageIndex) {
+    OSErr result = noErr;
+    GraphicsImporterState* state = GraphicsImporterOf(importer, result);
+    if (state == nullptr) return result;
+    if (imageIndex == 0) return paramErr;
+    state->imageIndex = imageIndex;
     return noErr;
 }
 
@@ -63,7 +101,7 @@ ComponentResult GraphicsImportValidate(GraphicsImportComponent importer, Boolean
     if (OSErr status = WithData(importer, state); status != noErr) return status;
     if (valid == nullptr) return paramErr;
     ImageInfo info;
-    *valid = state->reader->Recognises(state->data) && InfoOf(*state, info) == noErr;
+    *valid = state->reader->Recognises(state->data) && state->reader->ReadInfo(state->data, info) == noErr;
     return noErr;
 }
 
@@ -150,7 +188,7 @@ ComponentResult GraphicsImportDraw(GraphicsImportComponent importer) {
     GrafPtr port = state->port != nullptr ? state->port : CurrentPort();
     if (port == nullptr) return qdNoPortErr;
     DecodedImage image;
-    if (OSErr status = state->reader->Decode(state->data, image); status != noErr) return status;
+    if (OSErr status = DecodeCurrent(*state, image); status != noErr) return status;
     DrawRequest request;
     request.sourceRect =
         Rect{0, 0, static_cast<SInt16>(image.info.height), static_cast<SInt16>(image.info.width)};
@@ -172,7 +210,7 @@ ComponentResult GraphicsImportExportImageFile(GraphicsImportComponent importer, 
     if (format == nullptr) return codecUnimpErr;
     if (file == nullptr) return paramErr;
     DecodedImage image;
-    if (OSErr status = state->reader->Decode(state->data, image); status != noErr) return status;
+    if (OSErr status = DecodeCurrent(*state, image); status != noErr) return status;
     const toolbox::images::PixelsToEncode pixels{image.pixels.data(), image.info.width, image.info.width,
                                                  image.info.height, image.info.hasAlpha};
     std::vector<unsigned char> bytes;

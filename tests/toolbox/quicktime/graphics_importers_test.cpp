@@ -61,7 +61,7 @@ std::vector<std::string> TextsOf(QTAtomContainer list, QTAtomType type) {
     return texts;
 }
 
-TEST(GraphicsImporterRegistry, FourImportersInOrderWithTheirMIMELists) {
+TEST(GraphicsImporterRegistry, FiveImportersInOrderWithTheirMIMELists) {
     ComponentDescription looking{GraphicsImporterComponentType, 0, 0, hasMovieImportMIMEList,
                                  hasMovieImportMIMEList};
     struct Expected {
@@ -73,6 +73,7 @@ TEST(GraphicsImporterRegistry, FourImportersInOrderWithTheirMIMELists) {
         {kQTFileTypeJPEG, {"image/jpeg", "image/jpg", "image/pjpeg"}, {"jpg,jpeg,jpe"}},
         {kQTFileTypeGIF, {"image/gif"}, {"gif"}},
         {kQTFileTypeBMP, {"image/bmp", "image/x-bmp"}, {"bmp,dib"}},
+        {kQTFileTypePhotoshop, {"image/vnd.adobe.photoshop", "image/x-photoshop"}, {"psd"}},
     };
     Component component = nullptr;
     for (const Expected& e : expected) {

@@ -11,7 +11,8 @@
 //      'soun', subtypes 'AIFF' (AIFF and AIFF-C), 'WAVE' and 'MP3 ', each with the flags
 //      canMovieImportHandles, canMovieImportDataReferences and hasMovieImportMIMEList;
 //   2. the graphics importers (graphics_importers.h): type 'grip', manufacturer 'ostl',
-//      subtypes 'PNGf', 'JPEG', 'GIFf' and 'BMPf', each with the flag hasMovieImportMIMEList;
+//      subtypes 'PNGf', 'JPEG', 'GIFf', 'BMPf' and '8BPS', each with the flag
+//      hasMovieImportMIMEList;
 //   3. components registered with RegisterComponentDefinition, in the order registered.
 // An unregistered component is no longer found and opens no instance; instances opened
 // before stay usable until closed.

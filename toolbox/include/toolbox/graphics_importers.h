@@ -2,10 +2,13 @@
 // image into a graphics port, with a matrix, a clip and a graphics mode, or export it to a
 // file in another format.
 //
-// The toolbox registers four (components.h gives the order): PNG ('PNGf', libpng), JPEG
-// ('JPEG', libjpeg-turbo), GIF ('GIFf', giflib; the first image) and BMP ('BMPf', our own
-// reader of uncompressed, bit-field and RLE bitmaps), each with the flag
-// hasMovieImportMIMEList and a MIME type list. An importer validates only its own format.
+// The toolbox registers five (components.h gives the order): PNG ('PNGf', libpng), JPEG
+// ('JPEG', libjpeg-turbo), GIF ('GIFf', giflib; the first image), BMP ('BMPf', our own
+// reader of uncompressed, bit-field and RLE bitmaps) and Photoshop ('8BPS', our own reader:
+// image 1 the merged picture, image k + 1 the k-th layer's pixels; images/photoshop_reader.h),
+// each with the flag hasMovieImportMIMEList and a MIME type list. An importer validates only
+// its own format. Every image call works on the current image, 1 until
+// GraphicsImportSetImageIndex chooses another.
 // Images wider or higher than kMaximumImageSide or of more than kMaximumImagePixels pixels
 // are refused with codecSizeErr; damaged or cut-short data gives codecBadDataErr when the
 // image is drawn or exported.
@@ -48,6 +51,7 @@ inline constexpr OSType kQTFileTypePNG = MakeFourCharCode("PNGf");
 inline constexpr OSType kQTFileTypeJPEG = MakeFourCharCode("JPEG");
 inline constexpr OSType kQTFileTypeGIF = MakeFourCharCode("GIFf");
 inline constexpr OSType kQTFileTypeBMP = MakeFourCharCode("BMPf");
+inline constexpr OSType kQTFileTypePhotoshop = MakeFourCharCode("8BPS");
 
 // Atoms of a MIME type list: one 'mime' atom per MIME type and one 'ext ' atom per list of
 // extensions (comma-separated, no dots), numbered from 1; the text without a NUL.
@@ -61,6 +65,11 @@ inline constexpr SInt64 kMaximumImagePixels = SInt64{1} << 26;
 // badDataRefType for another reference type, paramErr for a malformed reference.
 TOOLBOX_API ComponentResult GraphicsImportSetDataReference(GraphicsImportComponent importer, Handle dataRef,
                                                            OSType dataRefType);
+// How many images the data holds; an error for data the importer cannot read.
+TOOLBOX_API ComponentResult GraphicsImportGetImageCount(GraphicsImportComponent importer, UInt32* imageCount);
+// Chooses the image the other calls work on, from 1; paramErr for 0. Setting a data
+// reference chooses image 1 again.
+TOOLBOX_API ComponentResult GraphicsImportSetImageIndex(GraphicsImportComponent importer, UInt32 imageIndex);
 // Whether the data is an image of the importer's format that it can read (its signature and
 // its header, within the size limits); an error only when there is no data or no importer.
 TOOLBOX_API ComponentResult GraphicsImportValidate(GraphicsImportComponent importer, Boolean* valid);
@@ -122,6 +131,11 @@ class TOOLBOX_API ImageReader {
     virtual OSErr ReadInfo(std::span<const unsigned char> bytes, ImageInfo& info) const = 0;
     // The whole image.
     virtual OSErr Decode(std::span<const unsigned char> bytes, DecodedImage& image) const = 0;
+    // Files of several images: how many, and the header facts and pixels of one (from 1;
+    // paramErr past the last). A one-image format keeps these defaults.
+    virtual OSErr CountImages(std::span<const unsigned char> bytes, UInt32& count) const;
+    virtual OSErr ReadImageInfo(std::span<const unsigned char> bytes, UInt32 index, ImageInfo& info) const;
+    virtual OSErr DecodeImage(std::span<const unsigned char> bytes, UInt32 index, DecodedImage& image) const;
 };
 
 } // namespace toolbox::quicktime
