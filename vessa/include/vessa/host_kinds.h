@@ -43,4 +43,8 @@ inline constexpr uint32_t kComponentInstanceKind = 0x63696E73; // 'cins'
 // kind's CREATEMATRIX and freed by its DELETEMATRIX.
 inline constexpr uint32_t kMatrixKind = 0x6D747278; // 'mtrx'
 
+// A stratum::LayerCollection (plugins/stratum/layers/layer_collection.h) a layered image
+// variant's CREATE loaded: its DATA, freed by its DELETE.
+inline constexpr uint32_t kLayerCollectionKind = 0x6C617972; // 'layr'
+
 } // namespace vessa
