@@ -37,8 +37,8 @@ struct Scene {
         RectRgn(clip, &kAll);
         for (int row = 0; row < 4; ++row)
             for (int column = 0; column < 4; ++column) {
-                SetRectRgn(hole, SInt16(column * 256 + 64), SInt16(row * 192 + 48), SInt16(column * 256 + 128),
-                           SInt16(row * 192 + 96));
+                SetRectRgn(hole, SInt16(column * 256 + 64), SInt16(row * 192 + 48),
+                           SInt16(column * 256 + 128), SInt16(row * 192 + 96));
                 DiffRgn(clip, hole, clip);
             }
     }
@@ -64,7 +64,9 @@ double SecondsPerCall(const std::function<void()>& work) {
 void BlitMode(benchmark::State& state, SInt16 mode) {
     Scene scene;
     const RGBColor half{0x8000, 0x8000, 0x8000};
-    auto blit = [&] { stratum::DrawLayerOffscreen(scene.layer, scene.stage, kAll, kAll, mode, half, scene.clip); };
+    auto blit = [&] {
+        stratum::DrawLayerOffscreen(scene.layer, scene.stage, kAll, kAll, mode, half, scene.clip);
+    };
     for (auto _ : state) {
         blit();
         benchmark::ClobberMemory();

@@ -28,7 +28,9 @@ class CIMAGELAYERVARIANT is ANY; has
     -- ARRAY of the layer objects in display order, and of the BOOLEANs they were appended
     -- with (true: a member of the layer set before it); NONE before the first.
     LAYERS;
-    INSET;
+    MEMBERSHIP;
+    -- The layer set whose members are being appended, or NONE.
+    LASTSET;
 
     -- Makes sure the layer's picture is held in an offscreen.
     ASBITMAP(layer) external "cImageLayerAsBitmap";
@@ -47,20 +49,19 @@ class CIMAGELAYERVARIANT is ANY; has
 
     -- Keeps the layer object and whether it belongs to the layer set before it; a member
     -- is also added to that set's MEMBERS.
-    APPENDLAYER(layer, inSet) use owner; index; do
+    APPENDLAYER(layer, inSet) do
         if self.LAYERS = void then
             self.LAYERS := [layer];
-            self.INSET := [inSet];
+            self.MEMBERSHIP := [inSet];
         else
             self.LAYERS := self.LAYERS + [layer];
-            self.INSET := self.INSET + [inSet];
+            self.MEMBERSHIP := self.MEMBERSHIP + [inSet];
         end;
         if inSet then
-            from index := self.LAYERS.Count() - 1; while (index >= 1) and (owner = void) loop
-                if self.LAYERS.GetAt(index) is? CLAYERINFOSET then owner := self.LAYERS.GetAt(index); end;
-                index := index - 1;
-            end;
-            if owner <> void then owner.ADDMEMBER(layer); end;
+            if self.LASTSET <> void then self.LASTSET.ADDMEMBER(layer); end;
+        else
+            self.LASTSET := void;
+            if layer is? CLAYERINFOSET then self.LASTSET := layer; end;
         end;
     end;
     -- INTEGER: the number of layers appended.
@@ -121,13 +122,14 @@ class CIMAGELAYER is cElement; has
     VARIANT;
     -- Draws the visible picture layers into the stage, the bottom-most first, each at its
     -- place in the picture moved by the element's position, with its own opacity. Layer
-    -- sets are drawn through their members.
-    DRAW(x, y, width, height) use layers; layer; index; do
+    -- sets are drawn through their members. The area to redraw is not looked at: the
+    -- element's clip region limits the drawing. (Parameters and locals must not share a field's name.)
+    DRAW(areaX, areaY, areaWidth, areaHeight) use stack; layer; index; do
         if self.VARIANT <> void then
-            layers := self.VARIANT.LAYERS;
-            if layers <> void then
-                from index := layers.Count(); while index >= 1 loop
-                    layer := layers.GetAt(index);
+            stack := self.VARIANT.LAYERS;
+            if stack <> void then
+                from index := stack.Count(); while index >= 1 loop
+                    layer := stack.GetAt(index);
                     if (not (layer is? CLAYERINFOSET)) and layer.VISIBLE and (not layer.NOIMAGEDATA) then
                         self.VARIANT.BLIT(self, self.X + layer.X, self.Y + layer.Y, layer.WIDTH, layer.HEIGHT,
                                           void, void, void, void, layer.LAYERINDEX, layer.OPACITY);

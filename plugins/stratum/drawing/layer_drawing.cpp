@@ -55,7 +55,8 @@ bool ModeTakesColour(SInt16 mode) {
 
 bool DrawLayerOffscreen(GWorldPtr layer, GWorldPtr stage, const Rect& source, const Rect& destination,
                         SInt16 mode, const RGBColor& colour, RgnHandle clip) {
-    const ColourScope::Which which = mode == transparent ? ColourScope::Which::Back : ColourScope::Which::Operation;
+    const ColourScope::Which which =
+        mode == transparent ? ColourScope::Which::Back : ColourScope::Which::Operation;
     std::unique_ptr<ColourScope> scope;
     if (ModeTakesColour(mode)) scope = std::make_unique<ColourScope>(which, colour);
     if (IsAlphaMode(mode)) {
@@ -63,9 +64,11 @@ bool DrawLayerOffscreen(GWorldPtr layer, GWorldPtr stage, const Rect& source, co
         Ptr address = nullptr;
         if (MakeSourceDescription(layer, &source, &made, &address) != noErr) return false;
         std::unique_ptr<char*, HandleDisposer> description(made);
-        return DecompressImage(address, made, GetGWorldPixMap(stage), nullptr, &destination, mode, clip) == noErr;
+        return DecompressImage(address, made, GetGWorldPixMap(stage), nullptr, &destination, mode, clip) ==
+               noErr;
     }
-    CopyBits(GetPortBitMapForCopyBits(layer), GetPortBitMapForCopyBits(stage), &source, &destination, mode, clip);
+    CopyBits(GetPortBitMapForCopyBits(layer), GetPortBitMapForCopyBits(stage), &source, &destination, mode,
+             clip);
     return QDError() == noErr;
 }
 

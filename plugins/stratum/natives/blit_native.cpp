@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
+#include "drawing/layer_drawing.h"
 #include "layers/layer_collection.h"
 #include "native_support.h"
-#include "drawing/layer_drawing.h"
 #include "natives/variant_access.h"
 #include "plugin_stub.h"
 #include "qel/errors.h"
@@ -149,7 +149,8 @@ void DrawFromImporter(qel::Machine* machine, const LayerRecord& record, GWorldPt
 
     GraphicsImportComponent importer = record.importer;
     if (GraphicsImportSetGWorld(importer, stage, nullptr) != noErr) return;
-    if (GraphicsImportSetClip(importer, area.get()) == noErr && GraphicsImportSetMatrix(importer, &matrix) == noErr &&
+    if (GraphicsImportSetClip(importer, area.get()) == noErr &&
+        GraphicsImportSetMatrix(importer, &matrix) == noErr &&
         GraphicsImportSetGraphicsMode(importer, chosen.mode, &colour) == noErr)
         GraphicsImportDraw(importer);
     // The importer must not keep the stage's port or our region past this call.
@@ -175,7 +176,8 @@ void Blit(qel::Machine* machine) {
         return;
     }
     RgnHandle clip = ElementClip(machine, vessa::argumentAt(machine, kElement));
-    const LayerRecord* record = LayerNumbered(VariantCollection(machine), vessa::integerArgument(machine, kLayer));
+    const LayerRecord* record =
+        LayerNumbered(VariantCollection(machine), vessa::integerArgument(machine, kLayer));
     if (record == nullptr) return;
     if (record->image != nullptr)
         DrawOffscreen(machine, *record, stage, clip);
@@ -189,7 +191,8 @@ void Blit(qel::Machine* machine) {
 QEL_NATIVE(cImageLayerBlit) {
     {
         PortKeeper port;
-        qel::fqProtect(machine, [&] { Blit(machine); }, [&](int32_t) { machine->error = 0; });
+        qel::fqProtect(
+            machine, [&] { Blit(machine); }, [&](int32_t) { machine->error = 0; });
     }
     vessa::answerNone(machine);
 }

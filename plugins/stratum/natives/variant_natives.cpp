@@ -87,7 +87,8 @@ QEL_NATIVE(cImageLayerVariantCreate) {
     StoreCollection(machine, collection);
     const qel::Value self = vessa::selfOf(machine);
     qel::fqPutField(machine, self, Q_FILEWIDTH, qel::makeInteger(collection->documentWidth));
-    qel::fqPutField(machine, vessa::selfOf(machine), Q_FILEHEIGHT, qel::makeInteger(collection->documentHeight));
+    qel::fqPutField(machine, vessa::selfOf(machine), Q_FILEHEIGHT,
+                    qel::makeInteger(collection->documentHeight));
     AppendLayerObjects(machine, *collection);
     vessa::answerBoolean(machine, true);
 }

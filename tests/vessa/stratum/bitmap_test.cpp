@@ -90,13 +90,16 @@ TEST_F(Bitmaps, FillWithColorKeepsAlpha) {
                           {"a mix onto a deferred picture", true, 12, 200, 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        stratum::LayerCollection* collection = c.deferred ? deferredVariant({picture}) : variantWith(3, {picture}, 1);
-        ASSERT_EQ(sendSt(st::Q_FILLWITHCOLOR, roots[3], {integer(1), integer(c.red), integer(c.green), integer(c.blue)}),
+        stratum::LayerCollection* collection =
+            c.deferred ? deferredVariant({picture}) : variantWith(3, {picture}, 1);
+        ASSERT_EQ(sendSt(st::Q_FILLWITHCOLOR, roots[3],
+                         {integer(1), integer(c.red), integer(c.green), integer(c.blue)}),
                   0);
         ASSERT_NE(collection->records[0].image, nullptr);
         Picture expected = picture;
         for (std::uint32_t& pixel : expected.argb)
-            pixel = (pixel & 0xFF000000u) | Argb(0, std::uint32_t(c.red), std::uint32_t(c.green), std::uint32_t(c.blue));
+            pixel = (pixel & 0xFF000000u) |
+                    Argb(0, std::uint32_t(c.red), std::uint32_t(c.green), std::uint32_t(c.blue));
         EXPECT_TRUE(image_test::SamePixels(pictureOf(collection->records[0].image), expected));
         EXPECT_EQ(collection->deferredCount, 0);
     }
@@ -112,9 +115,12 @@ TEST_F(Bitmaps, NumbersAndDataThatNameNoLayerRaise) {
         enum { Kept, Stale, Forged, None, Null } data;
     };
     const Case cases[] = {
-        {"layer 0", 0, Case::Kept},           {"layer count + 1", 3, Case::Kept},
-        {"layer -1", -1, Case::Kept},         {"a stale DATA", 1, Case::Stale},
-        {"a forged DATA", 1, Case::Forged},   {"NONE in DATA", 1, Case::None},
+        {"layer 0", 0, Case::Kept},
+        {"layer count + 1", 3, Case::Kept},
+        {"layer -1", -1, Case::Kept},
+        {"a stale DATA", 1, Case::Stale},
+        {"a forged DATA", 1, Case::Forged},
+        {"NONE in DATA", 1, Case::None},
         {"a null POINTER in DATA", 1, Case::Null},
     };
     for (const Case& c : cases) {
@@ -139,8 +145,9 @@ TEST_F(Bitmaps, NumbersAndDataThatNameNoLayerRaise) {
             break;
         }
         EXPECT_EQ(sendSt(st::Q_ASBITMAP, roots[3], {integer(c.layer)}), qel::kRuntimeFailure);
-        EXPECT_EQ(sendSt(st::Q_FILLWITHCOLOR, roots[3], {integer(c.layer), integer(1), integer(2), integer(3)}),
-                  qel::kRuntimeFailure);
+        EXPECT_EQ(
+            sendSt(st::Q_FILLWITHCOLOR, roots[3], {integer(c.layer), integer(1), integer(2), integer(3)}),
+            qel::kRuntimeFailure);
         if (c.data == Case::Null) {
             EXPECT_EQ(sendSt(st::Q_DELETE, roots[3], {}), 0);
         }

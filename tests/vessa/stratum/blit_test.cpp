@@ -31,7 +31,8 @@ Picture Reference(const Picture& stage, const Picture& layer, const Rect& destin
         for (int x = destination.left; x < destination.right; ++x) {
             if (x < 0 || y < 0 || x >= stage.width || y >= stage.height) continue;
             if (clip && (x < clip->left || x >= clip->right || y < clip->top || y >= clip->bottom)) continue;
-            const std::uint32_t source = layer.at(sourceLeft + x - destination.left, sourceTop + y - destination.top);
+            const std::uint32_t source =
+                layer.at(sourceLeft + x - destination.left, sourceTop + y - destination.top);
             expected.at(x, y) = image_test::Blend(mode, source, stage.at(x, y), colour, false);
         }
     return expected;
@@ -116,14 +117,14 @@ TEST_F(Blit, SmallerSizeIsCopiedAndOffsetsPlaceThePicture) {
          Rect{2, 3, 22, 103}, 0, 0},
         {"box smaller than the layer", image_test::Pattern(30, 30), Rect{5, 5, 15, 25}, gqVoid, gqVoid,
          Rect{5, 5, 15, 25}, 0, 0},
-        {"offset places the picture", image_test::Pattern(30, 30), Rect{0, 0, 64, 64}, integer(20), integer(10),
-         Rect{10, 20, 40, 50}, 0, 0},
+        {"offset places the picture", image_test::Pattern(30, 30), Rect{0, 0, 64, 64}, integer(20),
+         integer(10), Rect{10, 20, 40, 50}, 0, 0},
         {"offset cut by the box", image_test::Pattern(30, 30), Rect{15, 25, 64, 64}, integer(20), integer(10),
          Rect{15, 25, 40, 50}, 5, 5},
         {"negative offset cut by the stage", image_test::Pattern(30, 30), Rect{0, 0, 64, 64}, integer(-10),
          integer(-5), Rect{0, 0, 25, 20}, 10, 5},
-        {"offsets both 0 count as none", image_test::Pattern(30, 30), Rect{4, 6, 64, 64}, integer(0), integer(0),
-         Rect{4, 6, 34, 36}, 0, 0},
+        {"offsets both 0 count as none", image_test::Pattern(30, 30), Rect{4, 6, 64, 64}, integer(0),
+         integer(0), Rect{4, 6, 34, 36}, 0, 0},
         {"an offset that is no INTEGER counts as none", image_test::Pattern(30, 30), Rect{4, 6, 64, 64},
          integer(7), gqVoid, Rect{4, 6, 34, 36}, 0, 0},
     };
@@ -132,9 +133,9 @@ TEST_F(Blit, SmallerSizeIsCopiedAndOffsetsPlaceThePicture) {
         GWorldPtr stage = stageWith(backdrop, nullptr, 0);
         variantWith(3, {c.layer}, 2);
         ASSERT_EQ(blit(3, c.box, c.offsetX, c.offsetY, 1, 255), 0);
-        EXPECT_TRUE(image_test::SamePixels(
-            ColourBits(pictureOf(stage)),
-            ColourBits(Reference(backdrop, c.layer, c.drawn, c.sourceLeft, c.sourceTop, 0, {}, std::nullopt))));
+        EXPECT_TRUE(image_test::SamePixels(ColourBits(pictureOf(stage)),
+                                           ColourBits(Reference(backdrop, c.layer, c.drawn, c.sourceLeft,
+                                                                c.sourceTop, 0, {}, std::nullopt))));
     }
 }
 
@@ -187,7 +188,8 @@ TEST_F(Blit, FailuresDrawNothingAndRaiseNothing) {
 TEST_F(Blit, PortAndColoursAreRestored) {
     for (int32_t mode : {32, 36, 260, 261, -1}) {
         SCOPED_TRACE(mode);
-        GWorldPtr stage = stageWith(image_test::Pattern(kStage, kStage), nullptr, mode, {0x1200, 0x3400, 0x5600});
+        GWorldPtr stage =
+            stageWith(image_test::Pattern(kStage, kStage), nullptr, mode, {0x1200, 0x3400, 0x5600});
         variantWith(3, {image_test::Pattern(20, 20, true)}, 1);
         harness::CurrentWorld current(8, 8);
         RGBColor op{0x0101, 0x0202, 0x0303}, back{0x0404, 0x0505, 0x0606}, fore{0x0707, 0x0808, 0x0909};

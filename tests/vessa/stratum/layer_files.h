@@ -107,7 +107,7 @@ inline Bytes PsdDocument(int width, int height, const std::vector<PsdLayer>& lay
     info.insert(info.end(), channels.begin(), channels.end());
     if (info.size() % 2) info.push_back(0);
     Put(out, info.size() + 4 + 4, 4); // layer and mask information
-    Put(out, info.size(), 4);        // layer information
+    Put(out, info.size(), 4);         // layer information
     out.insert(out.end(), info.begin(), info.end());
     Put(out, 0, 4); // global mask
     // The merged image: raw, white.

@@ -11,6 +11,7 @@
 #include <vessa/host_kinds.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,8 @@ class StratumTest : public harness::NativeTest {
     // ---- Sends in the plug-in's module frame ----
 
     // The code the send of message id (a constant of the build) raises, 0 when none.
-    int32_t sendSt(uint16_t id, Value receiver, std::initializer_list<Value> arguments, Value* answer = nullptr) {
+    int32_t sendSt(uint16_t id, Value receiver, std::initializer_list<Value> arguments,
+                   Value* answer = nullptr) {
         Value result{};
         const int32_t code = runIn(kStratum, [&] { result = qel::fqSend(machine, id, receiver, arguments); });
         if (answer != nullptr) *answer = result;
@@ -137,7 +139,8 @@ class StratumTest : public harness::NativeTest {
     // roots[0] := a stage whose QuickTime offscreen is the world (disposed after the test).
     void makeStage(GWorldPtr offscreen) {
         roots[0] = create(Q_CRUNTIME);
-        const uint32_t id = keep(vessa::kGraphicsWorldKind, offscreen, [offscreen] { DisposeGWorld(offscreen); });
+        const uint32_t id =
+            keep(vessa::kGraphicsWorldKind, offscreen, [offscreen] { DisposeGWorld(offscreen); });
         setField(roots[0], Q_QTOFFSCREEN, qel::makeValue(qel::kTagPointer, id));
     }
     // roots[1] := an image element on the stage in roots[0], clipped to clip (null: no
@@ -196,16 +199,16 @@ class StratumTest : public harness::NativeTest {
     }
 
     // roots[index] := a new variant sent CREATE(data, length, drawNow) with a buffer of
-    // bytes; answers the code raised, CREATE's answer in *answer. A loaded variant is sent
-    // DELETE after the test.
-    int32_t createVariant(int index, const std::vector<unsigned char>& bytes, bool drawNow, Value* answer = nullptr,
-                          int32_t length = -1) {
+    // bytes (length: theirs unless given); answers the code raised, CREATE's answer in
+    // *answer. A loaded collection is freed after the test.
+    int32_t createVariant(int index, const std::vector<unsigned char>& bytes, bool drawNow,
+                          Value* answer = nullptr, std::optional<int32_t> length = std::nullopt) {
         roots[index] = createSt(st::Q_CIMAGELAYERVARIANT);
         const Value block = bufferPointer(bytes);
         Value result{};
-        const int32_t code =
-            sendSt(st::Q_CREATE, roots[index],
-                   {block, integer(length < 0 ? int32_t(bytes.size()) : length), qel::makeBoolean(drawNow)}, &result);
+        const int32_t code = sendSt(
+            st::Q_CREATE, roots[index],
+            {block, integer(length ? *length : int32_t(bytes.size())), qel::makeBoolean(drawNow)}, &result);
         if (answer != nullptr) *answer = result;
         const Value data = code == 0 ? fieldSt(roots[index], st::Q_DATA) : gqVoid;
         if (data.tag == qel::kTagPointer && data.payload != 0)
