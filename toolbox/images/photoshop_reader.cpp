@@ -169,20 +169,26 @@ bool UnpackRow(Bytes packed, unsigned char* row, std::size_t width) {
     return out == width;
 }
 
-// Reads `planes` planes of width × height starting at the compression word at offset,
-// within `limit` bytes; the planes are stored one after another as Photoshop lays out
-// both layer channels (one plane each) and the merged image (all planes under one word).
-// Only the planes marked in wanted are decoded into out (plane-major).
-OSErr ReadPlanes(Bytes bytes, std::size_t offset, std::size_t limit, std::size_t planes, std::size_t width,
-                 std::size_t height, const std::vector<bool>& wanted, std::vector<unsigned char>& out) {
-    Cursor cursor(bytes.first(std::min(bytes.size(), offset + limit)), offset);
+// Reads the planes marked in wanted (one per plane stored) from the compression word at
+// offset, within limit bytes: Photoshop stores a layer channel as one plane under its own
+// word and the merged image as all its planes under one. Only the wanted planes are kept
+// in out, in their order, so that a file cannot make us allocate for planes it does not
+// hold.
+OSErr ReadPlanes(Bytes bytes, std::size_t offset, std::size_t limit, std::size_t width, std::size_t height,
+                 const std::vector<bool>& wanted, std::vector<unsigned char>& out) {
+    Cursor cursor(bytes.first(std::min(bytes.size(), offset + std::min(limit, bytes.size()))), offset);
     const UInt16 compression = cursor.U16();
     if (cursor.failed()) return codecBadDataErr;
-    const std::size_t plane = width * height;
-    out.assign(plane * planes, 0);
+    const std::size_t planes = wanted.size(), plane = width * height;
+    std::size_t kept = 0;
+    for (bool want : wanted)
+        kept += want ? 1 : 0;
     if (compression == 0) {
-        if (!cursor.Has(plane * planes)) return codecBadDataErr;
-        std::memcpy(out.data(), bytes.data() + cursor.at(), plane * planes);
+        if (plane != 0 && !cursor.Has(plane * planes)) return codecBadDataErr;
+        out.assign(plane * kept, 0);
+        for (std::size_t index = 0, slot = 0; index < planes; ++index)
+            if (wanted[index])
+                std::memcpy(out.data() + plane * slot++, bytes.data() + cursor.at() + plane * index, plane);
         return noErr;
     }
     if (compression != 1) return codecBadDataErr;
@@ -191,12 +197,15 @@ OSErr ReadPlanes(Bytes bytes, std::size_t offset, std::size_t limit, std::size_t
     std::vector<UInt16> counts(rows);
     for (UInt16& count : counts)
         count = cursor.U16();
-    std::size_t at = cursor.at();
+    out.assign(plane * kept, 0);
+    std::size_t at = cursor.at(), slot = 0;
     for (std::size_t row = 0; row < rows; ++row) {
         if (!cursor.Has(at - cursor.at() + counts[row])) return codecBadDataErr;
-        if (wanted[row / height] &&
-            !UnpackRow(bytes.subspan(at, counts[row]), out.data() + row * width, width))
+        const std::size_t index = row / height;
+        if (wanted[index] && !UnpackRow(bytes.subspan(at, counts[row]),
+                                        out.data() + slot * plane + (row % height) * width, width))
             return codecBadDataErr;
+        if (wanted[index] && row % height == height - 1) ++slot;
         at += counts[row];
     }
     return noErr;
@@ -240,8 +249,8 @@ OSErr DecodeMerged(Bytes bytes, const Layout& layout, DecodedImage& image) {
     std::vector<unsigned char> planes;
     const std::size_t width = static_cast<std::size_t>(image.info.width),
                       height = static_cast<std::size_t>(image.info.height);
-    if (OSErr status = ReadPlanes(bytes, layout.mergedOffset, bytes.size() - layout.mergedOffset,
-                                  layout.channelCount, width, height, wanted, planes);
+    if (OSErr status = ReadPlanes(bytes, layout.mergedOffset, bytes.size() - layout.mergedOffset, width,
+                                  height, wanted, planes);
         status != noErr)
         return status;
     const std::size_t plane = width * height;
@@ -269,7 +278,7 @@ OSErr DecodeLayer(Bytes bytes, const Layout& layout, const Layer& layer, Decoded
         else
             continue; // masks and extra channels are not part of the picture
         std::vector<unsigned char> one;
-        if (OSErr status = ReadPlanes(bytes, channel.offset, channel.length, 1, width, height, wanted, one);
+        if (OSErr status = ReadPlanes(bytes, channel.offset, channel.length, width, height, wanted, one);
             status != noErr)
             return status;
         std::memcpy(planes.data() + slot * plane, one.data(), plane);

@@ -4,6 +4,7 @@
 #include <toolbox/image_compression.h>
 
 #include "images/image_formats.h"
+#include "images/png_reduced.h"
 #include "quicktime/drawing_engine.h"
 
 #include <algorithm>
@@ -186,8 +187,12 @@ OSErr FCompressImage(PixMapHandle source, const Rect* sourceRect, SInt16 colorDe
     if (format == nullptr) return codecUnimpErr;
     const bool alpha = format->keepsAlpha && (colorDepth == 32 || colorDepth == 0);
     const toolbox::images::PixelsToEncode pixels = PixelsOf(**source, rect, alpha);
+    const bool reduced = codecType == kPNGCodecType && toolbox::images::IsReducedPNGDepth(colorDepth);
     std::vector<unsigned char> bytes;
-    if (OSErr status = format->encode(pixels, quality, bytes); status != noErr) return status;
+    if (OSErr status = reduced ? toolbox::images::EncodeReducedPNG(pixels, colorDepth, bytes)
+                               : format->encode(pixels, quality, bytes);
+        status != noErr)
+        return status;
     if (bytes.size() > std::size_t(bufferSize)) return codecSpatialErr;
     std::memcpy(data, bytes.data(), bytes.size());
     ImageDescriptionFields fields;
@@ -196,7 +201,7 @@ OSErr FCompressImage(PixMapHandle source, const Rect* sourceRect, SInt16 colorDe
     fields.width = static_cast<SInt16>(pixels.width);
     fields.height = static_cast<SInt16>(pixels.height);
     fields.dataSize = static_cast<SInt32>(bytes.size());
-    fields.depth = pixels.hasAlpha ? 32 : 24;
+    fields.depth = pixels.hasAlpha ? 32 : reduced ? colorDepth : 24;
     const std::size_t nameLength = std::strlen(format->name);
     fields.name[0] = static_cast<char>(nameLength);
     std::memcpy(fields.name + 1, format->name, nameLength);

@@ -3,6 +3,7 @@
 #include "readers/psd_reader.h"
 
 #include "layers/clip_regions.h"
+#include "layers/layer_geometry.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,14 +11,6 @@
 namespace stratum {
 
 namespace {
-
-SInt32 Clamped(SInt64 value) {
-    return static_cast<SInt32>(std::clamp<SInt64>(value, INT32_MIN, INT32_MAX));
-}
-
-SInt16 Clamped16(SInt64 value) {
-    return static_cast<SInt16>(std::clamp<SInt64>(value, INT16_MIN, INT16_MAX));
-}
 
 // The bounding box of a set's members, from an empty box (minimum corner 0x7FFFFFFF,
 // maximum -1), in 64 bits so that no file's geometry overflows it.
@@ -68,10 +61,10 @@ int ImageLayer_AnalyzeLayers(LayerCollection* collection) {
             collected |= record.flags & kLayerButtonBits;
             box.Add(record);
             if (--remaining == 0) {
-                set->x = Clamped(box.left);
-                set->y = Clamped(box.top);
-                set->width = Clamped(box.right - box.left);
-                set->height = Clamped(box.bottom - box.top);
+                set->x = ClampedToInt32(box.left);
+                set->y = ClampedToInt32(box.top);
+                set->width = ClampedToInt32(box.right - box.left);
+                set->height = ClampedToInt32(box.bottom - box.top);
                 set->flags |= collected;
             }
         } else if (record.isSet) {
@@ -93,8 +86,8 @@ int ImageLayer_AnalyzeLayers(LayerCollection* collection) {
         extentH = std::max<SInt64>(extentH, std::abs(SInt64{record.x}) + record.width);
         extentV = std::max<SInt64>(extentV, std::abs(SInt64{record.y}) + record.height);
     }
-    collection->extentH = Clamped(extentH);
-    collection->extentV = Clamped(extentV);
+    collection->extentH = ClampedToInt32(extentH);
+    collection->extentV = ClampedToInt32(extentV);
     return 0;
 }
 
@@ -111,8 +104,8 @@ OSErr ImageLayer_OptimizeLayers(LayerCollection* collection) {
                     unions.Release();
                     return kLayerReadFailed;
                 }
-                OS_ClipRegion_Offset(part, Clamped16(SInt64{record.x} - set->x),
-                                     Clamped16(SInt64{record.y} - set->y));
+                OS_ClipRegion_Offset(part, ClampedToInt16(SInt64{record.x} - set->x),
+                                     ClampedToInt16(SInt64{record.y} - set->y));
                 bool made = SetUnions::AddTo(unions.region, part);
                 if (made && (record.flags & kLayerToggle) != 0) made = SetUnions::AddTo(unions.toggles, part);
                 if (made && (record.flags & kLayerPlainButtonStates) != 0)

@@ -4,6 +4,7 @@
 #include "readers/psd_reader.h"
 
 #include "layers/clip_regions.h"
+#include "layers/layer_geometry.h"
 #include "layers/layer_pictures.h"
 #include "readers/importer_choice.h"
 
@@ -24,12 +25,6 @@ Component sc = nullptr;
 constexpr UInt32 kColourBits = 0xFFFFFF;
 constexpr CodecQ kPNGQuality = 512;
 constexpr CodecQ kLargestCodecQuality = 1023;
-
-// Whether a layer's size can have a picture: both sides positive and within 16 bits (the
-// picture rectangle's coordinates); others are treated like an empty layer.
-bool HasPictureSize(const LayerRecord& record) {
-    return record.width > 0 && record.height > 0 && record.width <= INT16_MAX && record.height <= INT16_MAX;
-}
 
 // Everything a layer's drawing must give back on every path.
 class LayerDrawing {

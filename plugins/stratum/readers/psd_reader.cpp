@@ -8,6 +8,7 @@
 // members.
 #include "readers/psd_reader.h"
 
+#include "layers/layer_geometry.h"
 #include "layers/name_options.h"
 #include "readers/layer_names.h"
 
@@ -60,11 +61,6 @@ struct Reader {
     }
 };
 
-// A 64-bit difference kept within 32 bits; sizes that do not fit 16 bits get no picture.
-SInt32 Clamped(SInt64 value) {
-    return static_cast<SInt32>(std::clamp<SInt64>(value, INT32_MIN, INT32_MAX));
-}
-
 // The "luni" name among the additional layer information blocks between at and end, if any.
 void ReadUnicodeName(Bytes data, std::size_t at, std::size_t end, LayerRecord& record) {
     while (at + 12 <= end && std::memcmp(data.data() + at, "8BIM", 4) == 0) {
@@ -96,8 +92,8 @@ bool ReadRecord(Reader& reader, LayerRecord& record, SInt64& height64) {
     record.y = top;
     record.x = left;
     height64 = SInt64{bottom} - top;
-    record.height = Clamped(height64);
-    record.width = Clamped(SInt64{right} - left);
+    record.height = ClampedToInt32(height64);
+    record.width = ClampedToInt32(SInt64{right} - left);
     record.blendKey = reader.U32();
     const unsigned char* fields = reader.data.data() + reader.at;
     record.opacity = fields[0];

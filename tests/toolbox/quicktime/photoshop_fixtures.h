@@ -4,8 +4,8 @@
 // damaged runs).
 #pragma once
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include "../printing/command_output.h"
+
 #include <unistd.h>
 
 #include <cstdint>
@@ -22,30 +22,7 @@ namespace photoshop_test {
 
 using Bytes = std::vector<unsigned char>;
 
-// What a program prints, run with an argument vector; empty when it cannot run.
-inline std::string CommandOutput(const std::vector<std::string>& arguments) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, std::size_t(n));
-    close(pipeEnds[0]);
-    if (spawned == 0) waitpid(child, nullptr, 0);
-    return text;
-}
+using printing_test::CommandOutput;
 
 // A fresh folder under the system's temporary folder.
 inline std::string TemporaryFolder() {
@@ -238,8 +215,10 @@ inline Bytes WriteDocument(const WrittenDocument& document) {
         Put32(info, static_cast<std::uint32_t>(layer.bottom));
         Put32(info, static_cast<std::uint32_t>(layer.right));
         Put16(info, static_cast<std::uint16_t>(layer.channels.size()));
-        const std::size_t width = std::size_t(std::max(0, layer.right - layer.left));
-        const std::size_t height = std::size_t(std::max(0, layer.bottom - layer.top));
+        const std::size_t width =
+            std::size_t(std::max<std::int64_t>(0, std::int64_t(layer.right) - layer.left));
+        const std::size_t height =
+            std::size_t(std::max<std::int64_t>(0, std::int64_t(layer.bottom) - layer.top));
         for (const WrittenChannel& channel : layer.channels) {
             channelData.push_back(ChannelBytes(channel, width, height));
             Put16(info, static_cast<std::uint16_t>(channel.id));

@@ -190,6 +190,7 @@ TEST(PhotoshopImporter, LayersAboveThePixelLimitAndPastTheCountAreRefused) {
     WrittenDocument document;
     WrittenLayer huge = ColourLayer(0, 0, 1, 1, 0, 0, 0, {}, "huge");
     huge.right = kMaximumImageSide + 1; // the record claims more than any image may be
+    huge.channels.clear();
     document.layers.push_back(huge);
     document.layers.push_back(ColourLayer(0, 0, 2, 2, 9, 9, 9, {}, "small"));
     const Bytes bytes = WriteDocument(document);

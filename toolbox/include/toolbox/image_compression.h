@@ -142,7 +142,11 @@ TOOLBOX_API OSErr GetMaxCompressionSize(PixMapHandle source, const Rect* sourceR
 // Compresses the rectangle of the pixel map (clipped to its bounds; nothing left:
 // paramErr) into data, at most bufferSize bytes (codecSpatialErr when the image needs
 // more), and fills the description (codec type, the rectangle's size, colour depth 32 when
-// the image carries alpha, else 24, and the data size). An alpha channel is written only
+// the image carries alpha, else 24 or the reduced depth below, and the data size). The PNG
+// compressor also takes the reduced depths 40, 36, 34 (grey of 8, 4, 2 bits), 1, and 8, 4,
+// 2 (fixed palettes), written without alpha (images/png_reduced.h documents the palettes
+// and rounding); other depths write 24-bit colour or, with 0 or 32, colour with alpha.
+// An alpha channel is written only
 // for a pixel map of k32ARGBPixelFormat holding a pixel that is not opaque, and only where
 // the format has one (PNG, GIF's transparent colour for alpha below 128). The colour table,
 // flags, flush and progress procedures are accepted and not used.
