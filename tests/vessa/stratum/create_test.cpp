@@ -179,4 +179,47 @@ TEST_F(Create, RefusedDataAnswersFalseAndUncoveredDataRaises) {
                   qel::kRuntimeFailure);
 }
 
+// Regions arrive in cRegion's integer form: a rectangular region (10 flattened bytes) as 3
+// elements starting with 0xFFFF, and every form (a layer's, the set's union) decodes back
+// through COORDINATESTODATA into the region the collection holds.
+TEST_F(Create, RegionFormsDecodeBackEqual) {
+    PsdLayer square = Picture(0, 0, 10, 8, "Square");
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x)
+            square.picture.at(x, y) = (x >= 2 && x < 7 && y >= 1 && y < 5) ? 0xFF336699u : 0x00336699u;
+    PsdLayer ring = Picture(4, 3, 9, 9, "Ring");
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x) {
+            const bool inside = x >= 3 && x < 6 && y >= 3 && y < 6;
+            ring.picture.at(x, y) = inside ? 0x00FF0000u : 0xFFFF0000u;
+        }
+    ASSERT_EQ(createVariant(3, PsdDocument(20, 20, {Boundary(), square, ring, Boundary("Set")}), false), 0);
+    stratum::LayerCollection* collection = collectionOf(3);
+    ASSERT_NE(collection, nullptr);
+    ASSERT_EQ(layers(3).size(), 3u);
+
+    const std::vector<int32_t> rectangle = elementsOf(fieldSt(layers(3)[2], st::Q_REGION));
+    ASSERT_EQ(rectangle.size(), 3u);
+    EXPECT_EQ(std::uint32_t(rectangle[0]) >> 16, 0xFFFFu);
+    EXPECT_EQ(rectangle[0] & 0xFFFF, 10);
+
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        RgnHandle held = collection->records[index].region;
+        ASSERT_NE(held, nullptr);
+        roots[5] = create(Q_CREGION);
+        setField(roots[5], Q_COORDINATES, fieldSt(layers(3)[std::size_t(index)], st::Q_REGION));
+        send(Q_COORDINATESTODATA, roots[5]);
+        const Value data = field(roots[5], Q_DATA);
+        ASSERT_EQ(data.tag, qel::kTagHandle);
+        RgnHandle decoded = nullptr;
+        run([&] {
+            decoded = static_cast<RgnHandle>(fqLookupHandle(machine, data.payload, vessa::kRegionKind));
+        });
+        ASSERT_NE(decoded, nullptr);
+        EXPECT_TRUE(EqualRgn(decoded, held));
+        send(Q_TERMINATEDATA, roots[5]);
+    }
+}
+
 } // namespace
