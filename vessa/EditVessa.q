@@ -5,6 +5,7 @@ import KERNEL;
 use
     gModifiers; -- the modifier keys (vessa/qel/modifiers.q)
     gCache; -- the URL cache, a cURLCache (vessa/qel/urls.q)
+    gUIWindowList; -- the window list (its modal-window count brackets plug-ins' alerts)
 end;
 
 program EditVessa(...) do

@@ -6,6 +6,7 @@ import KERNEL;
 use
     gModifiers; -- the modifier keys (vessa/qel/modifiers.q)
     gCache; -- the URL cache, a cURLCache (vessa/qel/urls.q)
+    gApplication; -- the application object (its modal-window count brackets plug-ins' alerts)
 end;
 
 program RunVessa(...) do

@@ -30,9 +30,10 @@ std::uint32_t* PixelAddress(const BitMap& map, int h, int v) {
                                             std::ptrdiff_t(h - map.bounds.left) * 4);
 }
 
-// Blend weights of the three colour channels, from the operation colour.
+// What the colour-dependent modes take from the current port.
 struct BlendWeights {
-    std::uint32_t red, green, blue; // 0 (keep the destination) to 65535 (take the source)
+    std::uint32_t red, green, blue; // blend: 0 (keep the destination) to 65535 (take the source)
+    std::uint32_t transparentKey;   // transparent: the back colour's bits (0x00RRGGBB)
 };
 
 // Transfers one run of pixels with the given mode.
@@ -64,13 +65,17 @@ void TransferRun(std::uint32_t* destination, const std::uint32_t* source, std::s
                                  MixChannel(s & 0xFF, d & 0xFF, weights.blue);
         }
         break;
+    case transparent:
+        for (std::size_t index = 0; index < count; ++index)
+            if ((source[index] & 0x00FFFFFFu) != weights.transparentKey) destination[index] = source[index];
+        break;
     }
 }
 
 // True for the modes we carry out.
 bool SupportedMode(SInt16 mode) {
     return mode == srcCopy || mode == srcOr || mode == srcXor || mode == srcBic || mode == blend ||
-           mode == ditherCopy;
+           mode == transparent || mode == ditherCopy;
 }
 
 // True for a usable 32-bit map.
@@ -154,9 +159,13 @@ void CopyBits(const BitMap* source, const BitMap* destination, const Rect* sourc
     if (source->baseAddr == destination->baseAddr && SnapshotSource(*source, BoxFromRect(readable), snapshot))
         from = &snapshot.map;
 
-    BlendWeights weights{0, 0, 0};
-    if (mode == blend && port != nullptr)
-        weights = {port->opColor.red, port->opColor.green, port->opColor.blue};
+    BlendWeights weights{0, 0, 0, 0x00FFFFFFu};
+    if (port != nullptr) {
+        weights.red = port->opColor.red;
+        weights.green = port->opColor.green;
+        weights.blue = port->opColor.blue;
+        weights.transparentKey = PixelForColor(port->backColor) & 0x00FFFFFFu;
+    }
 
     int count = 0;
     pixman_box32_t* boxes = pixman_region32_rectangles(area.get(), &count);

@@ -27,6 +27,16 @@ class cElement has
     -- INTEGERs: the element's size on the stage.
     GETRUNTIMEWIDTH() do result := self.WIDTH; end;
     GETRUNTIMEHEIGHT() do result := self.HEIGHT; end;
+    -- The cRegion the element draws through (its DATA NONE or a null HANDLE: no clip).
+    CLIPREGION;
+    -- INTEGERs 0 to 255: the operation colour of the modes that take one.
+    RED;
+    GREEN;
+    BLUE;
+    -- BOOLEAN: draw the element's rectangle in black instead of its picture.
+    DEBUGDRAWREGION;
+    -- INTEGER: the graphics mode to draw with; -1 asks for the picture's default.
+    GETMODE() do result := -1; end;
     -- Copies the element's pixels from the stage's offscreen into the box (left, top,
     -- width, height) of the current page, scaled down to fit and centred.
     PRINT(page, left, top, width, height, context) external "cElementPrint";

@@ -2,13 +2,9 @@
 -- whose pictures the QuickTime plug-in draws, and the opener list plug-ins announce the
 -- file kinds they open to.
 
--- An image element: besides an element's stage (RUNTIME), the cRegion it clips to, its
--- operation colour (RED, GREEN, BLUE: 0 to 255) and its graphics mode.
+-- An image element: an element (its stage, clip region and colour, boxes.q) with a
+-- graphics mode of its own.
 class cImageElement is cElement; has
-    CLIPREGION;
-    RED;
-    GREEN;
-    BLUE;
     -- INTEGER: the graphics mode; -1 asks for the picture's default.
     MODE;
     -- INTEGER: the graphics mode to draw with.

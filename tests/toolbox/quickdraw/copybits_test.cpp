@@ -82,6 +82,43 @@ TEST(CopyBits, XorAndBlendPixelByPixel) {
     }
 }
 
+// Transparent mode leaves out the source pixels whose colour bits are the current port's
+// back colour (its components' high bytes), whatever their alpha; the rest are copied
+// whole, and the mask still limits where anything is written.
+TEST(CopyBits, TransparentLeavesOutTheBackColour) {
+    test::World source(4, 1), destination(4, 1);
+    auto* sourcePixels = reinterpret_cast<std::uint32_t*>(GetPixBaseAddr(GetPortPixMap(source.get())));
+    auto* destinationPixels =
+        reinterpret_cast<std::uint32_t*>(GetPixBaseAddr(GetPortPixMap(destination.get())));
+    const std::uint32_t sources[4] = {0xFFFFFFFF, 0xFF123456, 0x80123456, 0x00FFFFFF};
+    const std::uint32_t destinations[4] = {0xFF0F0F0F, 0xFF654321, 0xFF000080, 0xFFABCDEF};
+    Rect row{0, 0, 1, 4};
+    struct Case {
+        const char* name;
+        RGBColor back;
+        bool masked; // only the first two pixels may change
+        std::uint32_t expected[4];
+    } cases[] = {
+        {"white key", {0xFFFF, 0xFFFF, 0xFFFF}, false, {0xFF0F0F0F, 0xFF123456, 0x80123456, 0xFFABCDEF}},
+        {"low bytes ignored", {0x12FF, 0x3400, 0x5699}, false, {0xFFFFFFFF, 0xFF654321, 0xFF000080, 0x00FFFFFF}},
+        {"no pixel matches", {0, 0, 0}, false, {0xFFFFFFFF, 0xFF123456, 0x80123456, 0x00FFFFFF}},
+        {"through a mask", {0xFFFF, 0xFFFF, 0xFFFF}, true, {0xFF0F0F0F, 0xFF123456, 0xFF000080, 0xFFABCDEF}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::copy(sources, sources + 4, sourcePixels);
+        std::copy(destinations, destinations + 4, destinationPixels);
+        RGBBackColor(&test.back); // the current port is the destination
+        ScopedRgn mask;
+        SetRectRgn(mask, 0, 0, 2, 1);
+        CopyBits(GetPortBitMapForCopyBits(source.get()), GetPortBitMapForCopyBits(destination.get()), &row,
+                 &row, transparent, test.masked ? static_cast<RgnHandle>(mask) : nullptr);
+        ASSERT_EQ(QDError(), noErr);
+        for (int index = 0; index < 4; ++index)
+            EXPECT_EQ(destinationPixels[index], test.expected[index]) << std::hex << index;
+    }
+}
+
 TEST(CopyBits, ScalesWithTheNearestPixel) {
     test::World source(4, 4);
     FillPattern(source.get());

@@ -400,6 +400,46 @@ TEST(Decompression, GraphicsModesFollowTheirFormulas) {
               paramErr);
 }
 
+// A part of a world described in place (its top-left pixel's address, the world's row
+// bytes as the row length, height × row bytes of data) decompresses in the alpha modes
+// through a mask: pixels outside the mask stay, the others follow the mode's formula.
+TEST(Decompression, PartOfAWorldInPlaceThroughAMaskInTheAlphaModes) {
+    const Picture source = image_test::Pattern(12, 8, true);
+    const Picture backdrop = image_test::Pattern(10, 10);
+    World from(source);
+    const int left = 3, top = 2, width = 6, height = 4;
+    const SInt32 rowBytes = GetPixRowBytes(from.map());
+    const RGBColor colour{0x8000, 0x4000, 0xC000};
+    for (SInt16 mode : {256, 257, 258, 259, 260, 261}) {
+        World to(backdrop);
+        Description description;
+        ImageDescriptionFields fields;
+        fields.codecType = kRawCodecType;
+        fields.width = width;
+        fields.height = height;
+        fields.depth = 32;
+        fields.dataSize = height * rowBytes;
+        ASSERT_EQ(WriteImageDescription(description.handle, fields), noErr);
+        Ptr data = GetPixBaseAddr(from.map()) + top * rowBytes + left * 4;
+        ScopedRgn mask;
+        SetRectRgn(mask, 0, 0, 4, 10); // the left part of the destination only
+        CGrafPtr saved = nullptr;
+        GetGWorld(&saved, nullptr);
+        SetGWorld(to.world, nullptr);
+        OpColor(&colour);
+        const Rect target{1, 1, SInt16(1 + height), SInt16(1 + width)};
+        const OSErr status = DecompressImage(data, description.handle, to.map(), nullptr, &target, mode, mask);
+        SetGWorld(saved, nullptr);
+        ASSERT_EQ(status, noErr) << mode;
+        Picture expected = backdrop;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width && 1 + x < 4; ++x)
+                expected.at(1 + x, 1 + y) = image_test::Blend(mode, source.at(left + x, top + y),
+                                                              backdrop.at(1 + x, 1 + y), colour, true);
+        EXPECT_TRUE(SamePixels(to.picture(), expected)) << "mode " << mode;
+    }
+}
+
 TEST(Decompression, RefusesDataItCannotReadAndDecodesCompressedImages) {
     World from(image_test::Pattern(6, 4));
     World to(6, 4);

@@ -81,8 +81,7 @@ enum : SInt16 {
     graphicsModePreBlackAlpha = 258,
     graphicsModeComposition = 259,
     graphicsModeStraightAlphaBlend = 260,
-    graphicsModePreMulColorAlpha = 261,
-    transparent = 36
+    graphicsModePreMulColorAlpha = 261
 };
 
 // Image Compression Manager results.

@@ -129,15 +129,18 @@ enum : SInt16 {
     srcXor = 2,     // destination := destination ^ source (colour bits; alpha stays opaque)
     srcBic = 3,     // destination := destination & ~source
     patCopy = 8,    // pen mode: paint the fore colour
-    blend = 32,     // destination := source × w + destination × (1 − w), w = OpColor per component
-    ditherCopy = 64 // as srcCopy: 32-bit to 32-bit needs no dithering
+    blend = 32,       // destination := source × w + destination × (1 − w), w = OpColor per component
+    transparent = 36, // as srcCopy, leaving out source pixels whose colour is the back colour
+    ditherCopy = 64   // as srcCopy: 32-bit to 32-bit needs no dithering
 };
 
 // Copies pixels from source to destination, scaling sourceRect onto destinationRect
 // (nearest pixel), through mask (destination coordinates; null for none). When
 // destination is the current port's pixel map the copy is also clipped to that
 // port's clip and visible regions. Both maps must be 32-bit; anything else is refused
-// with QDError paramErr and nothing is drawn.
+// with QDError paramErr and nothing is drawn. The blend weights are the current port's
+// OpColor; transparent compares the source's colour bits with the high bytes of the
+// current port's back colour (white without a port), and alpha plays no part in it.
 TOOLBOX_API void CopyBits(const BitMap* source, const BitMap* destination, const Rect* sourceRect,
                           const Rect* destinationRect, SInt16 mode, RgnHandle mask);
 // Result of the last QuickDraw call made by this thread that can fail.

@@ -47,4 +47,8 @@ inline constexpr uint32_t kMatrixKind = 0x6D747278; // 'mtrx'
 // SoundData of a sound element.
 inline constexpr uint32_t kSoundChannelKind = 0x736E6368; // 'snch'
 
+// A stratum::LayerCollection (plugins/stratum/layers/layer_collection.h) a layered image
+// variant's CREATE loaded: its DATA, freed by its DELETE.
+inline constexpr uint32_t kLayerCollectionKind = 0x6C617972; // 'layr'
+
 } // namespace vessa

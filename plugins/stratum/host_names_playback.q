@@ -1,0 +1,8 @@
+-- The host's names the natives reach by their Q_ constants (a module has a constant only
+-- for a name its source mentions): the player's application object brackets the
+-- region-size alert.
+object oImageLayerHostNames is ANY has
+    NAMES() do
+        result := [gApplication, BEFOREOPENINGMODALWINDOW, AFTERCLOSINGMODALWINDOW];
+    end;
+end;
