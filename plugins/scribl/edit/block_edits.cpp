@@ -3,8 +3,8 @@
 
 #include "field/records.h"
 
-#include <algorithm>
-#include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace scribl::blocks {
 
@@ -16,26 +16,6 @@ using records::kRunCount;
 using records::kSentinelRunCount;
 using records::kTextOffset;
 using records::put32;
-
-// One record of the buffer as read: a header with its runs, in stored bytes.
-struct Block {
-    std::array<uint8_t, kBlockRecordSize> header;
-    std::vector<std::array<uint8_t, kBlockRecordSize>> runs;
-    int32_t start() const { return get32(header.data(), kTextOffset); }
-};
-
-std::array<uint8_t, kBlockRecordSize> recordAt(std::span<const uint8_t> data, size_t at) {
-    std::array<uint8_t, kBlockRecordSize> record{};
-    std::copy_n(data.begin() + static_cast<ptrdiff_t>(at), kBlockRecordSize, record.begin());
-    return record;
-}
-
-int32_t offsetOf(const std::array<uint8_t, kBlockRecordSize>& record) {
-    return get32(record.data(), kTextOffset);
-}
-void setOffset(std::array<uint8_t, kBlockRecordSize>& record, int64_t offset) {
-    put32(record.data(), kTextOffset, static_cast<int32_t>(offset));
-}
 
 } // namespace
 
@@ -70,77 +50,81 @@ void shiftForInsertion(std::span<uint8_t> data, int32_t offset, int32_t size) {
 }
 
 std::vector<uint8_t> afterRemoval(std::span<const uint8_t> data, int32_t offset, int32_t length) {
-    // Read the blocks and the sentinel.
-    std::vector<Block> read;
-    size_t at = 0;
-    for (;;) {
-        Block block{recordAt(data, at), {}};
-        int32_t runs = get32(block.header.data(), kRunCount);
-        at += kBlockRecordSize;
-        if (runs == kSentinelRunCount) {
-            read.push_back(block);
-            break;
-        }
-        for (int32_t index = 0; index < runs; ++index, at += kBlockRecordSize)
-            block.runs.push_back(recordAt(data, at));
-        read.push_back(std::move(block));
-    }
-    Block sentinel = read.back();
-    read.pop_back();
-
     const int64_t s = offset, e = int64_t(offset) + length;
-    std::vector<Block> kept;
-    bool hasPrevious = false; // kept.back() is the previous block
-    for (size_t index = 0; index < read.size(); ++index) {
-        Block& block = read[index];
-        int64_t begin = block.start();
-        int64_t end = index + 1 < read.size() ? read[index + 1].start() : sentinel.start();
-        if (end <= s) {
-            kept.push_back(std::move(block));
-            hasPrevious = true;
-        } else if (begin > e) {
-            setOffset(block.header, begin - length);
-            for (auto& run : block.runs)
-                setOffset(run, offsetOf(run) - int64_t(length));
-            kept.push_back(std::move(block));
-            hasPrevious = true;
-        } else if (begin > s && end <= e) {
-            continue; // wholly removed
-        } else {
-            for (auto& run : block.runs) {
-                int64_t runStart = offsetOf(run);
-                if (runStart > s) setOffset(run, runStart > e ? runStart - length : s);
-            }
-            if (begin <= s || !hasPrevious) {
-                if (begin > s) setOffset(block.header, s); // its start went, with nothing before it
-                kept.push_back(std::move(block));
-                hasPrevious = true;
-            } else {
-                Block& previous = kept.back();
-                previous.runs.insert(previous.runs.end(), block.runs.begin(), block.runs.end());
-            }
-        }
-    }
-    setOffset(sentinel.header, int64_t(sentinel.start()) - length);
-
-    // Drop the runs that became empty; a block keeps its last run.
     std::vector<uint8_t> out;
     out.reserve(data.size());
-    for (size_t index = 0; index < kept.size(); ++index) {
-        Block& block = kept[index];
-        int32_t next = index + 1 < kept.size() ? kept[index + 1].start() : sentinel.start();
-        std::vector<std::array<uint8_t, kBlockRecordSize>> runs;
-        for (size_t run = 0; run < block.runs.size(); ++run) {
-            int32_t after = run + 1 < block.runs.size() ? offsetOf(block.runs[run + 1]) : next;
-            if (offsetOf(block.runs[run]) != after) runs.push_back(block.runs[run]);
+    auto append = [&](size_t at) {
+        out.insert(out.end(), data.begin() + static_cast<ptrdiff_t>(at),
+                   data.begin() + static_cast<ptrdiff_t>(at + kBlockRecordSize));
+    };
+    auto moveLast = [&](int64_t to) {
+        put32(out.data() + out.size() - kBlockRecordSize, kTextOffset, int32_t(to));
+    };
+
+    // First pass: blocks kept, moved, dropped or joined, in order.
+    size_t previous = SIZE_MAX; // byte position in out of the previous kept block's header
+    size_t at = 0;
+    for (;;) {
+        int32_t runs = get32(data.data() + at, kRunCount);
+        if (runs == kSentinelRunCount) break;
+        size_t next = at + kBlockRecordSize * (static_cast<size_t>(runs) + 1);
+        int64_t begin = get32(data.data() + at, kTextOffset);
+        int64_t end = get32(data.data() + next, kTextOffset);
+        if (end <= s) {
+            previous = out.size();
+            for (size_t record = at; record < next; record += kBlockRecordSize)
+                append(record);
+        } else if (begin > e) {
+            previous = out.size();
+            for (size_t record = at; record < next; record += kBlockRecordSize) {
+                append(record);
+                moveLast(int64_t(get32(data.data() + record, kTextOffset)) - length);
+            }
+        } else if (begin > s && end <= e) {
+            // wholly removed
+        } else {
+            bool joins = begin > s && previous != SIZE_MAX;
+            if (!joins) {
+                previous = out.size();
+                append(at);
+                if (begin > s) moveLast(s); // its start went, with nothing before it
+            } else {
+                uint8_t* header = out.data() + previous;
+                put32(header, kRunCount, get32(header, kRunCount) + runs);
+            }
+            for (size_t record = at + kBlockRecordSize; record < next; record += kBlockRecordSize) {
+                append(record);
+                int64_t start = get32(data.data() + record, kTextOffset);
+                if (start > s) moveLast(start > e ? start - length : s);
+            }
         }
-        if (runs.empty() && !block.runs.empty()) runs.push_back(block.runs.back());
-        put32(block.header.data(), kRunCount, static_cast<int32_t>(runs.size()));
-        out.insert(out.end(), block.header.begin(), block.header.end());
-        for (const auto& run : runs)
-            out.insert(out.end(), run.begin(), run.end());
+        at = next;
     }
-    out.insert(out.end(), sentinel.header.begin(), sentinel.header.end());
+    append(at);
+    moveLast(int64_t(get32(data.data() + at, kTextOffset)) - length);
+
+    // Second pass, in place: drop the runs that became empty; a block keeps its last run.
+    size_t write = 0, read = 0;
+    while (get32(out.data() + read, kRunCount) != kSentinelRunCount) {
+        int32_t runs = get32(out.data() + read, kRunCount);
+        size_t header = write;
+        std::memmove(out.data() + write, out.data() + read, kBlockRecordSize);
+        write += kBlockRecordSize;
+        read += kBlockRecordSize;
+        int32_t kept = 0;
+        for (int32_t run = 0; run < runs; ++run, read += kBlockRecordSize) {
+            // The record after this run: the next run, or the next header (not yet moved).
+            int32_t after = get32(out.data() + read + kBlockRecordSize, kTextOffset);
+            bool last = run + 1 == runs;
+            if (get32(out.data() + read, kTextOffset) == after && !(last && kept == 0)) continue;
+            std::memmove(out.data() + write, out.data() + read, kBlockRecordSize);
+            write += kBlockRecordSize;
+            ++kept;
+        }
+        put32(out.data() + header, kRunCount, kept);
+    }
+    std::memmove(out.data() + write, out.data() + read, kBlockRecordSize);
+    out.resize(write + kBlockRecordSize);
     return out;
 }
 
