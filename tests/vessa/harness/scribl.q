@@ -90,3 +90,23 @@ class cFlakyBuffer is ANY; has
     INSERTAT(pointer, count, position) do self.INNER.INSERTAT(pointer, count, position); end;
     REMOVEAT(count, position) do self.INNER.REMOVEAT(count, position); end;
 end;
+
+-- A print notifier and printable that prints a text field: oPrinter's SETUPPRINT and PRINT
+-- go on to FIELD's SETUPPRINT(left, top, width, height) and PRINT(page, left, top, width,
+-- height). FIELDSETUP and FIELDPRINT hold the plug-in's messages (they belong to its module).
+class cTextPrintable is ANY; has
+    FIELD;
+    FIELDSETUP;
+    FIELDPRINT;
+    BEFOREOPENINGMODALWINDOW() do end;
+    AFTERCLOSINGMODALWINDOW() do end;
+    SETUPPRINT(left, top, width, height, context) use setup; do
+        setup := self.FIELDSETUP;
+        result := self.FIELD.(setup)(left, top, width, height);
+    end;
+    PRINT(page, left, top, width, height, context) use print; do
+        print := self.FIELDPRINT;
+        self.FIELD.(print)(page, left, top, width, height);
+    end;
+    CLEANUPPRINT(record) do end;
+end;
