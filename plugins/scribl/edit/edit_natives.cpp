@@ -105,8 +105,19 @@ QEL_NATIVE(cTextInsertText) {
     qel::fqAnswer(machine, qel::makeInteger(inserted));
 }
 
+// The count bytes of the text buffer at offset.
+std::vector<uint8_t> textBytes(qel::Machine* machine, const qel::Value* text, int32_t offset, int32_t count) {
+    std::vector<uint8_t> copy;
+    withLockedBuffer(machine, text, [&](std::span<uint8_t> bytes) {
+        requireRange(machine, offset, count, bytes.size());
+        copy.assign(bytes.begin() + offset, bytes.begin() + offset + count);
+    });
+    return copy;
+}
+
 // REMOVETEXT(length, offset): the text's bytes go, and the block buffer is rewritten in one
-// pass (its records can only shrink).
+// pass (its records can only shrink). When the blocks cannot be written, the bytes go back
+// into the text before the error goes on.
 QEL_NATIVE(cTextRemoveText) {
     int32_t count = integerArgument(machine, 1);
     int32_t offset = integerArgument(machine, 2);
@@ -116,13 +127,32 @@ QEL_NATIVE(cTextRemoveText) {
     FieldBuffers buffers(machine);
     std::vector<uint8_t> before = readBlocks(machine, buffers.blocks());
     std::vector<uint8_t> after = blocks::afterRemoval(before, offset, count);
+    std::vector<uint8_t> removed = textBytes(machine, buffers.text(), offset, count);
     qel::fqSend(machine, Q_REMOVEAT, *buffers.text(), {qel::makeInteger(count), qel::makeInteger(offset)});
-    withLockedBuffer(machine, buffers.blocks(), [&](std::span<uint8_t> bytes) {
-        requireRange(machine, 0, static_cast<int32_t>(after.size()), bytes.size());
-        std::memcpy(bytes.data(), after.data(), after.size());
-    });
-    // The records end at the sentinel: what stood after them goes with the shrink.
-    setDataSize(machine, buffers.blocks(), static_cast<int32_t>(after.size()));
+    qel::fqProtect(
+        machine,
+        [&] {
+            withLockedBuffer(machine, buffers.blocks(), [&](std::span<uint8_t> bytes) {
+                requireRange(machine, 0, static_cast<int32_t>(after.size()), bytes.size());
+                std::memcpy(bytes.data(), after.data(), after.size());
+            });
+            // The records end at the sentinel: what stood after them goes with the shrink.
+            setDataSize(machine, buffers.blocks(), static_cast<int32_t>(after.size()));
+        },
+        [&](int32_t code) {
+            qel::fqProtect(
+                machine,
+                [&] {
+                    withPointerTo(machine, removed.data(), static_cast<uint32_t>(removed.size()),
+                                  [&](qel::Value pointer) {
+                                      qel::fqSend(
+                                          machine, Q_INSERTAT, *buffers.text(),
+                                          {pointer, qel::makeInteger(count), qel::makeInteger(offset)});
+                                  });
+                },
+                [](int32_t) {});
+            fqJump(machine, code);
+        });
     buffers.slots.pop();
 }
 

@@ -299,6 +299,27 @@ TEST_F(EditTest, ABlockBufferFailingAfterTheInsertion) {
     }
 }
 
+// A block buffer that raises when REMOVETEXT writes it: the removed bytes go back into the
+// text and the error goes on.
+TEST_F(EditTest, ARemovalWhoseBlocksFailPutsTheTextBack) {
+    constexpr int32_t kFailure = 0x4343;
+    setUpField(twoParagraphs());
+    std::string textBefore = text(), blocksBefore = blocks();
+    roots[kScratch] = field(roots[kField], S::Q_BLOCKBUFFER);
+    ASSERT_EQ(run([&] {
+                  roots[kItems] = qel::fqCreate(machine, Q_CFLAKYBUFFER);
+                  qel::fqPutField(machine, roots[kItems], Q_INNER, roots[kScratch]);
+                  qel::fqPutField(machine, roots[kItems], Q_FAILURE, makeInteger(kFailure));
+                  qel::fqPutField(machine, roots[kItems], Q_FAILFROM, makeInteger(2)); // the write
+              }),
+              0);
+    setField(roots[kField], S::Q_BLOCKBUFFER, roots[kItems]);
+    EXPECT_EQ(remove(3, 1), kFailure);
+    EXPECT_EQ(text(), textBefore);
+    ASSERT_EQ(run([&] { roots[kItems] = qel::fqGetField(machine, roots[kItems], Q_INNER); }), 0);
+    EXPECT_EQ(hex(dataOf(&roots[kItems])), blocksBefore);
+}
+
 TEST_F(EditTest, AMalformedBlockBufferIsRefusedBeforeTheTextChanges) {
     setUpField(twoParagraphs());
     std::string textBefore = text();
