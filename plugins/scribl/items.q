@@ -9,6 +9,10 @@ class cTextItem is ANY; has
     -- Paints a picture item into the box (h, v, width, height) of the current port; a
     -- picture run of the text sends it. Nothing here.
     DRAW(h, v, width, height) do end;
+    -- Prints a picture item into the box (h, v, width, height) of the printer's page; a
+    -- picture run of a printed field sends it with -1 and NONE as the last two arguments.
+    -- Nothing here.
+    PRINT(h, v, width, height, mode, context) do end;
 end;
 
 -- A link: the text from FROMOFFSET to TOOFFSET acts on HOTTEXT (a STRING or NONE).

@@ -4,12 +4,25 @@
 #include <toolbox/memory.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 using namespace toolbox::memory;
 
+namespace {
+std::atomic<bool> failNextPointer{false};
+} // namespace
+
+void toolbox::memory::FailNextNewPtr() {
+    failNextPointer.store(true);
+}
+
 // Shared body of NewPtr and NewPtrClear.
 static Ptr NewPtrWith(Size byteCount, bool clear) {
+    if (failNextPointer.exchange(false)) {
+        SetResult(memFullErr);
+        return nullptr;
+    }
     if (byteCount < 0 || byteCount > kMaximumBlockSize) {
         SetResult(byteCount < 0 ? paramErr : memFullErr);
         return nullptr;

@@ -43,6 +43,10 @@ OSErr SetScriptManagerVariable(SInt16 selector, long value) {
     return noErr;
 }
 
+void KeyScript(SInt16 code) {
+    if (code >= 0 && code <= kLastScript) keyboardScript.store(code);
+}
+
 long GetScriptVariable(ScriptCode script, SInt16 selector) {
     if (script == smSystemScript) script = static_cast<ScriptCode>(systemScript.load());
     if (script == smCurrentScript) script = FontScript();

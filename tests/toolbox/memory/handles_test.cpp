@@ -127,6 +127,25 @@ TEST(Pointers, AllocateSizeAndDispose) {
     EXPECT_EQ(MemError(), paramErr);
 }
 
+// The failure switch fails exactly the next pointer allocation, of either kind.
+TEST(Pointers, FailureSwitchFailsOnlyTheNextAllocation) {
+    for (bool clear : {false, true}) {
+        SCOPED_TRACE(clear);
+        toolbox::memory::FailNextNewPtr();
+        EXPECT_EQ(clear ? NewPtrClear(8) : NewPtr(8), nullptr);
+        EXPECT_EQ(MemError(), memFullErr);
+        Ptr pointer = clear ? NewPtrClear(8) : NewPtr(8);
+        ASSERT_NE(pointer, nullptr);
+        EXPECT_EQ(MemError(), noErr);
+        DisposePtr(pointer);
+    }
+    toolbox::memory::FailNextNewPtr();
+    Handle handle = NewHandle(4); // handles are not affected
+    EXPECT_NE(handle, nullptr);
+    DisposeHandle(handle);
+    EXPECT_EQ(NewPtr(1), nullptr);
+}
+
 } // namespace
 
 namespace {

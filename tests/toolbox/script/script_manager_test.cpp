@@ -26,6 +26,22 @@ TEST(ScriptManager, SystemAndKeyboardScriptsStartRomanAndTakeSettings) {
     EXPECT_EQ(SetScriptManagerVariable(99, 0), smBadVerb);
 }
 
+// KeyScript changes the keyboard script only to a script code; the setting reads it back.
+TEST(ScriptManager, KeyScriptSetsTheKeyboardScript) {
+    struct Case {
+        SInt16 code;
+        long expected;
+    };
+    const Case cases[] = {{smJapanese, smJapanese}, {-1, smJapanese}, {33, smJapanese},
+                          {smRoman, smRoman},       {32, 32},         {smRoman, smRoman}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        KeyScript(c.code);
+        EXPECT_EQ(GetScriptManagerVariable(smKeyScript), c.expected);
+        EXPECT_EQ(GetScriptManagerVariable(smSysScript), smRoman);
+    }
+}
+
 TEST(ScriptManager, ApplicationFontOfEachScript) {
     EXPECT_EQ(GetScriptVariable(smJapanese, smScriptAppFond), kFontOsaka);
     EXPECT_EQ(GetScriptVariable(smRoman, smScriptAppFond), applFont);

@@ -157,10 +157,13 @@ TEST_F(Fields, ParseDataRefusesWhatItCannotEncodeOrRead) {
         const char* what;
         Value bytes;
         Value count;
-    } cases[] = {{"count beyond the bytes", lent.pointer(), makeInteger(4)},
-                 {"negative count", lent.pointer(), makeInteger(-1)},
-                 {"an INTEGER for the bytes", makeInteger(3), makeInteger(3)},
-                 {"a forged POINTER", qel::makeValue(qel::kTagPointer, lent.id + 1), makeInteger(3)}};
+    } cases[] = {
+        {"count beyond the bytes", lent.pointer(), makeInteger(4)},
+        {"negative count", lent.pointer(), makeInteger(-1)},
+        {"an INTEGER for the bytes", makeInteger(3), makeInteger(3)},
+        // The lent entry's index with a later generation: never live, whatever else
+        // the handle table holds.
+        {"a forged POINTER", qel::makeValue(qel::kTagPointer, lent.id + (1u << 20)), makeInteger(3)}};
     for (const Case& entry : cases)
         EXPECT_EQ(send(S::Q_PARSEDATA, roots[kField], {entry.bytes, entry.count, roots[kStyle]}),
                   qel::kRuntimeFailure)

@@ -237,35 +237,5 @@ TEST_F(Natives, DumpNativesDoNothing) {
     }
 }
 
-// Every native not built yet raises kRuntimeFailure through the dispatcher.
-TEST_F(Natives, UnbuiltNativesRaise) {
-    roots[1] = make(S::Q_CTEXT);
-    run([&] { roots[2] = string("x"); });
-    using harness::immediate;
-    using harness::rooted;
-    const harness::Argument text = rooted(2), zero = immediate(makeInteger(0)),
-                            one = immediate(makeInteger(1)), ten = immediate(makeInteger(10)),
-                            yes = immediate(gqTrue);
-    struct Case {
-        int receiver; // its root
-        harness::Send send;
-    };
-    const std::vector<Case> cases = {
-        {1, {"FOCUSEDTEXT", S::Q_FOCUSEDTEXT, {yes}}},
-        {1, {"GETCLIPBOARD", S::Q_GETCLIPBOARD, {}}},
-        {1, {"GETTEXT", S::Q_GETTEXT, {zero, one}}},
-        {1, {"INSERTTEXT", S::Q_INSERTTEXT, {text, zero}}},
-        {1, {"PRINT", S::Q_PRINT, {one, zero, zero, zero, ten}}},
-        {1, {"REMOVETEXT", S::Q_REMOVETEXT, {one, zero}}},
-        {1, {"SEARCH", S::Q_SEARCH, {text, zero, one, yes, yes}}},
-        {1, {"SEARCHCHARACTERS", S::Q_SEARCHCHARACTERS, {text, zero, one, yes, yes}}},
-        {1, {"SELECT", S::Q_SELECT, {zero, zero}}},
-        {1, {"SETCLIPBOARD", S::Q_SETCLIPBOARD, {text}}},
-        {1, {"SETUPPRINT", S::Q_SETUPPRINT, {zero, zero, ten, ten}}},
-    };
-    for (const Case& entry : cases)
-        EXPECT_EQ(raisedBy(roots[entry.receiver], entry.send), qel::kRuntimeFailure) << entry.send.name;
-}
-
 } // namespace
 } // namespace scribl_test

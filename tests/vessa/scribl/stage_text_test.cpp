@@ -215,7 +215,7 @@ class StageText : public LayoutTest {
         return ::testing::AssertionFailure() << wrong << " pixels differ:" << report;
     }
 
-    const std::string text = "aM\rMaa";
+    std::string text = "aM\rMaa"; // what the field holds; the paste test changes it
     std::vector<Line> lines;
     WindowRef window = nullptr;
     uint32_t windowId = 0, offscreenId = 0;
@@ -248,6 +248,50 @@ TEST_F(StageText, RefreshShowsTheCaretInItsShownPhase) {
     ASSERT_TRUE(shown == gqTrue);
     refresh();
     EXPECT_TRUE(snapshotShows({}, {}));
+}
+
+// Copy and paste through the natives: the second line's word is hit, selected, read and put
+// on the clipboard, read back and inserted at the start; laid out again and drawn, the
+// window shows the pasted word's glyph boxes with SELECT's band under them.
+TEST_F(StageText, PastedWordShowsOnTheStage) {
+    auto integer = [&](uint16_t message, std::initializer_list<Value> arguments) {
+        Value result{};
+        EXPECT_EQ(send(message, roots[kField], arguments, &result), 0);
+        return qel::integerOf(result);
+    };
+    const int32_t wordStart = integer(S::Q_HITTEXT, {makeInteger(lines[1].left + 2),
+                                                     makeInteger(lines[1].top + 5), qel::makeBoolean(false)});
+    ASSERT_EQ(wordStart, 3);
+    ASSERT_EQ(send(S::Q_SELECT, roots[kField], {makeInteger(wordStart), makeInteger(6)}), 0);
+    EXPECT_EQ(integerField(S::Q_SELECTIONLEFT), lines[1].left);
+    EXPECT_EQ(integerField(S::Q_SELECTIONRIGHT), lines[1].left + lines[1].width);
+    Value word{};
+    ASSERT_EQ(
+        send(S::Q_GETTEXT, roots[kField],
+             {makeInteger(integerField(S::Q_SELECTIONSTART)), makeInteger(integerField(S::Q_SELECTIONSTOP))},
+             &word),
+        0);
+    ASSERT_EQ(textOf(word), "Maa");
+    roots[kScratch] = word;
+    ASSERT_EQ(send(S::Q_SETCLIPBOARD, roots[kField], {roots[kScratch]}), 0);
+    ASSERT_EQ(send(S::Q_GETCLIPBOARD, roots[kField], {}, &word), 0);
+    ASSERT_EQ(textOf(word), "Maa");
+    roots[kScratch] = word;
+    ASSERT_EQ(integer(S::Q_INSERTTEXT, {roots[kScratch], makeInteger(0)}), 3);
+    ASSERT_EQ(format(100), 0);
+    text = "MaaaM\rMaa";
+    lines = linesOf(bufferData(&roots[kField], S::Q_LINEBUFFER));
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(send(S::Q_SELECT, roots[kField], {makeInteger(0), makeInteger(3)}), 0);
+    setField(roots[kField], S::Q_SELECTIONOP, makeInteger(0));
+    const int32_t left = integerField(S::Q_SELECTIONLEFT), right = integerField(S::Q_SELECTIONRIGHT);
+    EXPECT_EQ(left, lines[0].left);
+    EXPECT_EQ(right, lines[0].left + 32); // "Maa": 16 + 8 + 8
+    EXPECT_EQ(integerField(S::Q_SELECTIONBOTTOM), lines[1].top);
+    refresh();
+    EXPECT_TRUE(snapshotShows(
+        {{box(kFieldLeft + left, kFieldTop + lines[0].top, kFieldLeft + right, kFieldTop + lines[1].top)}},
+        {}));
 }
 
 } // namespace

@@ -63,4 +63,8 @@ namespace toolbox::memory {
 // report. Off by default; process-wide.
 TOOLBOX_API void SetMoveUnlockedBlocksOnResize(bool on);
 
+// Test switch: the next NewPtr or NewPtrClear (on any thread) fails with memFullErr and
+// turns the switch off, so a caller's out-of-memory path can be reached on purpose.
+TOOLBOX_API void FailNextNewPtr();
+
 } // namespace toolbox::memory

@@ -51,6 +51,9 @@ TOOLBOX_API long GetScriptManagerVariable(SInt16 selector);
 // Changes the setting of selector to a script code from 0 to 32 (else paramErr); smBadVerb
 // for an unknown selector.
 TOOLBOX_API OSErr SetScriptManagerVariable(SInt16 selector, long value);
+// Makes code (0 to 32) the keyboard script, as SetScriptManagerVariable(smKeyScript)
+// would; any other code leaves the keyboard script unchanged.
+TOOLBOX_API void KeyScript(SInt16 code);
 // The setting of selector for script (smSystemScript and smCurrentScript stand for the
 // scripts they name): smScriptAppFond is Osaka for Japanese and the application font for
 // every other script; smKCHRCache is the US layout for the Roman script (null for the

@@ -1,0 +1,83 @@
+// Running xclip against the X clipboard while this process keeps pumping its SDL events,
+// so that it can serve the selection xclip asks it for.
+#pragma once
+
+#include <toolbox/display.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <vector>
+
+namespace scrap_test {
+
+// Runs arguments with input on its standard input; answers its standard output, read until
+// it closes, or, without capture, nothing once the program exits (xclip -i leaves a child
+// serving the selection, which holds its output open). Gives up after five seconds (killing
+// the program).
+inline std::string RunPumping(const std::vector<std::string>& arguments, const std::string& input,
+                              bool capture = true) {
+    int out[2], in[2];
+    if (pipe(out) != 0) return {};
+    if (pipe(in) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (capture)
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(in[0]);
+    if (spawned == 0 && !input.empty()) {
+        ssize_t written = write(in[1], input.data(), input.size());
+        (void)written;
+    }
+    close(in[1]);
+    std::string text;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (spawned == 0 && std::chrono::steady_clock::now() < deadline) {
+        toolbox::display::PumpDisplayEvents();
+        if (!capture) {
+            if (waitpid(child, nullptr, WNOHANG) == child) {
+                spawned = -1; // reaped
+                break;
+            }
+            poll(nullptr, 0, 10);
+            continue;
+        }
+        pollfd ready{out[0], POLLIN, 0};
+        if (poll(&ready, 1, 10) <= 0) continue;
+        char buffer[4096];
+        ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, std::size_t(n));
+    }
+    close(out[0]);
+    if (spawned == 0) {
+        if (waitpid(child, nullptr, WNOHANG) == 0) kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    return text;
+}
+
+} // namespace scrap_test
