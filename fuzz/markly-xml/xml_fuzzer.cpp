@@ -34,7 +34,9 @@ class CheckingSink final : public markly::XmlEventSink {
         afterTag_ = false;
         return note(fine);
     }
-    bool processingInstruction(std::string_view target, std::string_view) override { return note(!target.empty()); }
+    bool processingInstruction(std::string_view target, std::string_view) override {
+        return note(!target.empty());
+    }
     bool comment(std::string_view) override { return note(true); }
     bool startCDataSection() override { return note(true); }
     bool endCDataSection() override { return note(true); }

@@ -52,10 +52,10 @@ class cData is cText; cTextAttributes; has
     GETRUNTIMEX() do result := self.X; if result = void then result := 0; end; end;
     GETRUNTIMEY() do result := self.Y; if result = void then result := 0; end; end;
     ISSHOWN() do result := self.SHOWN = true; end;
-    -- Gives the element its buffers (an empty text in its own style), on the stage
-    -- runtime, before it first draws.
-    PREPARE(runtime) do
-        self.RUNTIME := runtime;
+    -- Gives the element its buffers (an empty text in its own style), on stage, before
+    -- it first draws.
+    PREPARE(stage) do
+        self.RUNTIME := stage;
         self.TEXT := "";
         self.PARSEDATA(void, 0, self);
     end;
@@ -71,4 +71,10 @@ object oDataSeed is cData with
     BACKGROUNDOP: 100; SELECTIONSHOWN: false; SELECTIONOP: 0;
     SELECTIONRED: 0; SELECTIONGREEN: 0; SELECTIONBLUE: 0;
     SELECTIONSTART: 0; SELECTIONSTOP: 0; SHOWN: true; X: 0; Y: 0;
+end;
+
+-- The styled text plug-in's messages the drawing native sends, which a module has
+-- constants for only when its source mentions them.
+object oColumnNames is ANY has
+    NAMES() do result := [TEXTTODATA, FORMATTEXT, ERASE, DRAWTEXT, GETRUNTIMEWIDTH, GETRUNTIMEHEIGHT]; end;
 end;

@@ -41,14 +41,15 @@ class cTableVariant is ANY; has
     GETCHARACTERSET() do
         if self.CHARACTERSET = void then result := 5; else result := self.CHARACTERSET.CODE; end;
     end;
-    -- The reader's answers, in the order it sends them.
-    PARSECOUNT(typed, columns, rows) use index; do
-        self.TYPED := typed;
-        self.TYPES := [].Resize(columns);
-        self.NAMES := [].Resize(columns);
-        self.ROWS := [].Resize(rows);
-        from index := 1; while index <= rows loop
-            self.ROWS.PutAt([].Resize(columns), index);
+    -- The reader's answers, in the order it sends them. (A parameter's name hides the
+    -- message of the same name, so none is named like a field.)
+    PARSECOUNT(isTyped, columnCount, rowCount) use index; do
+        self.TYPED := isTyped;
+        self.TYPES := [].Resize(columnCount);
+        self.NAMES := [].Resize(columnCount);
+        self.ROWS := [].Resize(rowCount);
+        from index := 1; while index <= rowCount loop
+            self.ROWS.PutAt([].Resize(columnCount), index);
         step index := index + 1;
         end;
     end;

@@ -12,6 +12,8 @@ class cXML is ANY; has
     ParseURLBuffer(handler, buffer) external "cXMLParseURLBuffer";
     -- BOOLEAN: the file at path can be opened for reading.
     TestFile(path) external "cXMLTestFile";
+    -- Collects the machine's garbage; the parses send it before handing bytes to expat.
+    CollectGarbage() do KERNEL!MEMORY.CollectGarbage(); end;
 end;
 
 -- What a handler answers: every message does nothing here.
@@ -54,5 +56,5 @@ end;
 -- Other modules' names the natives use, which a module has constants for only when its
 -- source mentions them.
 object oXMLNames is ANY has
-    NAMES() do result := [MEMORY, CollectGarbage, GETDATA, GETSIZE]; end;
+    NAMES() do result := [GETDATA, GETSIZE]; end;
 end;

@@ -28,7 +28,8 @@ int32_t cellPosition(int32_t origin, int32_t row, int32_t step) {
 
 int32_t rowAt(const HitCells& cells, int32_t first, int32_t last, int32_t along, int32_t crossing) {
     if (cells.step <= 0 || cells.across <= 0) return 0;
-    if (crossing < cells.crossOrigin || int64_t(crossing) >= int64_t(cells.crossOrigin) + cells.across) return 0;
+    if (crossing < cells.crossOrigin || int64_t(crossing) >= int64_t(cells.crossOrigin) + cells.across)
+        return 0;
     int64_t offset = int64_t(along) - cells.origin;
     if (offset < 0) return 0;
     // The cells tile the axis, so at most one holds the point: the one offset falls in.

@@ -169,7 +169,8 @@ Highlight readHighlight(qel::Machine* machine, const Value* descriptor) {
     highlight.on = highlight.start > 0 && highlight.stop > 0 && highlight.op < 100;
     if (highlight.on && highlight.op >= 0) {
         auto component = [&](uint16_t id) { return static_cast<UInt16>(integerField(machine, id) << 8); };
-        highlight.color = RGBColor{component(Q_SELECTIONRED), component(Q_SELECTIONGREEN), component(Q_SELECTIONBLUE)};
+        highlight.color =
+            RGBColor{component(Q_SELECTIONRED), component(Q_SELECTIONGREEN), component(Q_SELECTIONBLUE)};
     }
     return highlight;
 }
@@ -186,7 +187,8 @@ struct CellLayout {
 void drawCells(qel::Machine* machine, const NativeSlots& slots, PortState& port, const ColumnShape& shape,
                const CellLayout& layout, const Highlight& highlight, gridle::RowRange rows) {
     for (int32_t row = rows.first; row <= rows.last; ++row) {
-        int32_t position = gridle::cellPosition(shape.downwards ? layout.originY : layout.originX, row, layout.step);
+        int32_t position =
+            gridle::cellPosition(shape.downwards ? layout.originY : layout.originX, row, layout.step);
         int32_t left = shape.downwards ? layout.originX : position;
         int32_t top = shape.downwards ? position : layout.originY;
 
@@ -247,8 +249,9 @@ QEL_NATIVE(cDataDrawColumn) {
 
     Rect clip = port.clipBounds();
     gridle::RowRange rows =
-        shape.downwards ? gridle::visibleRows(clip.top, clip.bottom - clip.top, layout.originY, layout.step, shape.rows)
-                        : gridle::visibleRows(clip.left, clip.right - clip.left, layout.originX, layout.step, shape.rows);
+        shape.downwards
+            ? gridle::visibleRows(clip.top, clip.bottom - clip.top, layout.originY, layout.step, shape.rows)
+            : gridle::visibleRows(clip.left, clip.right - clip.left, layout.originX, layout.step, shape.rows);
     qel::fqPutField(machine, *selfSlot(machine), Q_DRAWNFROM, qel::makeInteger(rows.first));
     qel::fqPutField(machine, *selfSlot(machine), Q_DRAWNTO, qel::makeInteger(rows.last));
 
@@ -256,7 +259,8 @@ QEL_NATIVE(cDataDrawColumn) {
     uint16_t moved = shape.downwards ? Q_Y : Q_X;
     *slots[kRemembered] = qel::fqGetField(machine, *selfSlot(machine), moved);
     int64_t lineBox = int64_t(integerAnswer(machine, descriptor, Q_GETLINEHEIGHT)) + 1;
-    layout.textHeight = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(layout.cellHeight, lineBox), INT32_MAX));
+    layout.textHeight =
+        static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(layout.cellHeight, lineBox), INT32_MAX));
     qel::fqProtect(
         machine, [&] { drawCells(machine, slots, port, shape, layout, highlight, rows); },
         [&](int32_t code) {
@@ -293,7 +297,8 @@ QEL_NATIVE(cDataMouse2CellSelection) {
     Value to = qel::fqGetField(machine, *selfSlot(machine), Q_DRAWNTO);
     // A column never drawn has no drawn cells.
     bool drawn = from.tag != qel::kTagNone && to.tag != qel::kTagNone;
-    if (drawn && (from.tag != qel::kTagInteger || to.tag != qel::kTagInteger)) fqJump(machine, qel::kRuntimeFailure);
+    if (drawn && (from.tag != qel::kTagInteger || to.tag != qel::kTagInteger))
+        fqJump(machine, qel::kRuntimeFailure);
     if (shape.hasCells() && drawn) {
         int32_t selfX = integerField(machine, Q_X);
         int32_t selfY = integerField(machine, Q_Y);
@@ -302,7 +307,8 @@ QEL_NATIVE(cDataMouse2CellSelection) {
         cells.crossOrigin = downwards ? selfX : selfY;
         cells.step = downwards ? rowHeight : rowWidth;
         cells.across = downwards ? rowWidth : rowHeight;
-        row = gridle::rowAt(cells, qel::integerOf(from), qel::integerOf(to), downwards ? y : x, downwards ? x : y);
+        row = gridle::rowAt(cells, qel::integerOf(from), qel::integerOf(to), downwards ? y : x,
+                            downwards ? x : y);
     }
     slots.pop();
     qel::fqAnswer(machine, qel::makeInteger(row));

@@ -27,7 +27,7 @@ inline constexpr uint8_t kStoredCarriageReturn = 0x0B; // a CR inside a cell, as
 inline constexpr uint8_t kStoredTab = 0x1D;            // a TAB inside a cell, as stored
 
 inline constexpr std::array<std::string_view, 5> kTypeNames{"BOOLEAN", "CHARACTER", "INTEGER", "REAL",
-                                                           "STRING"};
+                                                            "STRING"};
 
 // Character set codes of a table (its GETCHARACTERSET).
 enum CharacterSet : int32_t {

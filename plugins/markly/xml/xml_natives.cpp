@@ -142,8 +142,11 @@ void sendToHandler(qel::Machine* machine, uint16_t id) {
     qel::fqSend(machine, id, argumentOf(machine, 1), {selfOf(machine)});
 }
 
+// The kernel's MEMORY collects the machine's heaps; cXML's COLLECTGARBAGE passes the
+// message on to it (the host module's field MEMORY hides the kernel's object by that name
+// here).
 void collectGarbage(qel::Machine* machine) {
-    qel::fqSend(machine, Q_COLLECTGARBAGE, qel::fqFetch(machine, Q_MEMORY));
+    qel::fqSend(machine, Q_COLLECTGARBAGE, selfOf(machine));
 }
 
 // Raises what a handler raised during the parse, once expat has returned.
@@ -179,8 +182,8 @@ QEL_NATIVE(cXMLParseFile) {
     Value* strings = stringSlots(machine);
     markly::RunningParse running;
     Value buffer = qel::fqSendFor(machine, qel::kTagPointer, Q_GETBUFFER, qel::fqFetch(machine, Q_OXMLTOOL));
-    int32_t chunkSize =
-        qel::integerOf(qel::fqSendFor(machine, qel::kTagInteger, Q_GETBUFFERSIZE, qel::fqFetch(machine, Q_OXMLTOOL)));
+    int32_t chunkSize = qel::integerOf(
+        qel::fqSendFor(machine, qel::kTagInteger, Q_GETBUFFERSIZE, qel::fqFetch(machine, Q_OXMLTOOL)));
     if (buffer.payload == 0) fqJump(machine, qel::kOutOfMemory);
     uint32_t length = 0;
     auto* bytes = static_cast<char*>(fqLookupBuffer(machine, buffer.payload, &length));
@@ -205,7 +208,8 @@ QEL_NATIVE(cXMLParseFile) {
 QEL_NATIVE(cXMLParseURLBuffer) {
     Value* strings = stringSlots(machine);
     Value data = qel::fqSendFor(machine, qel::kTagPointer, Q_GETDATA, argumentOf(machine, 2));
-    int32_t size = qel::integerOf(qel::fqSendFor(machine, qel::kTagInteger, Q_GETSIZE, argumentOf(machine, 2)));
+    int32_t size =
+        qel::integerOf(qel::fqSendFor(machine, qel::kTagInteger, Q_GETSIZE, argumentOf(machine, 2)));
     if (data.payload == 0) fqJump(machine, qel::kOutOfMemory);
     uint32_t length = 0;
     auto* bytes = static_cast<const uint8_t*>(fqLookupBuffer(machine, data.payload, &length));

@@ -12,12 +12,12 @@ TEST(VisibleRows, OneRowBeforeTheClipAndTwoAfterItsSpan) {
         int32_t clipStart, clipExtent, origin, step, rows;
         int32_t first, last;
     } cases[] = {
-        {100, 100, 0, 20, 50, 4, 11},            // clip over rows 6 to 10: 100 / 20 - 1 = 4, span 5
-        {100, 100, 0, 20, 8, 4, 8},              // capped by the row count
-        {0, 60, 0, 20, 50, 1, 6},                // first at least 1
-        {0, 60, 200, 20, 50, 1, 6},              // a clip above the column
-        {-50, 10, 0, 20, 50, 1, 3},              // truncation toward zero: -50 / 20 - 1 = -3
-        {10, 30, 5, 7, 100, 1, 7},               // (10 - 5) / 7 - 1 = -1; 1 + 30 / 7 + 2
+        {100, 100, 0, 20, 50, 4, 11}, // clip over rows 6 to 10: 100 / 20 - 1 = 4, span 5
+        {100, 100, 0, 20, 8, 4, 8},   // capped by the row count
+        {0, 60, 0, 20, 50, 1, 6},     // first at least 1
+        {0, 60, 200, 20, 50, 1, 6},   // a clip above the column
+        {-50, 10, 0, 20, 50, 1, 3},   // truncation toward zero: -50 / 20 - 1 = -3
+        {10, 30, 5, 7, 100, 1, 7},    // (10 - 5) / 7 - 1 = -1; 1 + 30 / 7 + 2
         {INT32_MAX, INT32_MAX, INT32_MIN, 1, 3, INT32_MAX, 3}, // no overflow; first beyond last draws nothing
     };
     for (const Case& c : cases) {
@@ -44,7 +44,8 @@ TEST(CellHits, RightAndBottomEdgesBelongToTheNextCell) {
         {50, 20, 3, 3, 3},  // row 3, drawn
     };
     for (const Case& c : cases)
-        EXPECT_EQ(gridle::rowAt(cells, c.first, c.last, c.along, c.crossing), c.row) << c.along << "," << c.crossing;
+        EXPECT_EQ(gridle::rowAt(cells, c.first, c.last, c.along, c.crossing), c.row)
+            << c.along << "," << c.crossing;
 }
 
 TEST(CellHits, CellsWithoutExtentHoldNothing) {

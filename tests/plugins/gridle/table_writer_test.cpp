@@ -19,8 +19,10 @@ std::span<const uint8_t> bytesOf(const std::string& text) {
 TEST(StoredCells, TabAndCarriageReturnAreStoredEverythingElseStays) {
     const std::pair<std::string, std::string> cases[] = {
         {"plain", "plain"},
-        {"a\tb", "a\x1D" "b"},
-        {"a\rb", "a\x0B" "b"},
+        {"a\tb", "a\x1D"
+                 "b"},
+        {"a\rb", "a\x0B"
+                 "b"},
         {"a\nb", "a\nb"},
         {"\t\r\t", "\x1D\x0B\x1D"},
         {"", ""},
@@ -50,7 +52,9 @@ TEST(TableFileWriting, WritesTheMarkAndRows) {
         EXPECT_TRUE(writer.writeCell(bytesOf("c"), true, ','));
         EXPECT_TRUE(writer.finish());
     }
-    EXPECT_EQ(fileText(path), "\xEF\xBB\xBF" "a\x1D" "b,c\n");
+    EXPECT_EQ(fileText(path), "\xEF\xBB\xBF"
+                              "a\x1D"
+                              "b,c\n");
     std::filesystem::remove(path);
 }
 

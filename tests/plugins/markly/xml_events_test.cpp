@@ -76,14 +76,25 @@ INSTANTIATE_TEST_SUITE_P(
              "<a>\n  <b>\n\t  hello\n  world</b>\n</a>",
              0,
              {"START a", "START b", "TEXT [hello]", "TEXT [\r]", "TEXT [  world]", "END b", "END a"}},
-        Case{"three attributes in document order", "<e z=\"1\" a='2' m=\"3\"/>", 0,
+        Case{"three attributes in document order",
+             "<e z=\"1\" a='2' m=\"3\"/>",
+             0,
              {"START e", "ATTRIBUTE z=1", "ATTRIBUTE a=2", "ATTRIBUTE m=3", "END e"}},
-        Case{"processing instruction and comment", "<?xml version=\"1.0\"?><?go now please?><r><!-- note --></r>", 0,
+        Case{"processing instruction and comment",
+             "<?xml version=\"1.0\"?><?go now please?><r><!-- note --></r>",
+             0,
              {"PI go [now please]", "START r", "COMMENT [ note ]", "END r"}},
-        Case{"CDATA section", "<r><![CDATA[x<y]]></r>", 0, {"START r", "CDATA{", "TEXT [x<y]", "}CDATA", "END r"}},
+        Case{"CDATA section",
+             "<r><![CDATA[x<y]]></r>",
+             0,
+             {"START r", "CDATA{", "TEXT [x<y]", "}CDATA", "END r"}},
         Case{"a declared encoding expat does not know is refused",
-             "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r/>", XML_ERROR_UNKNOWN_ENCODING, {}},
-        Case{"Latin-1 is one expat knows", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xE9</r>", 0,
+             "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r/>",
+             XML_ERROR_UNKNOWN_ENCODING,
+             {}},
+        Case{"Latin-1 is one expat knows",
+             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xE9</r>",
+             0,
              {"START r", "TEXT [\xC3\xA9]", "END r"}},
         Case{"a mismatched tag", "<a><b></a>", XML_ERROR_TAG_MISMATCH, {"START a", "START b"}},
         Case{"a document that ends early", "<a><b>", XML_ERROR_NO_ELEMENTS, {"START a", "START b"}},
@@ -92,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LeadingSpace, ALoneLineFeedIsACarriageReturnOnceTextHasBegun) {
     Outcome outcome = parse("<p>one\ntwo</p>");
-    EXPECT_EQ(outcome.events, (std::vector<std::string>{"START p", "TEXT [one]", "TEXT [\r]", "TEXT [two]", "END p"}));
+    EXPECT_EQ(outcome.events,
+              (std::vector<std::string>{"START p", "TEXT [one]", "TEXT [\r]", "TEXT [two]", "END p"}));
     // Right after a tag the lone line feed is leading space and vanishes.
     outcome = parse("<p>\none</p>");
     EXPECT_EQ(outcome.events, (std::vector<std::string>{"START p", "TEXT [one]", "END p"}));

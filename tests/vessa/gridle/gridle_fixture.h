@@ -55,8 +55,26 @@ class cGridleTestKit is ANY; has
         variant.NAMES := ["a", "b"];
         variant.ROWS := [[1, 2]];
     end;
+    -- Gives the column element data one 16-point style on runtime and makes its buffers.
+    SETUPDATA(data, stage) do
+        data.CHARACTERSET := 0; data.FONTNAME := "Geneva"; data.BOLD := false; data.ITALIC := false;
+        data.UNDERLINE := false; data.FONTRED := 0; data.FONTGREEN := 0; data.FONTBLUE := 0;
+        data.FONTSIZE := 16; data.KERNING := 0; data.SPACING := 0; data.ALIGNMENT := 16;
+        data.TOPMARGIN := 0; data.BOTTOMMARGIN := 0; data.LEFTMARGIN := 0; data.RIGHTMARGIN := 0;
+        data.SCALEWIDTH := 100; data.BACKGROUNDOP := 100; data.SELECTIONSHOWN := false;
+        data.SELECTIONSTART := 0; data.SELECTIONSTOP := 0; data.SELECTIONOP := 0;
+        data.SELECTIONRED := 0; data.SELECTIONGREEN := 0; data.SELECTIONBLUE := 0;
+        data.SHOWN := true; data.X := 0; data.Y := 0;
+        data.PREPARE(stage);
+    end;
     -- The first row's first cell := value.
     SETFIRSTCELL(variant, value) do (variant.ROWS @ 1).PutAt(value, 1); end;
+end;
+
+-- A stage as the text machinery sees it: GETOFFSCREEN answers OFFSCREEN.
+class cGridStage is ANY; has
+    OFFSCREEN;
+    GETOFFSCREEN() do result := self.OFFSCREEN; end;
 end;
 
 -- A column element whose text methods record their calls instead of laying out and
@@ -71,13 +89,13 @@ class cRecordingData is RunGridle!cData; has
     end;
     TEXTTODATA() do self.RECORD("TEXT " + self.TEXT); end;
     UNFORMATTEXT() do self.RECORD("UNFORMAT"); end;
-    FORMATTEXT(width, height) do self.RECORD("FORMAT " + width.ToString() + " " + height.ToString()); end;
-    ERASE(x, y, width, height) do
-        self.RECORD("ERASE " + x.ToString() + " " + y.ToString() + " " + width.ToString() + " " + height.ToString());
+    FORMATTEXT(boxWidth, boxHeight) do self.RECORD("FORMAT " + boxWidth.ToString() + " " + boxHeight.ToString()); end;
+    ERASE(left, top, boxWidth, boxHeight) do
+        self.RECORD("ERASE " + left.ToString() + " " + top.ToString() + " " + boxWidth.ToString() + " " + boxHeight.ToString());
     end;
-    DRAWTEXT(x, y, width, height) do
-        self.RECORD("DRAW " + self.X.ToString() + "," + self.Y.ToString() + " " + x.ToString() + " " +
-                    y.ToString() + " " + width.ToString() + " " + height.ToString());
+    DRAWTEXT(left, top, boxWidth, boxHeight) do
+        self.RECORD("DRAW " + self.X.ToString() + "," + self.Y.ToString() + " " + left.ToString() + " " +
+                    top.ToString() + " " + boxWidth.ToString() + " " + boxHeight.ToString());
     end;
 end;
 

@@ -46,6 +46,15 @@ inline Arg value(Value v) {
     return Arg{-1, std::nullopt, v};
 }
 
+// A message of the harness's own module (its constants resolve in the host's frame, not
+// the plug-in's).
+struct Host {
+    uint16_t id;
+};
+inline Host host(uint16_t id) {
+    return Host{id};
+}
+
 struct Outcome {
     int32_t code = 0;
     Value answer{};
@@ -100,8 +109,15 @@ class PluginTest : public harness::HarnessTest {
 
     // Sends message id to the object in root receiver (or to value when receiver is -1).
     Outcome send(int receiver, uint16_t id, const std::vector<Arg>& arguments = {}, Value target = gqVoid) {
+        return sendIn(module_, receiver, id, arguments, target);
+    }
+    Outcome send(int receiver, Host message, const std::vector<Arg>& arguments = {}) {
+        return sendIn(HARNESS_MODULE, receiver, message.id, arguments, gqVoid);
+    }
+    Outcome sendIn(const char* frameModule, int receiver, uint16_t id, const std::vector<Arg>& arguments,
+                   Value target) {
         Outcome outcome;
-        outcome.code = runIn(module_, [&] {
+        outcome.code = runIn(frameModule, [&] {
             std::vector<Value> values = materialize(arguments);
             outcome.answer = qel::fqSend(machine, id, receiver >= 0 ? roots[receiver] : target,
                                          std::span<const Value>(values));
@@ -136,23 +152,29 @@ class PluginTest : public harness::HarnessTest {
                   0)
             << name;
     }
-    Value field(int root, uint16_t id) {
+    Value field(int root, uint16_t id) { return fieldIn(module_, root, id); }
+    Value field(int root, Host message) { return fieldIn(HARNESS_MODULE, root, message.id); }
+    Value fieldIn(const char* frameModule, int root, uint16_t id) {
         Value read{};
-        EXPECT_EQ(runIn(module_, [&] { read = qel::fqGetField(machine, roots[root], id); }), 0);
+        EXPECT_EQ(runIn(frameModule, [&] { read = qel::fqGetField(machine, roots[root], id); }), 0);
         return read;
     }
-    void setField(int root, uint16_t id, Arg argument) {
-        ASSERT_EQ(runIn(module_,
+    void setField(int root, uint16_t id, Arg argument) { setFieldIn(module_, root, id, argument); }
+    void setField(int root, Host message, Arg argument) {
+        setFieldIn(HARNESS_MODULE, root, message.id, argument);
+    }
+    void setFieldIn(const char* frameModule, int root, uint16_t id, Arg argument) {
+        ASSERT_EQ(runIn(frameModule,
                         [&] {
                             Value stored = materialize({argument}).front();
                             qel::fqPutField(machine, roots[root], id, stored);
                         }),
                   0);
     }
-    // The texts of the ARRAY in field id of the object in root (empty for NONE).
-    std::vector<std::string> texts(int root, uint16_t id) {
+    // The texts of the ARRAY in the harness's field of the object in root (empty for NONE).
+    std::vector<std::string> texts(int root, Host message) {
         std::vector<std::string> result;
-        Value array = field(root, id);
+        Value array = field(root, message);
         if (!qel::isHeapObject(array)) return result;
         qel::HeapHeader* header = qel::headerOf(array);
         Value* first = qel::slotsOf(header);
@@ -194,7 +216,7 @@ class PluginTest : public harness::HarnessTest {
         std::vector<Value> values;
         for (size_t index = 0; index < arguments.size(); ++index) {
             const Arg& argument = arguments[index];
-            values.push_back(slotOf[index] >= 0 ? scratch[slotOf[index]]
+            values.push_back(slotOf[index] >= 0   ? scratch[slotOf[index]]
                              : argument.root >= 0 ? roots[argument.root]
                                                   : argument.value);
         }

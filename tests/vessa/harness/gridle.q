@@ -12,33 +12,11 @@ class cCallRecorder is ANY; has
     end;
 end;
 
--- An XML handler recording each message it receives and whether its first argument was
--- the parser in PARSER.
-class cRecordingXMLHandler is cCallRecorder; has
+-- Fields of the XML tests' script classes (which refine the plug-in's handler and busy
+-- cursor), named here so that the tests have constants for them.
+class cXMLScriptNames is ANY; has
     PARSER;
-    FROM(xml, call) do
-        if xml = self.PARSER then self.RECORD(call); else self.RECORD("STRANGER " + call); end;
-    end;
-    INITIALIZE(xml) do self.FROM(xml, "INITIALIZE"); end;
-    STARTELEMENT(xml, name) do self.FROM(xml, "START " + name); end;
-    ELEMENTATTRIBUTE(xml, name, value) do self.FROM(xml, "ATTRIBUTE " + name + "=" + value); end;
-    ENDELEMENT(xml, name) do self.FROM(xml, "END " + name); end;
-    CHARACTERDATA(xml, text) do self.FROM(xml, "TEXT [" + text + "]"); end;
-    PROCESSINGINSTRUCTION(xml, target, data) do self.FROM(xml, "PI " + target + " [" + data + "]"); end;
-    COMMENT(xml, text) do self.FROM(xml, "COMMENT [" + text + "]"); end;
-    STARTCDATASECTION(xml) do self.FROM(xml, "CDATA{"); end;
-    ENDCDATASECTION(xml) do self.FROM(xml, "}CDATA"); end;
-    TERMINATE(xml) do self.FROM(xml, "TERMINATE"); end;
-end;
-
--- A busy cursor counting its IDLEs, and a stage holding it.
-class cCountingCursor is ANY; has
     TURNS;
-    IDLE() do if self.TURNS = void then self.TURNS := 1; else self.TURNS := self.TURNS + 1; end; end;
-end;
-
-class cCursorStage is ANY; has
-    CURSOR;
 end;
 
 -- A URL buffer over a memory loader's DATA and SIZE, or over given answers.
@@ -47,4 +25,13 @@ class cGivenURLBuffer is ANY; has
     SIZE;
     GETDATA() do result := self.DATA; end;
     GETSIZE() do result := self.SIZE; end;
+end;
+
+-- Messages of the table tests' script (its refinements of the plug-in's classes), named
+-- here so that the tests have constants for them.
+class cGridleScriptNames is ANY; has
+    GIVENSET;
+    TWOINTEGERS;
+    SETFIRSTCELL;
+    SETUPDATA;
 end;
