@@ -105,17 +105,27 @@ endfunction()
 # ostrel_add_plugin(<name> SOURCES source.cpp... [UNITS unit.q...]
 #                   [EDIT module.q [EDIT_UNITS unit.q...] [EDIT_FOLDER dir]]
 #                   [RUN module.q [RUN_UNITS unit.q...] [RUN_FOLDER dir]]
-#                   [RESOURCES file] [LIBS lib...])
+#                   [RESOURCES file] [LIBS lib...] [IMPORTS module...])
 # Builds the authoring build Edit<Name>.bundle (from the EDIT module, with
 # OSTREL_AUTHORING=1 selecting the authoring-only natives) into the authoring program's
 # modules folder (or EDIT_FOLDER), and the playback build Run<Name>.bundle (from the RUN
 # module) into the player's (or RUN_FOLDER), both from the same SOURCES and shared UNITS.
 # A plug-in module may import its host module (EditVessa or RunVessa). Each library exports
 # only <Module>Main and <Module>NativeCount and is opened RTLD_LOCAL by the kernel: it uses
-# the host's libqel and toolbox.
+# the host's libqel and toolbox. IMPORTS names authoring-build plug-in modules that both
+# builds import (a module of their own that needs no host module, such as EditScribl): they
+# compile against it, and the player's modules folder gets a copy of its bundle so that the
+# playback build finds it there.
 function(ostrel_add_plugin name)
     cmake_parse_arguments(P "" "EDIT;RUN;EDIT_FOLDER;RUN_FOLDER;RESOURCES"
-                          "SOURCES;UNITS;EDIT_UNITS;RUN_UNITS;LIBS" ${ARGN})
+                          "SOURCES;UNITS;EDIT_UNITS;RUN_UNITS;LIBS;IMPORTS" ${ARGN})
+    set(import_folders)
+    set(import_depends)
+    foreach(import ${P_IMPORTS})
+        set(import_bundle ${OSTREL_EDITOR_FOLDER}/modules/${import}.bundle)
+        list(APPEND import_folders ${import_bundle}/Contents/Resources)
+        list(APPEND import_depends qel_module_${import} ${import_bundle}/Contents/Resources/${import}.qel)
+    endforeach()
     foreach(build EDIT RUN)
         if(NOT P_${build})
             continue()
@@ -139,9 +149,11 @@ function(ostrel_add_plugin name)
                        OUTPUT_DIRECTORY ${bundle}/Contents/Resources
                        LIBRARY_DIRECTORIES ${OSTREL_PLAYER_FOLDER}/Player.app/Contents/Resources
                                            ${OSTREL_EDITOR_FOLDER}/Editor.app/Contents/Resources
+                                           ${import_folders}
                        DEPENDS qel_module_player qel_module_editor
                                ${OSTREL_PLAYER_FOLDER}/Player.app/Contents/Resources/RunVessa.qel
-                               ${OSTREL_EDITOR_FOLDER}/Editor.app/Contents/Resources/EditVessa.qel)
+                               ${OSTREL_EDITOR_FOLDER}/Editor.app/Contents/Resources/EditVessa.qel
+                               ${import_depends})
         _ostrel_stub_definition(${generated}/plugin_stub.cpp ${generated}/plugin_stub.h)
         file(CONFIGURE OUTPUT ${generated}/exports.map
              CONTENT "{\n  global: ${module}Main; ${module}NativeCount;\n  local: *;\n};\n")
@@ -167,5 +179,17 @@ function(ostrel_add_plugin name)
             add_custom_target(${module}_resources ALL DEPENDS ${outputs})
             add_dependencies(${module} ${module}_resources)
         endif()
+        foreach(import ${P_IMPORTS})
+            add_dependencies(${module} ${import})
+            if(build STREQUAL "RUN")
+                set(import_bundle ${OSTREL_EDITOR_FOLDER}/modules/${import}.bundle)
+                set(copy ${folder}/${import}.bundle)
+                add_custom_target(${module}_${import}_copy
+                    COMMAND ${CMAKE_COMMAND} -E copy_directory ${import_bundle} ${copy}
+                    COMMENT "Copying ${import}.bundle beside ${module}.bundle" VERBATIM)
+                add_dependencies(${module}_${import}_copy ${import})
+                add_dependencies(${module} ${module}_${import}_copy)
+            endif()
+        endforeach()
     endforeach()
 endfunction()
