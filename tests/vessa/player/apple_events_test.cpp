@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "../../../player/application/player_callbacks.h"
+#include "errors/error_texts.h"
 #include "player_fixture.h"
 #include "scratch_folder.h"
 
@@ -129,6 +130,12 @@ TEST_F(PlayerAppleEvents, ResultsKeepTheLowBitsExceptWhenThatWouldBeSuccess) {
     };
     for (auto [code, result] : cases)
         EXPECT_EQ(player::appleEventResult(code), result) << code;
+    // The failure without a code of its own has a text of its own.
+    char text[256], other[256];
+    vessa::GetErrorString(-10000, text, sizeof text);
+    vessa::GetErrorString(-9999, other, sizeof other);
+    EXPECT_NE(std::string(text), std::string(other));
+    EXPECT_NE(std::string(text).find("(-10000)"), std::string::npos) << text;
 }
 
 TEST_F(PlayerAppleEvents, QuitIsCarriedOutAtOnceWithTheQuitStateUnchanged) {

@@ -118,12 +118,19 @@ TEST_F(PlayerApplication, ACanAnswerThatIsNoBooleanIsReportedAndLeavesTheItemAlo
     }
 }
 
-TEST_F(PlayerApplication, AKeyEquivalentUpdatesThenProcessesItsMenuCommand) {
+TEST_F(PlayerApplication, TypedKeysReachTheApplicationThroughTheEventLoop) {
     initialize();
     toolbox::events::InputScript script;
-    script.TypeKey(0.1, SDL_SCANCODE_O, KMOD_LCTRL).Call(0.5, [] { QuitApplicationEventLoop(); });
+    // Ctrl stands for Command: Ctrl+O is the Open item's key equivalent.
+    script.TypeKey(0.1, SDL_SCANCODE_O, KMOD_LCTRL)
+        .TypeKey(0.2, SDL_SCANCODE_A)
+        .TypeKey(0.3, SDL_SCANCODE_E, KMOD_LALT)
+        .TypeKey(0.4, SDL_SCANCODE_E)
+        .TypeKey(0.5, SDL_SCANCODE_KP_9)
+        .Call(0.6, [] { QuitApplicationEventLoop(); });
     RunApplicationEventLoop();
-    EXPECT_EQ(notes(), (Notes{"CANOPEN", "DOOPEN"}));
+    EXPECT_EQ(notes(), (Notes{"CANOPEN", "DOOPEN", "SETNUMPAD false", "KEYDOWN a", "SETNUMPAD false", "KEYDOWN é",
+                              "SETNUMPAD true", "KEYDOWN 9"}));
 }
 
 struct QuitCase {
