@@ -9,6 +9,7 @@
 #include "qel/heap.h"
 #include "qel/native.h"
 #include "qel/sends.h"
+#include "qel/text.h"
 
 namespace harness {
 
@@ -30,24 +31,10 @@ std::string noteText(qel::Machine* machine, qel::Value value) {
     case qel::kTagInteger:
         return std::to_string(qel::integerOf(value));
     case qel::kTagCharacter: {
-        char32_t code = value.payload;
-        std::string text;
-        if (code < 0x80) {
-            text += static_cast<char>(code);
-        } else if (code < 0x800) {
-            text += static_cast<char>(0xC0 | (code >> 6));
-            text += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            text += static_cast<char>(0xE0 | (code >> 12));
-            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            text += static_cast<char>(0xF0 | (code >> 18));
-            text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (code & 0x3F));
-        }
-        return text;
+        const uint32_t code = value.payload;
+        char text[8];
+        const int32_t length = fqUCS4ToUTF8(machine, &code, sizeof code, text, sizeof text);
+        return std::string(text, static_cast<std::size_t>(length));
     }
     default:
         if (qel::isHeapObject(value)) return vessa::stringText(machine, value);
