@@ -6,10 +6,11 @@ import KERNEL;
 use
     gModifiers; -- the modifier keys (vessa/qel/modifiers.q)
     gCache; -- the URL cache, a cURLCache (vessa/qel/urls.q)
-    gApplication; -- the application object (its modal-window count brackets plug-ins' alerts)
+    gApplication; -- the application object (tests/vessa/harness/player/player.q)
 end;
 
 program RunVessa(...) do
     gModifiers := oModifiers.Dub();
+    gApplication := new cRecordingApplication;
     oTestHarness.RUN();
 end;
