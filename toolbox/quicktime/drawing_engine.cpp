@@ -3,6 +3,8 @@
 // (the graphics modes, each formula as image_compression.h states it).
 #include "quicktime/drawing_engine.h"
 
+#include "quicktime/alpha_runs.h"
+
 #include "quickdraw/recording.h"
 
 #include <algorithm>
@@ -128,6 +130,12 @@ void BlendRun(std::uint32_t* destination, const std::uint32_t* source, std::size
             if ((s & 0x00FFFFFFu) != m.key)
                 destination[index] = (s & 0x00FFFFFFu) | CopiedAlpha(s, m.keepAlpha) << 24;
         }
+        return;
+    case graphicsModeStraightAlpha:
+        StraightAlphaRun(destination, source, count, m.keepAlpha);
+        return;
+    case graphicsModeStraightAlphaBlend:
+        StraightAlphaBlendRun(destination, source, count, m.weight, m.keepAlpha);
         return;
     case graphicsModeComposition:
         for (std::size_t index = 0; index < count; ++index)
