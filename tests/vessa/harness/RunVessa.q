@@ -6,6 +6,7 @@ import KERNEL;
 use
     gModifiers; -- the modifier keys (vessa/qel/modifiers.q)
     gCache; -- the URL cache, a cURLCache (vessa/qel/urls.q)
+    gApplication; -- the application object (tests/vessa/harness/player/player.q)
 end;
 
 program RunVessa(...) do
