@@ -45,15 +45,16 @@ macro(_ostrel_copy_file source destination depends)
 endmacro()
 
 # ostrel_add_host(<target> MODULE name SOURCE module.q [UNITS unit.q...] APP Name.app FOLDER dir
-#                 PROGRAM program SOURCES source.cpp... [RESOURCES file...] [DEFINITIONS def...]
-#                 [LIBS lib...])
+#                 PROGRAM program SOURCES source.cpp... [RESOURCES file...] [FILES file...]
+#                 [DEFINITIONS def...] [LIBS lib...])
 # Compiles the host module (its dispatcher qelMain) into the bundle's resources, then the
 # SOURCES against its stub into the program, and lays the bundle out in FOLDER with an
 # empty modules folder beside it. The RESOURCES files are joined, in order, into the
-# bundle's one resource file, so resources both hosts share are written once.
+# bundle's one resource file, so resources both hosts share are written once; the FILES it
+# names (pictures) are copied beside it.
 function(ostrel_add_host target)
     cmake_parse_arguments(H "" "MODULE;SOURCE;APP;FOLDER;PROGRAM"
-                          "UNITS;SOURCES;DEFINITIONS;LIBS;RESOURCES" ${ARGN})
+                          "UNITS;SOURCES;DEFINITIONS;LIBS;RESOURCES;FILES" ${ARGN})
     set(bundle ${H_FOLDER}/${H_APP})
     set(resources ${bundle}/Contents/Resources)
     set(frameworks ${bundle}/Contents/Frameworks)
@@ -93,6 +94,11 @@ function(ostrel_add_host target)
             VERBATIM)
         list(APPEND outputs ${joined})
     endif()
+    foreach(file ${H_FILES})
+        get_filename_component(file ${file} ABSOLUTE)
+        get_filename_component(file_name ${file} NAME)
+        _ostrel_copy_file(${file} ${resources}/${file_name} ${file})
+    endforeach()
     add_custom_command(OUTPUT ${H_FOLDER}/modules/.folder
         COMMAND ${CMAKE_COMMAND} -E make_directory ${H_FOLDER}/modules
         COMMAND ${CMAKE_COMMAND} -E touch ${H_FOLDER}/modules/.folder

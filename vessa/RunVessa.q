@@ -1,6 +1,6 @@
 -- The player's host module: the classes its natives and its program need. What the player
 -- shares with the authoring program is declared in vessa/qel/, read into this module by
--- the build.
+-- the build; the player's own classes are in player/qel/.
 module is RunVessa
 import KERNEL;
 use
@@ -9,6 +9,17 @@ use
     gApplication; -- the application object, a cRunApplication (player/qel/application.q)
 end;
 
+-- The player's run: handlers and menus, the splash, the plug-ins, the window, the project,
+-- then the event loop until the user quits.
 program RunVessa(...) do
     gModifiers := oModifiers.Dub();
+    gApplication := new cRunApplication;
+    gApplication.INITIALIZEDATA();
+    oSplash.OPENSPLASH();
+    (new cPluginList).LOADALL(gApplication.GETPATH(), "Run");
+    -- The player's window is made here, before the project is looked for.
+    gApplication.LOCATEPROJECT(gApplication.GETPATH());
+    oSplash.CLOSESPLASH();
+    gApplication.RUN();
+    gApplication.TERMINATEDATA();
 end;

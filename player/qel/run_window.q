@@ -3,7 +3,7 @@
 -- the bottom. DISPLAYFLAG is the display mode: -2 a shaped window, -1 (any negative) a
 -- normal window, 0 full screen at the screen's size, above 0 full screen at the project's.
 
-class cRunWindow has
+class cRunWindow is cRunWindowEvents; has
     -- The stage (a cRuntime) that draws the project.
     RUNTIME;
     -- INTEGER: the display mode; it must hold an INTEGER before the first CHANGEDISPLAY.

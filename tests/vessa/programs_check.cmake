@@ -1,12 +1,17 @@
 # A host program runs and exits 0 from its build folder and from a copy of that folder made
 # elsewhere, and no file of the folder carries a run path other than $ORIGIN-relative ones.
+# With UNTIL_TERM set, the program waits for its user and is ended with SIGTERM.
 #   cmake -DFOLDER=build/<config>/player -DPROGRAM=Player.app/Contents/Linux/player
-#         -DWORK=folder -P programs_check.cmake
+#         -DWORK=folder [-DUNTIL_TERM=ON] -P programs_check.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(COPY ${FOLDER}/ DESTINATION ${WORK}/copy)
 foreach(place ${FOLDER} ${WORK}/copy)
-    execute_process(COMMAND ${place}/${PROGRAM} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    set(command ${place}/${PROGRAM})
+    if(UNTIL_TERM)
+        set(command bash ${CMAKE_CURRENT_LIST_DIR}/run_until_term.sh ${command})
+    endif()
+    execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "${place}/${PROGRAM} ended with ${status}: ${out}")
     endif()

@@ -5,6 +5,8 @@
 // the file system, so a name from outside can never reach another folder.
 #include <toolbox/files.h>
 
+#include "files/volumes.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,6 +112,10 @@ OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalo
         if (whichInfo & kFSCatInfoNodeFlags)
             catalogInfo->nodeFlags = S_ISDIR(item.st_mode) ? UInt16{kFSNodeIsDirectoryMask} : UInt16{0};
         if (whichInfo & kFSCatInfoNodeID) catalogInfo->nodeID = static_cast<UInt32>(item.st_ino);
+        if (whichInfo & kFSCatInfoVolume) {
+            if (OSStatus status = toolbox::files::VolumeOfPath(path, &catalogInfo->volume); status != noErr)
+                return static_cast<OSErr>(status);
+        }
         if (whichInfo & kFSCatInfoParentDirID) {
             struct stat holder;
             if (stat(folder.c_str(), &holder) != 0) return static_cast<OSErr>(OSStatusFromErrno(errno));

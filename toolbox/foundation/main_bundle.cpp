@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -35,4 +36,25 @@ std::string MainBundlePath() {
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0) return {};
     return BundlePathOfExecutable(std::string_view(path, static_cast<size_t>(length)));
+}
+
+struct BundleRecord {
+    std::string path;
+};
+
+CFBundleRef CFBundleGetMainBundle() {
+    // Made once and kept for the process's life, as the system's main bundle is.
+    static BundleRecord* const main = [] {
+        std::string path = MainBundlePath();
+        return path.empty() ? nullptr : new BundleRecord{std::move(path)};
+    }();
+    return main;
+}
+
+Boolean CFBundleGetFileSystemPath(CFBundleRef bundle, UInt8* buffer, SInt32 maxLength) {
+    if (bundle == nullptr || buffer == nullptr || maxLength <= 0 ||
+        bundle->path.size() + 1 > static_cast<size_t>(maxLength))
+        return false;
+    std::memcpy(buffer, bundle->path.c_str(), bundle->path.size() + 1);
+    return true;
 }

@@ -261,3 +261,5 @@ void BlockMove(const void* source, void* destination, Size byteCount) {
 void BlockMoveData(const void* source, void* destination, Size byteCount) {
     BlockMove(source, destination, byteCount);
 }
+
+void MoreMasters() {}

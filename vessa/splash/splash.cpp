@@ -29,8 +29,6 @@ constexpr UInt32 kMinimumTicks = 60;
 constexpr Rect kSplashRect{10, 10, 58, 330};
 constexpr UInt16 kVersionGrey = 0xE200;
 constexpr SInt16 kVersionTextSize = 11;
-// A custom splash file starts with a header the reader skips.
-constexpr long kPictureFileHeader = 512;
 
 DialogRef gSplashDialog = nullptr;
 PicHandle gSplashPicHandle = nullptr;
@@ -166,27 +164,8 @@ void SetSplashCustomPicture(PicHandle picture) {
     gSplashCustomPicHandle = picture;
 }
 
-PicHandle ReadSplashPictureFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return nullptr;
-    std::vector<char> bytes;
-    char buffer[8192];
-    while (std::size_t count = std::fread(buffer, 1, sizeof buffer, file))
-        bytes.insert(bytes.end(), buffer, buffer + count);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed || static_cast<long>(bytes.size()) <= kPictureFileHeader) return nullptr;
-    Handle handle = NewHandle(static_cast<Size>(bytes.size() - kPictureFileHeader));
-    if (handle == nullptr) return nullptr;
-    std::copy(bytes.begin() + kPictureFileHeader, bytes.end(), *handle);
-    auto picture = reinterpret_cast<PicHandle>(handle);
-    Rect frame;
-    if (QDGetPictureBounds(picture, &frame) != noErr || frame.right <= frame.left ||
-        frame.bottom <= frame.top) {
-        KillPicture(picture);
-        return nullptr;
-    }
-    return picture;
+PicHandle SplashCustomPicture() {
+    return gSplashCustomPicHandle;
 }
 
 DialogRef SplashDialog() {

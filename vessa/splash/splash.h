@@ -41,8 +41,9 @@ void SetSplashCustom(bool custom);
 // Gives the splash a custom picture record (the player reads it from its ".pic" file),
 // owned by the splash from now on; a previous one is disposed. Null removes it.
 void SetSplashCustomPicture(PicHandle picture);
-// Reads a custom splash file: a 512-byte header, then a picture record. Null when the
-// file cannot be read, is not longer than its header, or its record has no usable frame.
+// The custom picture, or null (for tests).
+PicHandle SplashCustomPicture();
+// Reads a custom splash file (splash_picture_file.h).
 PicHandle ReadSplashPictureFile(const std::string& path);
 
 // The open splash dialog, or null (for tests and the About natives).

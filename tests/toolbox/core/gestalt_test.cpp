@@ -16,4 +16,32 @@ TEST(Gestalt, TextFeaturesOfferAntialiasing) {
     EXPECT_EQ(untouched, 77);
 }
 
+struct SetAnswerCase {
+    SInt32 response;
+    OSErr failure;
+    OSErr expectedResult;
+    SInt32 expectedResponse; // what the caller's variable holds afterwards
+};
+
+TEST(Gestalt, TestsSetAndFailAnswersUntilReset) {
+    const SetAnswerCase cases[] = {
+        {0x05027FFF, noErr, noErr, 0x05027FFF},
+        {0x05028000, noErr, noErr, 0x05028000},
+        {0, gestaltUndefSelectorErr, gestaltUndefSelectorErr, -1},
+        {0, -108, -108, -1},
+    };
+    for (const SetAnswerCase& c : cases) {
+        toolbox::gestalt::SetAnswer(gestaltQuickTimeVersion, c.response, c.failure);
+        SInt32 response = -1;
+        EXPECT_EQ(Gestalt(gestaltQuickTimeVersion, &response), c.expectedResult) << c.response;
+        EXPECT_EQ(response, c.expectedResponse) << c.response;
+        // Other selectors keep their answers.
+        EXPECT_EQ(Gestalt(gestaltQuickdrawTextFeatures, &response), noErr);
+    }
+    toolbox::gestalt::ResetAnswers();
+    SInt32 version = 0;
+    EXPECT_EQ(Gestalt(gestaltQuickTimeVersion, &version), noErr);
+    EXPECT_EQ(version, kQuickTimeVersion);
+}
+
 } // namespace

@@ -30,4 +30,11 @@ TEST(MainBundle, ATestProgramLiesInNoBundle) {
     EXPECT_EQ(MainBundlePath(), "");
 }
 
+TEST(MainBundle, NoBundleReferenceOutsideABundle) {
+    EXPECT_EQ(CFBundleGetMainBundle(), nullptr);
+    UInt8 buffer[16] = {'x', 0};
+    EXPECT_FALSE(CFBundleGetFileSystemPath(nullptr, buffer, sizeof buffer));
+    EXPECT_EQ(buffer[0], 'x');
+}
+
 } // namespace

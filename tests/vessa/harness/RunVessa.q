@@ -11,5 +11,6 @@ end;
 
 program RunVessa(...) do
     gModifiers := oModifiers.Dub();
+    gApplication := new cRecordingApplication;
     oTestHarness.RUN();
 end;

@@ -1,16 +1,17 @@
--- What the player window's tests send: an application object that answers GETWINDOW with
--- its WINDOW and notes what the window and its handler send it, and a window that notes
+-- What the player window's tests send: the player's application object noting the errors
+-- reported to it and the quits asked of it (SENDQUIT still sets the quit state), and a window that notes
 -- its layout messages (ADJUST, ADJUSTRUNTIME, DRAW, GOAWAY) before doing what the
 -- player's window does. Each note is an ARRAY: the message's name, then its arguments.
-class cWindowTestApplication has
-    WINDOW;
+class cWindowTestApplication is cRunApplication; has
     NOTES;
     NOTE(entry) do
         if self.NOTES = void then self.NOTES := [entry]; else self.NOTES := self.NOTES + [entry]; end;
     end;
-    GETWINDOW(reference) do result := self.WINDOW; end;
     REPORTERROR(code) do self.NOTE(["REPORTERROR", code]); end;
-    SENDQUIT() do self.NOTE(["SENDQUIT"]); end;
+    SENDQUIT() do
+        self.NOTE(["SENDQUIT"]);
+        self.cRunApplication:SENDQUIT();
+    end;
     DOQUIT() do self.NOTE(["DOQUIT"]); end;
     QUIT() do self.NOTE(["QUIT"]); end;
 end;

@@ -18,3 +18,12 @@
 TOOLBOX_API std::string BundlePathOfExecutable(std::string_view executablePath);
 // The main bundle of the running program (no final "/"), or "" when it has none.
 TOOLBOX_API std::string MainBundlePath();
+
+// The main bundle as a bundle reference, for code written against bundle references: one
+// record for the process, made at the first call; null when the program lies in no bundle.
+struct BundleRecord;
+using CFBundleRef = BundleRecord*;
+TOOLBOX_API CFBundleRef CFBundleGetMainBundle();
+// The bundle folder's path (no final "/") into buffer of maxLength bytes with its NUL;
+// false for a null bundle or a buffer too small.
+TOOLBOX_API Boolean CFBundleGetFileSystemPath(CFBundleRef bundle, UInt8* buffer, SInt32 maxLength);

@@ -94,6 +94,7 @@ TOOLBOX_API OSErr FSResolveAlias(const FSRef* fromFile, AliasHandle alias, FSRef
 
 using UniChar = UInt16;             // one UTF-16 unit
 using UniCharCount = unsigned long; // a number of UTF-16 units
+using ItemCount = unsigned long;    // a number of items
 using ByteCount = unsigned long;    // a number of bytes
 using FSIORefNum = SInt16;          // an open fork
 
@@ -108,6 +109,7 @@ using FSCatalogInfoBitmap = UInt32;
 enum : FSCatalogInfoBitmap {
     kFSCatInfoNone = 0,
     kFSCatInfoNodeFlags = 0x02,
+    kFSCatInfoVolume = 0x04,
     kFSCatInfoParentDirID = 0x08,
     kFSCatInfoNodeID = 0x10
 };
@@ -116,6 +118,7 @@ struct FSCatalogInfo {
     UInt16 nodeFlags = 0;   // kFSNodeIsDirectoryMask for a folder (a link is not one)
     UInt32 parentDirID = 0; // node id of the folder holding the item
     UInt32 nodeID = 0;      // the item's node id: its inode number, low 32 bits
+    SInt16 volume = 0;      // the volume holding the item (FSGetVolumeInfo)
 };
 
 // Changes of a folder that FNNotify announces.
@@ -138,6 +141,56 @@ TOOLBOX_API OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLe
 // given, a reference to the folder holding it (the root holds itself).
 TOOLBOX_API OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo,
                                    FSCatalogInfo* catalogInfo, FSRef* parentRef);
+
+// ---- Volumes ----
+//
+// A volume is a mounted file system, found from an item's device; its reference number
+// is a small number of this process, the same for every item on it. The file-system
+// identifier tells what kind of volume it is: kFSIDISO9660 ('cu') for a CD-ROM's ISO 9660
+// file system, 0 for every other kind. Tests stand a folder in for a volume of a kind of
+// their choice (toolbox::files::StandInVolume), since they cannot mount one.
+using FSVolumeRefNum = SInt16;
+using FSVolumeInfoBitmap = UInt32;
+enum : FSVolumeInfoBitmap { kFSVolInfoNone = 0, kFSVolInfoFSInfo = 0x8000 };
+inline constexpr UInt16 kFSIDISO9660 = 0x6375;
+struct FSVolumeInfo {
+    UInt16 filesystemID = 0; // kFSIDISO9660, or 0
+};
+enum : OSErr { nsvErr = -35 }; // no such volume
+// What the volume knows (volumeIndex 0: by volume; the name and root are not filled).
+TOOLBOX_API OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefNum* actualVolume,
+                                  FSVolumeInfoBitmap whichInfo, FSVolumeInfo* info, HFSUniStr255* volumeName,
+                                  FSRef* rootDirectory);
+
+// ---- Catalog iterators ----
+//
+// An iterator walks the direct contents of a folder in the order the file system gives
+// them ("." and ".." left out), one item or more per call; each item's reference names
+// it as written (a symbolic link is not followed). The end of the folder is errFSNoMoreItems.
+struct FSIteratorRecord;
+using FSIterator = FSIteratorRecord*;
+using FSIteratorFlags = UInt32;
+enum : FSIteratorFlags { kFSIterateFlat = 0 };
+enum : OSErr { errFSNoMoreItems = -1417, errFSBadIteratorFlags = -1413, errFSBadIterator = -1420 };
+TOOLBOX_API OSErr FSOpenIterator(const FSRef* container, FSIteratorFlags flags, FSIterator* iterator);
+TOOLBOX_API OSErr FSCloseIterator(FSIterator iterator);
+// The next items, at most maximumObjects: their references (and catalog information and
+// names when asked for) into the arrays; actualObjects answers how many. containerChanged
+// answers false. errFSNoMoreItems with the items found when the folder ends.
+TOOLBOX_API OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects,
+                                       ItemCount* actualObjects, Boolean* containerChanged,
+                                       FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfos,
+                                       FSRef* refs, void* specs, HFSUniStr255* names);
+
+// ---- Alias files ----
+//
+// An alias file is a symbolic link here. FSResolveAliasFile makes ref name the item at the
+// end of the chain (resolveAliasChains) or one link further; wasAliased tells whether ref
+// named a link, targetIsFolder whether the item is a folder. fnfErr for a link to nothing,
+// and for chains that loop.
+TOOLBOX_API OSErr FSResolveAliasFile(FSRef* ref, Boolean resolveAliasChains, Boolean* targetIsFolder,
+                                     Boolean* wasAliased);
+
 // Creates a folder, or an empty file, named name in parentRef; dupFNErr when an item of
 // that name exists. newRef and newDirID (the new folder's node id) are filled when given.
 TOOLBOX_API OSErr FSCreateDirectoryUnicode(const FSRef* parentRef, UniCharCount nameLength,
@@ -181,6 +234,11 @@ TOOLBOX_API OSErr FSWriteFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64
 
 namespace toolbox::files {
 
+// Makes the items in and under folder a volume of their own with the file-system
+// identifier id, as if a disc were mounted there; a folder that does not exist is
+// refused (fnfErr). EndVolumeStandIns ends them all.
+TOOLBOX_API OSStatus StandInVolume(std::string_view folder, UInt16 id);
+TOOLBOX_API void EndVolumeStandIns();
 // FSPathMakeRef over a text (which must hold no NUL byte).
 TOOLBOX_API OSStatus MakeRefFromPath(std::string_view path, FSRef& ref, bool* isDirectory = nullptr);
 // FSRefMakePath into a string, without a length limit.

@@ -24,3 +24,13 @@ enum : OSErr {
 // The answer for selector into *response; gestaltUndefSelectorErr (response untouched)
 // for a selector we do not know, paramErr for a null response.
 TOOLBOX_API OSErr Gestalt(OSType selector, SInt32* response);
+
+namespace toolbox::gestalt {
+
+// Makes Gestalt answer selector with response, or fail with failure when it is not noErr,
+// until ResetAnswers; for tests of what a program does on another system.
+TOOLBOX_API void SetAnswer(OSType selector, SInt32 response, OSErr failure = noErr);
+// Back to the fixed answers.
+TOOLBOX_API void ResetAnswers();
+
+} // namespace toolbox::gestalt

@@ -15,6 +15,9 @@
 
 #include <toolbox/types.h>
 
+// Made room for more master pointers on the original; ours grow as needed, so it does nothing.
+TOOLBOX_API void MoreMasters();
+
 // Result of the last Memory Manager call made by this thread.
 TOOLBOX_API OSErr MemError();
 
