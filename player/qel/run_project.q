@@ -21,13 +21,13 @@ end;
 class cRunDocument is cStageDocument; has
     -- ARRAY of cBoxElement, or NONE.
     ELEMENTS;
-    UPDATE(x, y, width, height) use index; total; element; do
+    UPDATE(x, y, width, height) use at; total; item; do
         if self.ELEMENTS is? ARRAY then
             total := self.ELEMENTS.Count();
-            from index := 1; while index <= total loop
-                element := self.ELEMENTS.GetAt(index);
-                if element is? cBoxElement then element.DRAWBOX(x, y, width, height); end;
-            step index := index + 1;
+            from at := 1; while at <= total loop
+                item := self.ELEMENTS.GetAt(at);
+                if item is? cBoxElement then item.DRAWBOX(x, y, width, height); end;
+            step at := at + 1;
             end;
         end;
     end;
@@ -39,5 +39,34 @@ class cBoxElement is cElement; has
     BOX;
     DRAWBOX(x, y, width, height) do
         if self.BOX is? cBoxKind then self.BOX.DRAW(self, x, y, width, height); end;
+    end;
+end;
+
+-- Opens project files: qel text ("qp"), or the XML form ("xp", in any letter case), which
+-- is rewritten into qel text in memory and compiled from there.
+object oProjectFiles is ANY has
+    -- The cRunProject stored at path. A file that cannot be read or compiled raises its
+    -- code; one whose main value is not a project raises kRuntimeFailure.
+    LOAD(path) do
+        if self.ISXML(path) then result := self.LOADXML(path); else result := KERNEL.LoadFile(path); end;
+        if not (result is? cRunProject) then KERNEL.Signal($20000001); end;
+    end;
+    -- BOOLEAN: path ends in ".xp", whatever the letters' case.
+    ISXML(path) use length; do
+        result := false;
+        length := path.Count();
+        if length >= 3 then result := oURLTool.COMPARE(path.Take(length - 2, 3), ".xp") = 0; end;
+    end;
+    -- The main value of the XML form at path.
+    LOADXML(path) use loader; buffer; do
+        loader := oFileScheme.LOADTOMEMORY(oURLTool.PATHTOURL(path));
+        if loader.ERRORNUMBER <> 0 then KERNEL.Signal(loader.ERRORNUMBER); end;
+        buffer := new cURLBuffer;
+        buffer.MEMORY := loader;
+        oXMLQelTool.TRANSFORMQURLBUFFER(buffer);
+        result := KERNEL.LoadFileBuffer(path, loader.DATA, loader.SIZE);
+        loader.DROPDATA();
+    undo
+        if not (loader is? NONE) then loader.DROPDATA(); end;
     end;
 end;

@@ -37,16 +37,16 @@ class cRunWindow is cRunWindowEvents; has
     -- The project the stage shows, or NONE.
     GETPROJECT() use stage; do
         stage := self.RUNTIME;
-        if stage <> void then result := stage.PROJECT; end;
+        if not (stage is? NONE) then result := stage.PROJECT; end;
     end;
     -- INTEGERs: the project's size (only the low 16 bits count); 640 by 480 without one.
-    GETMAXWIDTH() use project; do
-        project := self.GETPROJECT();
-        if project = void then result := 640; else result := project.WIDTH; end;
+    GETMAXWIDTH() use shown; do
+        shown := self.GETPROJECT();
+        if shown is? NONE then result := 640; else result := shown.WIDTH; end;
     end;
-    GETMAXHEIGHT() use project; do
-        project := self.GETPROJECT();
-        if project = void then result := 480; else result := project.HEIGHT; end;
+    GETMAXHEIGHT() use shown; do
+        shown := self.GETPROJECT();
+        if shown is? NONE then result := 480; else result := shown.HEIGHT; end;
     end;
     -- INTEGERs: the smallest project area the user may size the window to.
     GETMINWIDTH() do result := 128; end;
@@ -60,27 +60,24 @@ class cRunWindow is cRunWindowEvents; has
     end;
     -- The project area is width by height: a stage offscreen of that size (at least 1 by
     -- 1), clipped to all of it.
-    ADJUSTRUNTIME(width, height) use stage; offscreen; do
+    ADJUSTRUNTIME(width, height) use stage; world; do
         stage := self.RUNTIME;
         if width < 1 then width := 1; end;
         if height < 1 then height := 1; end;
-        offscreen := stage.OFFSCREEN;
-        if offscreen <> void then
-            if stage.GETOFFSCREENWIDTH() = width and stage.GETOFFSCREENHEIGHT() = height then
-                offscreen := void;
-            else
+        world := stage.OFFSCREEN;
+        if not (world is? NONE) then
+            if stage.GETOFFSCREENWIDTH() <> width or stage.GETOFFSCREENHEIGHT() <> height then
                 stage.OFFSCREEN := void;
-                stage.DELETEOFFSCREEN(offscreen);
-                offscreen := void;
+                stage.DELETEOFFSCREEN(world);
             end;
         end;
-        if stage.OFFSCREEN = void then stage.OFFSCREEN := stage.CREATEOFFSCREEN(width, height); end;
-        if stage.CLIPREGION = void then
+        if stage.OFFSCREEN is? NONE then stage.OFFSCREEN := stage.CREATEOFFSCREEN(width, height); end;
+        if stage.CLIPREGION is? NONE then
             stage.CLIPREGION := (new cRegion).WITHRECTANGLE(0, 0, width, height);
         else
             stage.CLIPREGION.SETRECTANGLE(0, 0, width, height);
         end;
-        if stage.MASKREGION = void then stage.MASKREGION := (new cRegion).WITHRECTANGLE(0, 0, 0, 0); end;
+        if stage.MASKREGION is? NONE then stage.MASKREGION := (new cRegion).WITHRECTANGLE(0, 0, 0, 0); end;
     end;
     -- Shows the part (x, y, width, height) of the project area: added to the stage's mask,
     -- then refreshed.
@@ -89,6 +86,18 @@ class cRunWindow is cRunWindowEvents; has
         self.RUNTIME.MASKREGION.ADD(part);
         part.TERMINATEDATA();
         self.RUNTIME.REFRESHSCREENS();
+    end;
+    -- Shows project: the stage's project, document and opening transition, the title, and
+    -- the project's display mode (a normal window when it has none).
+    SHOWPROJECT(opened) use stage; chosen; do
+        stage := self.RUNTIME;
+        stage.PROJECT := opened;
+        stage.DOCUMENT := opened.DOCUMENT;
+        stage.TRANSITION := opened.TRANSITION;
+        if opened.TITLE is? STRING then self.SETTITLE(opened.TITLE); end;
+        chosen := opened.DISPLAYMODE;
+        if not (chosen is? INTEGER) then chosen := -1; end;
+        self.CHANGEDISPLAY(chosen, void, void);
     end;
     -- The close box (zoom false) asks the player to quit; the zoom box does nothing.
     GOAWAY(zoom) do if not zoom then gApplication.SENDQUIT(); end; end;

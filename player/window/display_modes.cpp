@@ -38,7 +38,8 @@ SInt16 heightOf(const Rect& r) {
 
 // The low 16 bits of the INTEGER the window object answers to message id.
 SInt16 askSize(qel::Machine* machine, uint16_t id) {
-    return static_cast<SInt16>(qel::integerOf(qel::fqSendFor(machine, qel::kTagInteger, id, selfOf(machine))));
+    return static_cast<SInt16>(
+        qel::integerOf(qel::fqSendFor(machine, qel::kTagInteger, id, selfOf(machine))));
 }
 
 // region := the region of a cRegion argument, or empty for NONE; answers the region's bounds.
@@ -135,7 +136,8 @@ void restoreFrame(WindowRef window, const Rect& rect) {
     Rect structure;
     GetWindowBounds(window, kWindowStructureRgn, &structure);
     const SInt16 menuBar = GetMBarHeight();
-    const Rect bar{structure.top, structure.left, static_cast<SInt16>(structure.top + menuBar), structure.right};
+    const Rect bar{structure.top, structure.left, static_cast<SInt16>(structure.top + menuBar),
+                   structure.right};
     SetWindowBounds(window, kWindowTitleBarRgn, &bar);
     structure.bottom = static_cast<SInt16>(structure.bottom + menuBar);
     SetWindowBounds(window, kWindowStructureRgn, &structure);

@@ -78,7 +78,8 @@ QEL_NATIVE(cRunWindowTrackMouse) {
                 Point where{};
                 MouseTrackingResult result = 0;
                 CGrafPtr port = GetWindowPort(playerWindow(machine));
-                if (TrackMouseLocationWithOptions(port, 0, kIdleTimeout, &where, nullptr, &result) != noErr) break;
+                if (TrackMouseLocationWithOptions(port, 0, kIdleTimeout, &where, nullptr, &result) != noErr)
+                    break;
                 last = where;
                 if (result == kMouseTrackingMouseDragged) sendPoint(machine, Q_MOUSEMOVED, where);
                 if (result == kMouseTrackingTimedOut) sendPoint(machine, Q_MOUSEIDLE, where);

@@ -24,23 +24,23 @@ inline constexpr int32_t kNoDisplayChosen = -99999;
 inline constexpr SInt16 kStripHeight = 15;
 
 struct RunWindowState {
-    WindowRef window = nullptr;           // the player window, or null
-    uint32_t windowId = 0;                // its handle-table id (the stage's ONSCREEN)
-    bool floating = false;                // made as a floating utility window
+    WindowRef window = nullptr;             // the player window, or null
+    uint32_t windowId = 0;                  // its handle-table id (the stage's ONSCREEN)
+    bool floating = false;                  // made as a floating utility window
     int32_t displayFlag = kNoDisplayChosen; // the current display mode
-    Ptr fullScreenState = nullptr;        // BeginFullScreen's restore state while full screen is on
-    Rect windowRect{};                    // global content rectangle that picks the next mode's screen
-    RgnHandle caption = nullptr;          // shaped mode: the part that drags the window
-    RgnHandle shape = nullptr;            // shaped mode: the window's outline
-    RgnHandle border = nullptr;           // the window outside project area and strip
-    RgnHandle centre = nullptr;           // the project area
-    RgnHandle progress = nullptr;         // the strip along the bottom
-    RgnHandle temporary = nullptr;        // scratch of the update
-    CGrafPtr savedPort = nullptr;         // saved by FRAME, restored by UNFRAME
+    Ptr fullScreenState = nullptr;          // BeginFullScreen's restore state while full screen is on
+    Rect windowRect{};                      // global content rectangle that picks the next mode's screen
+    RgnHandle caption = nullptr;            // shaped mode: the part that drags the window
+    RgnHandle shape = nullptr;              // shaped mode: the window's outline
+    RgnHandle border = nullptr;             // the window outside project area and strip
+    RgnHandle centre = nullptr;             // the project area
+    RgnHandle progress = nullptr;           // the strip along the bottom
+    RgnHandle temporary = nullptr;          // scratch of the update
+    CGrafPtr savedPort = nullptr;           // saved by FRAME, restored by UNFRAME
     GDHandle savedDevice = nullptr;
-    EventHandlerRef handler = nullptr;    // the window's event handler
-    bool growing = false;                 // a resize or zoom click is being handled
-    bool trackingFailed = false;          // a message failed while a click was tracked
+    EventHandlerRef handler = nullptr; // the window's event handler
+    bool growing = false;              // a resize or zoom click is being handled
+    bool trackingFailed = false;       // a message failed while a click was tracked
 };
 
 // The one window state of the process.

@@ -21,16 +21,16 @@ namespace {
 
 // The window event kinds the handler asks for, in this order.
 const EventTypeSpec kWindowEventKinds[] = {
-    {kEventClassWindow, kEventWindowClose},           {kEventClassWindow, kEventWindowZoom},
-    {kEventClassWindow, kEventWindowDrawContent},     {kEventClassWindow, kEventWindowActivated},
-    {kEventClassWindow, kEventWindowDeactivated},     {kEventClassWindow, kEventWindowBoundsChanging},
-    {kEventClassWindow, kEventWindowBoundsChanged},   {kEventClassWindow, kEventWindowClickCloseRgn},
-    {kEventClassWindow, kEventWindowClickDragRgn},    {kEventClassWindow, kEventWindowClickResizeRgn},
-    {kEventClassWindow, kEventWindowClickZoomRgn},    {kEventClassWindow, kEventWindowGetIdealSize},
-    {kEventClassWindow, kEventWindowGetMinimumSize},  {kEventClassWindow, kEventWindowGetMaximumSize},
-    {kEventClassWindow, kEventWindowConstrain},       {kEventClassWindow, kEventWindowHandleContentClick},
-    {kEventClassWindow, kEventWindowGetRegion},       {kEventClassWindow, kEventWindowHitTest},
-    {kEventClassWindow, kEventWindowDrawFrame},       {kEventClassWindow, kEventWindowDrawPart},
+    {kEventClassWindow, kEventWindowClose},          {kEventClassWindow, kEventWindowZoom},
+    {kEventClassWindow, kEventWindowDrawContent},    {kEventClassWindow, kEventWindowActivated},
+    {kEventClassWindow, kEventWindowDeactivated},    {kEventClassWindow, kEventWindowBoundsChanging},
+    {kEventClassWindow, kEventWindowBoundsChanged},  {kEventClassWindow, kEventWindowClickCloseRgn},
+    {kEventClassWindow, kEventWindowClickDragRgn},   {kEventClassWindow, kEventWindowClickResizeRgn},
+    {kEventClassWindow, kEventWindowClickZoomRgn},   {kEventClassWindow, kEventWindowGetIdealSize},
+    {kEventClassWindow, kEventWindowGetMinimumSize}, {kEventClassWindow, kEventWindowGetMaximumSize},
+    {kEventClassWindow, kEventWindowConstrain},      {kEventClassWindow, kEventWindowHandleContentClick},
+    {kEventClassWindow, kEventWindowGetRegion},      {kEventClassWindow, kEventWindowHitTest},
+    {kEventClassWindow, kEventWindowDrawFrame},      {kEventClassWindow, kEventWindowDrawPart},
     {kEventClassWindow, kEventWindowPaint},
 };
 
@@ -90,7 +90,8 @@ void contentClick(WindowRef window, EventRef event) {
     UInt32 clicks = 1;
     GetEventParameter(event, kEventParamClickCount, typeUInt32, nullptr, sizeof clicks, nullptr, &clicks);
     sendToWindow(window, Q_TRACKMOUSE,
-                 {qel::makeInteger(where.h), qel::makeInteger(where.v), qel::makeInteger(static_cast<int32_t>(clicks))});
+                 {qel::makeInteger(where.h), qel::makeInteger(where.v),
+                  qel::makeInteger(static_cast<int32_t>(clicks))});
     if (!runWindow().trackingFailed) return;
     runWindow().trackingFailed = false;
     if (gQuitState == kQuitForced)
@@ -139,8 +140,9 @@ OSStatus answerHitTest(WindowRef window, EventRef event) {
 void reportGrowth(WindowRef window) {
     Rect bounds;
     GetPortBounds(GetWindowPort(window), &bounds);
-    sendToWindow(window, Q_ADJUST,
-                 {qel::makeInteger(bounds.right - bounds.left), qel::makeInteger(bounds.bottom - bounds.top)});
+    sendToWindow(
+        window, Q_ADJUST,
+        {qel::makeInteger(bounds.right - bounds.left), qel::makeInteger(bounds.bottom - bounds.top)});
 }
 
 OSStatus handleWindowEvent(EventHandlerCallRef call, EventRef event, void* userData) {
@@ -200,8 +202,8 @@ OSStatus handleWindowEvent(EventHandlerCallRef call, EventRef event, void* userD
 EventHandlerRef installWindowEventHandler(WindowRef window) {
     EventHandlerRef handler = nullptr;
     if (InstallWindowEventHandler(window, NewEventHandlerUPP(handleWindowEvent),
-                                  static_cast<UInt32>(std::size(kWindowEventKinds)), kWindowEventKinds, window,
-                                  &handler) != noErr)
+                                  static_cast<UInt32>(std::size(kWindowEventKinds)), kWindowEventKinds,
+                                  window, &handler) != noErr)
         return nullptr;
     return handler;
 }

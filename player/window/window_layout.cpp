@@ -89,7 +89,8 @@ QEL_NATIVE(cRunWindowAdjustWindow) {
 
     // The qel code may have done anything: the port and the regions are looked up again.
     makeWindowPortCurrent(machine);
-    const Rect strip{static_cast<SInt16>(bounds.bottom - kStripHeight), bounds.left, bounds.bottom, bounds.right};
+    const Rect strip{static_cast<SInt16>(bounds.bottom - kStripHeight), bounds.left, bounds.bottom,
+                     bounds.right};
     RectRgn(state.border, &bounds);
     RectRgn(state.temporary, &centre);
     DiffRgn(state.border, state.temporary, state.border);

@@ -19,6 +19,7 @@
 #include "qel/text.h"
 #include "run_window_state.h"
 #include "window_events.h"
+#include "window_snapshot.h"
 
 using namespace vessa;
 
@@ -114,8 +115,9 @@ QEL_NATIVE(cRunWindowInitializeData) {
             state.floating = floating;
             const Rect empty{0, 0, 0, 0};
             WindowRef made = nullptr;
-            OSStatus status = CreateNewWindow(floating ? kUtilityWindowClass : kDocumentWindowClass,
-                                              floating ? kFloatingAttributes : kDocumentAttributes, &empty, &made);
+            OSStatus status =
+                CreateNewWindow(floating ? kUtilityWindowClass : kDocumentWindowClass,
+                                floating ? kFloatingAttributes : kDocumentAttributes, &empty, &made);
             if (status != noErr) fqJump(machine, status);
             state.window = made;
             GetWindowBounds(made, kWindowStructureRgn, &gWindowAdjustment);
@@ -126,6 +128,7 @@ QEL_NATIVE(cRunWindowInitializeData) {
             state.windowId = fqRegisterHandle(machine, kWindowKind, made);
             qel::fqPutField(machine, qel::fqGetField(machine, selfOf(machine), Q_RUNTIME), Q_ONSCREEN,
                             qel::makeValue(qel::kTagPointer, state.windowId));
+            startWindowSnapshot(made);
         },
         [&](int32_t code) {
             disposeWindowParts(machine);
@@ -166,6 +169,7 @@ QEL_NATIVE(cRunWindowTerminateData) {
     RunWindowState& state = runWindow();
     if (state.fullScreenState != nullptr) EndFullScreen(state.fullScreenState, 2);
     state.fullScreenState = nullptr;
+    stopWindowSnapshot();
     disposeWindowParts(machine);
     state.displayFlag = kNoDisplayChosen;
 }

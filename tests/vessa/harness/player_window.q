@@ -5,7 +5,7 @@
 class cWindowTestApplication is cRunApplication; has
     NOTES;
     NOTE(entry) do
-        if self.NOTES = void then self.NOTES := [entry]; else self.NOTES := self.NOTES + [entry]; end;
+        if self.NOTES is? NONE then self.NOTES := [entry]; else self.NOTES := self.NOTES + [entry]; end;
     end;
     REPORTERROR(code) do self.NOTE(["REPORTERROR", code]); end;
     SENDQUIT() do
@@ -22,7 +22,7 @@ class cTestRunWindow is cRunWindow; has
     FAILMESSAGE;
     FAILCODE;
     NOTE(entry) do
-        if self.NOTES = void then self.NOTES := [entry]; else self.NOTES := self.NOTES + [entry]; end;
+        if self.NOTES is? NONE then self.NOTES := [entry]; else self.NOTES := self.NOTES + [entry]; end;
         if self.FAILMESSAGE = entry.GetAt(1) then KERNEL.Signal(self.FAILCODE); end;
     end;
     ADJUST(...) do
@@ -51,11 +51,14 @@ class cTestRunRuntime is cRunRuntime; has
     NOTES;
     FAILMESSAGE;
     FAILCODE;
-    -- Sent to gApplication from inside the message named QUITIN, or NONE.
+    -- Message names: the one that asks gApplication to quit (SENDQUIT), and the one that
+    -- blocks callbacks (BEFOREBLOCKINGCALLBACKS), or NONE.
     QUITIN;
+    BLOCKIN;
     NOTE(entry) do
-        if self.NOTES = void then self.NOTES := [entry]; else self.NOTES := self.NOTES + [entry]; end;
+        if self.NOTES is? NONE then self.NOTES := [entry]; else self.NOTES := self.NOTES + [entry]; end;
         if self.QUITIN = entry.GetAt(1) then gApplication.SENDQUIT(); end;
+        if self.BLOCKIN = entry.GetAt(1) then gApplication.BEFOREBLOCKINGCALLBACKS(); end;
         if self.FAILMESSAGE = entry.GetAt(1) then KERNEL.Signal(self.FAILCODE); end;
     end;
     ACTIVATE(active) do self.NOTE(["ACTIVATE", active]); end;

@@ -129,8 +129,8 @@ TEST_F(PlayerApplication, TypedKeysReachTheApplicationThroughTheEventLoop) {
         .TypeKey(0.5, SDL_SCANCODE_KP_9)
         .Call(0.6, [] { QuitApplicationEventLoop(); });
     RunApplicationEventLoop();
-    EXPECT_EQ(notes(), (Notes{"CANOPEN", "DOOPEN", "SETNUMPAD false", "KEYDOWN a", "SETNUMPAD false", "KEYDOWN é",
-                              "SETNUMPAD true", "KEYDOWN 9"}));
+    EXPECT_EQ(notes(), (Notes{"CANOPEN", "DOOPEN", "SETNUMPAD false", "KEYDOWN a", "SETNUMPAD false",
+                              "KEYDOWN é", "SETNUMPAD true", "KEYDOWN 9"}));
 }
 
 struct QuitCase {

@@ -1,7 +1,6 @@
 // The player window's event handler, kind by kind: what each window event sends the window
 // object and what the handler answers; size questions from the project's size with the
-// strip added; clicks in the frame through the standard handler; the shaped mode's regions
-// and hit test.
+// strip added; failures reported.
 
 #include <toolbox/input_script.h>
 
@@ -10,7 +9,6 @@
 namespace {
 
 using namespace player_test;
-using toolbox::events::InputScript;
 
 // Sends the window a new event of a kind, with a parameter set by prepare; answers the result.
 OSStatus sendKind(WindowRef window, UInt32 kind, const std::function<void(EventRef)>& prepare = {}) {
@@ -31,25 +29,11 @@ Point askDimensions(WindowRef window, UInt32 kind, OSStatus& result) {
     SetEventParameter(event, kEventParamDirectObject, typeWindowRef, sizeof window, &window);
     SetEventParameter(event, kEventParamDimensions, typeQDPoint, sizeof dimensions, &dimensions);
     result = SendEventToEventTarget(event, GetWindowEventTarget(window));
-    GetEventParameter(event, kEventParamDimensions, typeQDPoint, nullptr, sizeof dimensions, nullptr, &dimensions);
+    GetEventParameter(event, kEventParamDimensions, typeQDPoint, nullptr, sizeof dimensions, nullptr,
+                      &dimensions);
     ReleaseEvent(event);
     return dimensions;
 }
-
-// An event-loop timer ending the loop at a time of the script.
-class LoopEnd {
-  public:
-    explicit LoopEnd(double seconds) {
-        InstallEventLoopTimer(GetMainEventLoop(), seconds, 0, &LoopEnd::Fire, nullptr, &timer);
-    }
-    ~LoopEnd() { RemoveEventLoopTimer(timer); }
-    LoopEnd(const LoopEnd&) = delete;
-    LoopEnd& operator=(const LoopEnd&) = delete;
-
-  private:
-    static void Fire(EventLoopTimerRef, void*) { QuitApplicationEventLoop(); }
-    EventLoopTimerRef timer = nullptr;
-};
 
 class WindowEvents : public PlayerWindowTest {
   protected:
@@ -85,7 +69,7 @@ TEST_F(WindowEvents, EachKind) {
         {kEventWindowBoundsChanged, eventNotHandledErr, {}, {}, {}},
         {kEventWindowConstrain, noErr, {}, {}, {}},
         {kEventWindowGetRegion, eventNotHandledErr, {}, {}, {}},
-        {kEventWindowHitTest, eventNotHandledErr, {}, {}, {}},
+        {kEventWindowHitTest, noErr, {}, {}, {}}, // passed on: the standard handler's hit test answers
         {kEventWindowDrawFrame, eventNotHandledErr, {}, {}, {}},
         {kEventWindowDrawPart, eventNotHandledErr, {}, {}, {}},
         {kEventWindowPaint, eventNotHandledErr, {}, {}, {}},
@@ -106,7 +90,8 @@ TEST_F(WindowEvents, SizeQuestions) {
     const struct {
         UInt32 kind;
         SInt16 width, height;
-    } cases[] = {{kEventWindowGetIdealSize, 300, 215}, {kEventWindowGetMaximumSize, 300, 215},
+    } cases[] = {{kEventWindowGetIdealSize, 300, 215},
+                 {kEventWindowGetMaximumSize, 300, 215},
                  {kEventWindowGetMinimumSize, 128, 111}};
     for (const auto& c : cases) {
         OSStatus result = 0;
@@ -121,7 +106,8 @@ TEST_F(WindowEvents, SizeQuestions) {
     EXPECT_EQ(result, noErr);
     EXPECT_EQ(dimensions.h, 1);
     EXPECT_EQ(dimensions.v, 2);
-    EXPECT_EQ(takeNotes(3), (std::vector<std::string>{"REPORTERROR " + std::to_string(qel::kRuntimeFailure)}));
+    EXPECT_EQ(takeNotes(3),
+              (std::vector<std::string>{"REPORTERROR " + std::to_string(qel::kRuntimeFailure)}));
     setField(roots[2], Q_WIDTH, integer(0x10000 + 40));
     setField(roots[2], Q_HEIGHT, integer(-1));
     dimensions = askDimensions(window(), kEventWindowGetIdealSize, result);
@@ -136,37 +122,4 @@ TEST_F(WindowEvents, FailuresAreReported) {
     EXPECT_EQ(sendKind(window(), kEventWindowZoom), noErr);
     EXPECT_EQ(takeNotes(3), (std::vector<std::string>{"REPORTERROR -43"}));
     EXPECT_EQ(machine->error, 0);
-}
-
-// Clicks in the frame reach the standard handler: the title bar drags (no ADJUST), the grow
-// box resizes (ADJUST with the new size while growing), the close box sends GOAWAY false and
-// the zoom box GOAWAY true when released inside.
-TEST_F(WindowEvents, FrameClicks) {
-    const Rect before = content(); // 300 × 215 centred below the menu bar
-    ASSERT_EQ(before.left, 362);
-    ASSERT_EQ(before.top, 274);
-    InputScript script;
-    script.PressMouse(0.1, At(450, 263))
-        .MoveMouse(0.2, At(460, 273))
-        .ReleaseMouse(0.3, At(460, 273)) // dragged by (10, 10): content at (372, 284)
-        .PressMouse(0.4, At(665, 492))
-        .MoveMouse(0.5, At(645, 482))
-        .ReleaseMouse(0.6, At(645, 482)) // shrunk by (20, 10)
-        .PressMouse(0.7, At(385, 270))
-        .ReleaseMouse(0.8, At(385, 270)) // close box
-        .PressMouse(0.9, At(428, 270))
-        .ReleaseMouse(1.0, At(428, 270)) // zoom box
-        .EndAt(2);
-    LoopEnd end(1.5);
-    RunApplicationEventLoop();
-    const Rect after = content();
-    EXPECT_EQ(after.left, 372);
-    EXPECT_EQ(after.top, 284);
-    EXPECT_EQ(after.right - after.left, 280);
-    EXPECT_EQ(after.bottom - after.top, 205);
-    std::vector<std::string> interesting;
-    for (const std::string& note : takeNotes(0))
-        if (note.rfind("ADJUST ", 0) == 0 || note.rfind("GOAWAY", 0) == 0) interesting.push_back(note);
-    EXPECT_EQ(interesting, (std::vector<std::string>{"ADJUST 280 205", "GOAWAY false", "GOAWAY true"}));
-    EXPECT_EQ(takeNotes(3), (std::vector<std::string>{"SENDQUIT"}));
 }

@@ -4,6 +4,9 @@
 // 1024 × 768 screen with a 20-pixel menu bar unless a test configures others; the window is
 // made by INITIALIZEDATA(false) with DISPLAYFLAG -1 and disposed of after the test.
 //
+// Every test runs on an input script's virtual clock (script()), so that waits move time on
+// instead of blocking: a test adds its clicks and keys at times after now().
+//
 // Notes are what the test classes recorded (tests/vessa/harness/player_window.q), each
 // rendered as its words joined by spaces ("DRAW 0 0 640 480").
 #pragma once
@@ -18,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,10 @@ class PlayerWindowTest : public harness::NativeTest {
   protected:
     void SetUp() override {
         NativeTest::SetUp();
+        if (onScript()) {
+            input = std::make_unique<toolbox::events::InputScript>();
+            input->EndAt(600);
+        }
         ASSERT_EQ(toolbox::display::UseBackend(toolbox::display::BackendKind::Headless), noErr);
         useScreens({Rect{0, 0, 768, 1024}}, 20);
         roots[3] = create(Q_CWINDOWTESTAPPLICATION);
@@ -62,15 +70,28 @@ class PlayerWindowTest : public harness::NativeTest {
         setField(roots[0], Q_RUNTIME, roots[1]);
         setField(roots[0], Q_DISPLAYFLAG, integer(-1));
         setField(roots[3], Q_WINDOW, roots[0]);
+        // The test classes compare these names with STRINGs: "-" names no message.
+        for (uint16_t id : {Q_FAILMESSAGE, Q_QUITIN, Q_BLOCKIN})
+            setField(roots[1], id, string("-"));
+        setField(roots[0], Q_FAILMESSAGE, string("-"));
         ASSERT_EQ(raised(Q_INITIALIZEDATA, roots[0], {qel::makeBoolean(false)}), 0);
     }
     void TearDown() override {
-        if (player::runWindow().window != nullptr) EXPECT_EQ(raised(Q_TERMINATEDATA, roots[0]), 0);
+        if (player::runWindow().window != nullptr) {
+            EXPECT_EQ(raised(Q_TERMINATEDATA, roots[0]), 0);
+        }
         releaseStage();
         FlushEventQueue(GetMainEventQueue());
         useScreens({Rect{0, 0, 768, 1024}}, 20);
+        input.reset();
         NativeTest::TearDown();
     }
+
+    // False for a test that drives the harness's manual clock itself (no loop waits then).
+    virtual bool onScript() const { return true; }
+    toolbox::events::InputScript& script() { return *input; }
+    // Seconds on the script's clock, plus an offset.
+    double now(double offset = 0) const { return input->Now() + offset; }
 
     void useScreens(std::vector<Rect> screens, SInt16 menuBar) {
         ASSERT_EQ(toolbox::display::ConfigureScreens(screens, menuBar), noErr);
@@ -138,12 +159,15 @@ class PlayerWindowTest : public harness::NativeTest {
     }
 
   private:
+    std::unique_ptr<toolbox::events::InputScript> input;
+
     // Disposes of the stage's offscreen and its regions, which qel code made.
     void releaseStage() {
         Value offscreen = field(roots[1], Q_OFFSCREEN);
         if (offscreen.tag == qel::kTagPointer)
             run([&] {
-                auto* world = static_cast<GWorldPtr>(fqLookupHandle(machine, offscreen.payload, vessa::kGraphicsWorldKind));
+                auto* world = static_cast<GWorldPtr>(
+                    fqLookupHandle(machine, offscreen.payload, vessa::kGraphicsWorldKind));
                 fqReleaseHandle(machine, offscreen.payload, vessa::kGraphicsWorldKind);
                 DisposeGWorld(world);
             });
@@ -153,7 +177,8 @@ class PlayerWindowTest : public harness::NativeTest {
             Value data = field(region, Q_DATA);
             if (data.tag != qel::kTagHandle) continue;
             run([&] {
-                auto* handle = static_cast<RgnHandle>(fqLookupHandle(machine, data.payload, vessa::kRegionKind));
+                auto* handle =
+                    static_cast<RgnHandle>(fqLookupHandle(machine, data.payload, vessa::kRegionKind));
                 fqReleaseHandle(machine, data.payload, vessa::kRegionKind);
                 DisposeRgn(handle);
             });

@@ -9,8 +9,8 @@ namespace {
 
 using namespace player_test;
 
-constexpr uint32_t kBorder = 0xFFC81E28;   // the project's fore colour (200, 30, 40)
-constexpr uint32_t kBack = 0xFF0A14FA;     // its back colour (10, 20, 250)
+constexpr uint32_t kBorder = 0xFFC81E28; // the project's fore colour (200, 30, 40)
+constexpr uint32_t kBack = 0xFF0A14FA;   // its back colour (10, 20, 250)
 constexpr uint32_t kBlack = 0xFF000000;
 constexpr uint32_t kSentinel = 0xFF00FF00;
 constexpr uint32_t kActiveFace = 0xFFDDDDDD, kInactiveFace = 0xFFEEEEEE, kActiveFrame = 0xFF888888;
@@ -86,10 +86,14 @@ TEST_F(WindowUpdate, BorderProjectAreaAndPlacard) {
         uint32_t colour;
     };
     const Point2 points[] = {
-        {"border, top left", 0, 0, kBorder},         {"border, left of the area", 39, 100, kBorder},
-        {"border, below the area", 200, 250, kBorder}, {"border, right", 399, 299, kBorder},
-        {"area, top left", 40, 50, kBack},           {"area, bottom right", 359, 249, kBack},
-        {"strip frame", 0, 300, kActiveFrame},       {"strip face", 200, 307, kActiveFace},
+        {"border, top left", 0, 0, kBorder},
+        {"border, left of the area", 39, 100, kBorder},
+        {"border, below the area", 200, 250, kBorder},
+        {"border, right", 399, 299, kBorder},
+        {"area, top left", 40, 50, kBack},
+        {"area, bottom right", 359, 249, kBack},
+        {"strip frame", 0, 300, kActiveFrame},
+        {"strip face", 200, 307, kActiveFace},
     };
     for (const Point2& p : points)
         EXPECT_EQ(pixel(p.h, p.v), p.colour) << p.what;
