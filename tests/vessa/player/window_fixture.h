@@ -56,6 +56,8 @@ class PlayerWindowTest : public harness::NativeTest {
         }
         ASSERT_EQ(toolbox::display::UseBackend(toolbox::display::BackendKind::Headless), noErr);
         useScreens({Rect{0, 0, 768, 1024}}, 20);
+        // gApplication is put back after the test, for the tests of the application itself.
+        ASSERT_EQ(run([&] { roots[kSavedApplication] = qel::fqFetch(machine, Q_GAPPLICATION); }), 0);
         roots[3] = create(Q_CWINDOWTESTAPPLICATION);
         ASSERT_EQ(run([&] {
                       machine->accumulator = roots[3];
@@ -81,6 +83,10 @@ class PlayerWindowTest : public harness::NativeTest {
             EXPECT_EQ(raised(Q_TERMINATEDATA, roots[0]), 0);
         }
         releaseStage();
+        run([&] {
+            machine->accumulator = roots[kSavedApplication];
+            fqStoreID(machine, Q_GAPPLICATION);
+        });
         FlushEventQueue(GetMainEventQueue());
         useScreens({Rect{0, 0, 768, 1024}}, 20);
         input.reset();
@@ -90,6 +96,8 @@ class PlayerWindowTest : public harness::NativeTest {
     // False for a test that drives the harness's manual clock itself (no loop waits then).
     virtual bool onScript() const { return true; }
     toolbox::events::InputScript& script() { return *input; }
+    // The root holding the application object of before the test.
+    static constexpr int kSavedApplication = 7;
     // Seconds on the script's clock, plus an offset.
     double now(double offset = 0) const { return input->Now() + offset; }
 
