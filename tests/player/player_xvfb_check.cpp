@@ -119,11 +119,11 @@ TEST(PlayerOnX, ExampleProjectShowsAndQuits) {
     ASSERT_NE(x, nullptr) << "run under xvfb-run";
     RunningPlayer player(EXAMPLES_FOLDER "/Show.qp");
     std::map<std::uint32_t, int> seen;
-    // The opaque box is 240 × 160; the frame's pen is 10 pixels; the background shows
-    // across the whole width once the wipe has ended.
-    EXPECT_TRUE(ScreenShows(x.get(), {kBack, kOpaque, kFrame}, 5000, seen))
-        << "back " << seen[kBack] << ", opaque " << seen[kOpaque] << ", frame " << seen[kFrame];
-    EXPECT_GE(seen[kOpaque], 240 * 160);
+    // The colours appear as the wipe goes; once it has ended the whole opaque box (240 × 160)
+    // and the frame (a 10-pixel pen round 320 × 170) show.
+    EXPECT_TRUE(ScreenShows(x.get(), {kOpaque}, 240 * 160, seen)) << "opaque " << seen[kOpaque];
+    EXPECT_TRUE(ScreenShows(x.get(), {kBack, kFrame}, 2 * 10 * (320 + 170 - 20), seen))
+        << "back " << seen[kBack] << ", frame " << seen[kFrame];
     EXPECT_EQ(player.stop(), 0);
 }
 
@@ -144,8 +144,9 @@ TEST(PlayerOnX, FullScreenCopyShowsTheBorder) {
         RunningPlayer player(path.string());
         std::map<std::uint32_t, int> seen;
         // On 1024 × 768 the border around the 640 × 480 project is 1024 × 768 - 640 × 480 pixels.
-        EXPECT_TRUE(ScreenShows(x.get(), {kFore, kOpaque}, 1024 * 768 - 640 * 480 - 1024, seen))
+        EXPECT_TRUE(ScreenShows(x.get(), {kFore}, 1024 * 768 - 640 * 480 - 1024, seen))
             << "fore " << seen[kFore];
+        EXPECT_TRUE(ScreenShows(x.get(), {kOpaque}, 240 * 160, seen)) << "opaque " << seen[kOpaque];
         EXPECT_EQ(player.stop(), 0);
     }
     std::filesystem::remove(path);
