@@ -15,12 +15,13 @@ release: deps
 	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS)
 
-# Only the program that runs is configured and built: no test or benchmark target.
-RUN_PROGRAM := ostrel-demo
+# Only the program that runs is configured and built: no test or benchmark target. The
+# player opens examples/Show.qp (scripts/run-example: a window, or headless a PNG of it).
+RUN_PROGRAM := player
 run: deps
 	cmake -S . -B build/run $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DOSTREL_BENCHMARKS=OFF
 	cmake --build build/run -j $(JOBS) --target $(RUN_PROGRAM)
-	@./build/run/tools/ostrel-demo/ostrel-demo
+	@bash scripts/run-example build/run
 
 test: test-asan test-tsan fuzz-smoke
 

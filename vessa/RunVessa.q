@@ -11,15 +11,21 @@ end;
 
 -- The player's run: handlers and menus, the splash, the plug-ins, the window, the project,
 -- then the event loop until the user quits.
-program RunVessa(...) do
+program RunVessa(...) use playerWindow; do
     gModifiers := oModifiers.Dub();
     gApplication := new cRunApplication;
     gApplication.INITIALIZEDATA();
     oSplash.OPENSPLASH();
     (new cPluginList).LOADALL(gApplication.GETPATH(), "Run");
-    -- The player's window is made here, before the project is looked for.
+    playerWindow := new cRunWindow;
+    playerWindow.RUNTIME := new cRunRuntime;
+    gApplication.WINDOW := playerWindow;
+    playerWindow.INITIALIZEDATA(false);
+    playerWindow.DISPLAYFLAG := -1;
+    playerWindow.CHANGEDISPLAY(-1, void, void);
     gApplication.LOCATEPROJECT(gApplication.GETPATH());
     oSplash.CLOSESPLASH();
     gApplication.RUN();
     gApplication.TERMINATEDATA();
+    playerWindow.TERMINATEDATA();
 end;

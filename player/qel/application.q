@@ -85,7 +85,10 @@ class cRunApplication has
     -- The window object of a window's reference constant: the player has one window.
     GETWINDOW(reference) do result := self.WINDOW; end;
     -- Opens the project or document at path (a STRING).
-    OPENFILE(path) do self.PROJECTPATH := path; end;
+    OPENFILE(path) do
+        self.PROJECTPATH := path;
+        if not (self.WINDOW is? NONE) then self.WINDOW.SHOWPROJECT(oProjectFiles.LOAD(path)); end;
+    end;
     -- Prints the document at path: the player prints nothing.
     PRINTFILE(path) do end;
     -- BOOLEAN: a project is open.

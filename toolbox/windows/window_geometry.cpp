@@ -275,7 +275,8 @@ OSStatus GetWindowRegion(WindowRef window, WindowRegionCode part, RgnHandle regi
     }
 }
 
-// Places the content, or the structure (the content follows below the title bar).
+// Places the content, the structure (the content follows below the title bar) or the title
+// bar (which a custom window gets back with its class's frame; the content keeps its height).
 OSStatus SetWindowBounds(WindowRef window, WindowRegionCode part, const Rect* bounds) {
     if (bounds == nullptr) return paramErr;
     Rect content = *bounds;
@@ -283,10 +284,22 @@ OSStatus SetWindowBounds(WindowRef window, WindowRegionCode part, const Rect* bo
         std::lock_guard guard(DisplayMutex());
         WindowRecord* record = LiveWindow(window);
         if (record == nullptr) return errInvalidWindowRef;
-        if (part == kWindowStructureRgn)
+        if (part == kWindowStructureRgn) {
             content.top = static_cast<SInt16>(content.top + TitleBarHeightOf(*record));
-        else if (part != kWindowContentRgn)
+        } else if (part == kWindowTitleBarRgn) {
+            if (bounds->right <= bounds->left || bounds->bottom < bounds->top) return paramErr;
+            if (record->custom) {
+                record->custom = false;
+                record->customStructure.reset();
+                record->customContent.reset();
+                record->customDrag.reset();
+                InvalidateContent(*record, Rect{0, 0, record->Height(), record->Width()});
+            }
+            content.top = static_cast<SInt16>(bounds->top + TitleBarHeightOf(*record));
+            content.bottom = static_cast<SInt16>(content.top + record->Height());
+        } else if (part != kWindowContentRgn) {
             return errWindowRegionCodeInvalid;
+        }
     }
     if (EmptyRect(&content)) return paramErr;
     return ChangeWindowBounds(window, content, 0);

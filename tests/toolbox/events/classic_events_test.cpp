@@ -2,8 +2,12 @@
 // update and activation events, flushing, peeking, the key map and the button.
 #include "event_support.h"
 
+#include <toolbox/appleevents.h>
 #include <toolbox/clock.h>
+#include <toolbox/launch_events.h>
 #include <toolbox/windows.h>
+
+#include <csignal>
 
 #include <SDL_keycode.h>
 #include <SDL_scancode.h>
@@ -205,4 +209,30 @@ TEST_F(ClassicEvents, GetNextEventDoesNotWait) {
     EXPECT_EQ(event.where.h, 7);
     EXPECT_EQ(event.where.v, 8);
     EXPECT_EQ(TickCount(), 0u);
+}
+
+// Waits with an empty mask take nothing: a key, a click and a quit queued before twenty
+// one-tick waits are all still there afterwards, while the waits let the time pass.
+TEST_F(ClassicEvents, EmptyMaskTakesNothing) {
+    InputScript script;
+    script.PressMouse(0, At(20, 30)).ReleaseMouse(0, At(20, 30)).TypeKey(0, SDL_SCANCODE_A).EndAt(1);
+    ASSERT_EQ(toolbox::events::InstallTerminationHandler(), noErr);
+    std::raise(SIGTERM);
+    for (int wait = 0; wait < 20; ++wait) {
+        EventRecord event;
+        EXPECT_FALSE(WaitNextEvent(0, &event, 1, nullptr));
+        EXPECT_EQ(event.what, nullEvent);
+    }
+    EXPECT_EQ(TickCount(), 20u);
+    std::vector<EventKind> kinds;
+    EventRecord event;
+    while (GetNextEvent(everyEvent, &event)) {
+        kinds.push_back(event.what);
+        if (event.what == kHighLevelEvent) {
+            EXPECT_EQ(event.message, kCoreEventClass);
+            EXPECT_EQ(UInt32(UInt16(event.where.v)) << 16 | UInt16(event.where.h), kAEQuitApplication);
+            EXPECT_EQ(AEProcessAppleEvent(&event), errAEEventNotHandled);
+        }
+    }
+    EXPECT_EQ(kinds, (std::vector<EventKind>{mouseDown, mouseUp, keyDown, keyUp, kHighLevelEvent}));
 }

@@ -204,6 +204,18 @@ TEST_F(StandardWindowHandler, ReshapedWindowDragsByItsCaption) {
     EXPECT_TRUE(Same(content, Rect{120, 110, 320, 410}));
     EXPECT_EQ(Count(kinds, kEventWindowClickDragRgn), 1);
     EXPECT_EQ(Count(kinds, kEventWindowHandleContentClick), 1);
+
+    // Setting the title bar gives the frame back: the bar along the bounds, the content below.
+    const Rect bar{120, 110, 142, 410};
+    ASSERT_EQ(SetWindowBounds(window.get(), kWindowTitleBarRgn, &bar), noErr);
+    GetWindowBounds(window.get(), kWindowTitleBarRgn, &titleBar);
+    EXPECT_TRUE(Same(titleBar, bar));
+    EXPECT_TRUE(Same(ContentOf(window.get()), Rect{142, 110, 342, 410}));
+    Rect closeBox{};
+    GetWindowBounds(window.get(), kWindowCloseBoxRgn, &closeBox);
+    EXPECT_FALSE(EmptyRect(&closeBox)) << "the frame's boxes are back";
+    const Rect noWidth{0, 10, 22, 10};
+    EXPECT_EQ(SetWindowBounds(window.get(), kWindowTitleBarRgn, &noWidth), paramErr);
 }
 
 // A click in an inactive window's content activates it (6 to the other, 5 to it) and goes no further.

@@ -176,7 +176,9 @@ TOOLBOX_API void SizeWindow(WindowRef window, SInt16 width, SInt16 height, Boole
 TOOLBOX_API OSStatus GetWindowBounds(WindowRef window, WindowRegionCode part, Rect* bounds);
 // The area of a part of the window in global coordinates.
 TOOLBOX_API OSStatus GetWindowRegion(WindowRef window, WindowRegionCode part, RgnHandle region);
-// Places the content (kWindowContentRgn) or the structure (kWindowStructureRgn) at bounds.
+// Places the content (kWindowContentRgn) or the structure (kWindowStructureRgn) at bounds, or
+// the title bar (kWindowTitleBarRgn) along bounds' top-left and width: a custom window gets its
+// class's frame back, the content following below the bar with its height unchanged.
 TOOLBOX_API OSStatus SetWindowBounds(WindowRef window, WindowRegionCode part, const Rect* bounds);
 
 // Sets the title from a length-prefixed string in the system encoding (UTF-8).

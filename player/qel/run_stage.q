@@ -1,0 +1,10 @@
+-- The player's stage: a cRuntime that also hears of the window's activation and of the
+-- mouse in the project area (points in the window port's local coordinates). Elements that
+-- follow the mouse come with their plug-ins; until then these do nothing.
+class cRunRuntime is cRuntime; has
+    ACTIVATE(active) do end;
+    MOUSEDOWN(x, y, clicks) do end;
+    MOUSEMOVED(x, y) do end;
+    MOUSEIDLE(x, y) do end;
+    MOUSEUP(x, y) do end;
+end;
