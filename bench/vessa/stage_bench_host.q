@@ -5,6 +5,7 @@ import KERNEL;
 use
     gModifiers; -- the modifier keys (vessa/qel/modifiers.q)
     gCache; -- the URL cache, a cURLCache (vessa/qel/urls.q)
+    gApplication; -- the application object; none in the benchmark
 end;
 
 program RunVessa(...) do

@@ -36,9 +36,10 @@ set_tests_properties(qel_toolchain_no_temporary_folder PROPERTIES
 add_test(NAME qel_toolchain_missing_program COMMAND qelrun ${toolchain}/no_such_program.q)
 set_tests_properties(qel_toolchain_missing_program PROPERTIES WILL_FAIL TRUE)
 
-# Modules that import a host module find it where the hosts' bundles keep it.
+# Modules that import a host module find it where the hosts' bundles keep it; the table
+# plug-ins import the styled text plug-in's module, found in its bundle.
 set(rewrite_arguments -DQELC=$<TARGET_FILE:qelc> -DKERNEL_FOLDER=${QEL_KERNEL_FOLDER}
-    "-DLIBRARIES=${OSTREL_PLAYER_FOLDER}/Player.app/Contents/Resources\\;${OSTREL_EDITOR_FOLDER}/Editor.app/Contents/Resources")
+    "-DLIBRARIES=${OSTREL_PLAYER_FOLDER}/Player.app/Contents/Resources\\;${OSTREL_EDITOR_FOLDER}/Editor.app/Contents/Resources\\;${OSTREL_EDITOR_FOLDER}/modules/EditScribl.bundle/Contents/Resources")
 get_property(compiled_modules GLOBAL PROPERTY QEL_COMPILED_MODULES)
 foreach(module ${compiled_modules})
     get_filename_component(name ${module} NAME_WE)

@@ -7,7 +7,7 @@
 // Every test runs on an input script's virtual clock (script()), so that waits move time on
 // instead of blocking: a test adds its clicks and keys at times after now().
 //
-// Notes are what the test classes recorded (tests/vessa/harness/player_window.q), each
+// Notes are what the test classes recorded (tests/vessa/harness/player/player_window.q), each
 // rendered as its words joined by spaces ("DRAW 0 0 640 480").
 #pragma once
 
