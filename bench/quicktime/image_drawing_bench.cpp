@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+#include "../support/seconds_per_call.h"
+
 namespace {
 
 constexpr SInt16 kWidth = 1024, kHeight = 768;
@@ -58,17 +60,7 @@ struct Mask {
     }
 };
 
-// Seconds one call of work takes, over enough calls to be measured.
-double SecondsPerCall(const std::function<void()>& work) {
-    using Clock = std::chrono::steady_clock;
-    int calls = 0;
-    const auto start = Clock::now();
-    do {
-        work();
-        ++calls;
-    } while (Clock::now() - start < std::chrono::milliseconds(300));
-    return std::chrono::duration<double>(Clock::now() - start).count() / calls;
-}
+using bench_support::SecondsPerCall;
 
 // Runs work under the benchmark, then reports its time over CopyBits's (same mask).
 void Measure(benchmark::State& state, const Worlds& worlds, RgnHandle mask,

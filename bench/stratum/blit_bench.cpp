@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 
+#include "../support/seconds_per_call.h"
 #include "drawing/layer_drawing.h"
 
 namespace {
@@ -49,17 +50,7 @@ struct Scene {
     }
 };
 
-// Seconds one call of work takes, over enough calls to be measured.
-double SecondsPerCall(const std::function<void()>& work) {
-    using Clock = std::chrono::steady_clock;
-    int calls = 0;
-    const auto start = Clock::now();
-    do {
-        work();
-        ++calls;
-    } while (Clock::now() - start < std::chrono::milliseconds(300));
-    return std::chrono::duration<double>(Clock::now() - start).count() / calls;
-}
+using bench_support::SecondsPerCall;
 
 void BlitMode(benchmark::State& state, SInt16 mode) {
     Scene scene;

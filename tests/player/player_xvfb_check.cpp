@@ -22,29 +22,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../toolbox/display/x_screen.h"
+
 namespace {
 
 constexpr std::uint32_t kBack = 0xF5EBD2, kFore = 0x1E6E46, kOpaque = 0xC82828, kFrame = 0x8214AA;
 
-struct XDisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
-};
-struct XImageDestroyer {
-    void operator()(XImage* image) const { XDestroyImage(image); }
-};
-
-// The 24-bit RGB of an X pixel, decoded through the visual's masks.
-std::uint32_t RgbOf(XImage* image, unsigned long pixel) {
-    auto channel = [&](unsigned long mask) {
-        if (mask == 0) return 0u;
-        int shift = 0;
-        while (((mask >> shift) & 1) == 0)
-            ++shift;
-        unsigned long value = (pixel & mask) >> shift, maximum = mask >> shift;
-        return static_cast<unsigned>(value * 255 / maximum);
-    };
-    return channel(image->red_mask) << 16 | channel(image->green_mask) << 8 | channel(image->blue_mask);
-}
+using x_screen::RgbOf;
+using x_screen::XDisplayCloser;
+using x_screen::XImageDestroyer;
 
 // How many pixels of each colour the whole screen shows.
 std::map<std::uint32_t, int> ScreenColours(Display* x) {

@@ -18,7 +18,7 @@
 
 #include "../../toolbox/images/image_fixtures.h"
 #include "host_stub.h"
-#include "native_test.h"
+#include "plugin_test.h"
 #include "qel/handles.h"
 
 // The harness named RunVessa loads the playback build, the one named EditVessa the
@@ -46,30 +46,15 @@ namespace fx = qel_module_RunFilmix;
 constexpr const char* kFilmix = "RunFilmix";
 #endif
 
-class FilmixTest : public harness::NativeTest {
+class FilmixTest : public harness::PluginTest {
   protected:
     void SetUp() override {
-        NativeTest::SetUp();
+        PluginTest::SetUp();
         roots[7] = loadPlugin(kFilmix); // the service object gQTStuff
-    }
-    void TearDown() override {
-        for (auto cleanup = cleanups.rbegin(); cleanup != cleanups.rend(); ++cleanup)
-            (*cleanup)();
-        cleanups.clear();
-        NativeTest::TearDown();
     }
 
     // ---- Sends in a build's module frame ----
 
-    // The code the send of message id (a constant of module) to receiver raises, 0 when none;
-    // its answer in `answer`.
-    int32_t sendIn(const char* module, uint16_t id, Value receiver, std::initializer_list<Value> arguments,
-                   Value* answer = nullptr) {
-        Value result{};
-        int32_t code = runIn(module, [&] { result = qel::fqSend(machine, id, receiver, arguments); });
-        if (answer != nullptr) *answer = result;
-        return code;
-    }
     // The answer of a send in the build's module that must not raise.
     Value sendFx(uint16_t id, Value receiver, std::initializer_list<Value> arguments = {}) {
         Value answer{};
@@ -77,33 +62,11 @@ class FilmixTest : public harness::NativeTest {
         return answer;
     }
     // A field of object, and its new value, by a constant of the build.
-    Value fieldFx(Value object, uint16_t id) {
-        Value value{};
-        EXPECT_EQ(runIn(kFilmix, [&] { value = qel::fqGetField(machine, object, id); }), 0);
-        return value;
-    }
-    void setFieldFx(Value object, uint16_t id, Value value) {
-        EXPECT_EQ(runIn(kFilmix, [&] { qel::fqPutField(machine, object, id, value); }), 0);
-    }
-    // A new instance of a class of a module.
-    Value createIn(const char* module, uint16_t id) {
-        Value object{};
-        EXPECT_EQ(runIn(module, [&] { object = qel::fqCreate(machine, id); }), 0);
-        return object;
-    }
+    Value fieldFx(Value object, uint16_t id) { return fieldIn(kFilmix, object, id); }
+    void setFieldFx(Value object, uint16_t id, Value value) { setFieldIn(kFilmix, object, id, value); }
 
     // ---- Host objects ----
 
-    // Registers object under kind until the test ends (then cleanup releases both).
-    uint32_t keep(uint32_t kind, void* object, std::function<void()> dispose) {
-        uint32_t id = 0;
-        EXPECT_EQ(run([&] { id = fqRegisterHandle(machine, kind, object); }), 0);
-        cleanups.push_back([this, id, kind, dispose] {
-            run([&] { fqReleaseHandle(machine, id, kind); });
-            dispose();
-        });
-        return id;
-    }
     // A world (pixel format 0 unless said) of width by height, filled; disposed after the test.
     GWorldPtr newWorld(int width, int height, std::uint32_t fill, OSType format = 0) {
         GWorldPtr world = nullptr;
@@ -113,30 +76,6 @@ class FilmixTest : public harness::NativeTest {
             for (int x = 0; x < width; ++x)
                 pixelOf(world, x, y) = fill;
         return world;
-    }
-    static std::uint32_t& pixelOf(GWorldPtr world, int x, int y) {
-        return reinterpret_cast<std::uint32_t*>(world->pixMap.baseAddr + y * world->pixMap.rowBytes)[x];
-    }
-    static Picture pictureOf(GWorldPtr world) {
-        const int width = world->portRect.right, height = world->portRect.bottom;
-        Picture picture{width, height, {}};
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                picture.argb.push_back(pixelOf(world, x, y));
-        return picture;
-    }
-    // A POINTER to a byte buffer (the handle table's one buffer kind, as the memory loaders
-    // hand over data) holding a copy of bytes; released and freed after the test.
-    Value bufferPointer(const std::vector<unsigned char>& bytes) {
-        auto* copy = new unsigned char[bytes.size() + 1]; // never a null address
-        std::copy(bytes.begin(), bytes.end(), copy);
-        uint32_t id = 0;
-        EXPECT_EQ(run([&] { id = fqRegisterBuffer(machine, copy, uint32_t(bytes.size())); }), 0);
-        cleanups.push_back([this, id, copy] {
-            run([&] { fqReleaseHandle(machine, id, qel::kBufferHandleKind); });
-            delete[] copy;
-        });
-        return qel::makeValue(qel::kTagPointer, id);
     }
     // A POINTER to the world, registered until the test ends (which disposes of the world).
     Value worldPointer(GWorldPtr world) {
@@ -193,14 +132,6 @@ class FilmixTest : public harness::NativeTest {
         return code;
     }
 
-    // The Values of an ARRAY (empty for anything else).
-    static std::vector<Value> elementsOfArray(Value array) {
-        if (!qel::isHeapObject(array)) return {};
-        qel::HeapHeader* header = qel::headerOf(array);
-        auto* first = reinterpret_cast<const Value*>(qel::dataOf(header));
-        return std::vector<Value>(first, first + header->dataSize / sizeof(Value));
-    }
-
   private:
     // Sends DELETE to the variant in roots[index] after the test, unless its DATA is gone.
     void deleteAfterTest(int index) {
@@ -219,8 +150,6 @@ class FilmixTest : public harness::NativeTest {
             });
         });
     }
-
-    std::vector<std::function<void()>> cleanups;
 };
 
 } // namespace filmix_test

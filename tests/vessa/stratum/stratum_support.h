@@ -18,7 +18,7 @@
 #include "../../toolbox/images/image_fixtures.h"
 #include "host_stub.h"
 #include "layers/layer_collection.h"
-#include "native_test.h"
+#include "plugin_test.h"
 #include "qel/handles.h"
 
 #define QEL_STUB_QUALIFIED
@@ -42,17 +42,11 @@ namespace st = qel_module_RunStratum;
 constexpr const char* kStratum = "RunStratum";
 #endif
 
-class StratumTest : public harness::NativeTest {
+class StratumTest : public harness::PluginTest {
   protected:
     void SetUp() override {
-        NativeTest::SetUp();
+        PluginTest::SetUp();
         loadPlugin(kStratum);
-    }
-    void TearDown() override {
-        for (auto cleanup = cleanups.rbegin(); cleanup != cleanups.rend(); ++cleanup)
-            (*cleanup)();
-        cleanups.clear();
-        NativeTest::TearDown();
     }
 
     // ---- Sends in the plug-in's module frame ----
@@ -60,37 +54,14 @@ class StratumTest : public harness::NativeTest {
     // The code the send of message id (a constant of the build) raises, 0 when none.
     int32_t sendSt(uint16_t id, Value receiver, std::initializer_list<Value> arguments,
                    Value* answer = nullptr) {
-        Value result{};
-        const int32_t code = runIn(kStratum, [&] { result = qel::fqSend(machine, id, receiver, arguments); });
-        if (answer != nullptr) *answer = result;
-        return code;
+        return sendIn(kStratum, id, receiver, arguments, answer);
     }
-    Value fieldSt(Value object, uint16_t id) {
-        Value value{};
-        EXPECT_EQ(runIn(kStratum, [&] { value = qel::fqGetField(machine, object, id); }), 0);
-        return value;
-    }
-    void setFieldSt(Value object, uint16_t id, Value value) {
-        EXPECT_EQ(runIn(kStratum, [&] { qel::fqPutField(machine, object, id, value); }), 0);
-    }
-    Value createSt(uint16_t id) {
-        Value object{};
-        EXPECT_EQ(runIn(kStratum, [&] { object = qel::fqCreate(machine, id); }), 0);
-        return object;
-    }
+    Value fieldSt(Value object, uint16_t id) { return fieldIn(kStratum, object, id); }
+    void setFieldSt(Value object, uint16_t id, Value value) { setFieldIn(kStratum, object, id, value); }
+    Value createSt(uint16_t id) { return createIn(kStratum, id); }
 
     // ---- Host objects ----
 
-    // Registers object under kind until the test ends (then cleanup releases both).
-    uint32_t keep(uint32_t kind, void* object, std::function<void()> dispose) {
-        uint32_t id = 0;
-        EXPECT_EQ(run([&] { id = fqRegisterHandle(machine, kind, object); }), 0);
-        cleanups.push_back([this, id, kind, dispose] {
-            run([&] { fqReleaseHandle(machine, id, kind); });
-            dispose();
-        });
-        return id;
-    }
     // A world of width by height (pixel format 0 unless said) holding the picture's pixels.
     static GWorldPtr worldOf(const Picture& picture, OSType format = 0) {
         GWorldPtr world = nullptr;
@@ -100,30 +71,6 @@ class StratumTest : public harness::NativeTest {
             for (int x = 0; x < picture.width; ++x)
                 pixelOf(world, x, y) = picture.at(x, y);
         return world;
-    }
-    static std::uint32_t& pixelOf(GWorldPtr world, int x, int y) {
-        return reinterpret_cast<std::uint32_t*>(world->pixMap.baseAddr + y * world->pixMap.rowBytes)[x];
-    }
-    static Picture pictureOf(GWorldPtr world) {
-        const int width = world->portRect.right, height = world->portRect.bottom;
-        Picture picture{width, height, {}};
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                picture.argb.push_back(pixelOf(world, x, y));
-        return picture;
-    }
-    // A POINTER to a byte buffer (the memory loaders' kind) holding a copy of bytes;
-    // released and freed after the test.
-    Value bufferPointer(const std::vector<unsigned char>& bytes) {
-        auto* copy = new unsigned char[bytes.size() + 1]; // never a null address
-        std::copy(bytes.begin(), bytes.end(), copy);
-        uint32_t id = 0;
-        EXPECT_EQ(run([&] { id = fqRegisterBuffer(machine, copy, uint32_t(bytes.size())); }), 0);
-        cleanups.push_back([this, id, copy] {
-            run([&] { fqReleaseHandle(machine, id, qel::kBufferHandleKind); });
-            delete[] copy;
-        });
-        return qel::makeValue(qel::kTagPointer, id);
     }
     // A cRegion holding the region (null: a null HANDLE, no clip at all).
     Value regionObject(RgnHandle region) {
@@ -233,14 +180,6 @@ class StratumTest : public harness::NativeTest {
         });
         return collection;
     }
-    // The Values of an ARRAY (empty for anything else).
-    static std::vector<Value> elementsOfArray(Value array) {
-        if (!qel::isHeapObject(array)) return {};
-        qel::HeapHeader* header = qel::headerOf(array);
-        auto* first = reinterpret_cast<const Value*>(qel::dataOf(header));
-        return std::vector<Value>(first, first + header->dataSize / sizeof(Value));
-    }
-    std::vector<std::function<void()>> cleanups;
 };
 
 } // namespace stratum_test
