@@ -28,4 +28,5 @@ program RunVessa(...) use playerWindow; do
     gApplication.RUN();
     gApplication.TERMINATEDATA();
     playerWindow.TERMINATEDATA();
+    playerWindow.RUNTIME.RELEASEOFFSCREEN();
 end;

@@ -7,4 +7,13 @@ class cRunRuntime is cRuntime; has
     MOUSEMOVED(x, y) do end;
     MOUSEIDLE(x, y) do end;
     MOUSEUP(x, y) do end;
+    -- Gives the offscreen back when the player ends (the window and its regions go with
+    -- the window's TERMINATEDATA).
+    RELEASEOFFSCREEN() use world; do
+        world := self.OFFSCREEN;
+        if not (world is? NONE) then
+            self.OFFSCREEN := void;
+            self.DELETEOFFSCREEN(world);
+        end;
+    end;
 end;

@@ -14,7 +14,8 @@ namespace chime {
 namespace {
 
 // The innermost ChannelCall of this thread: machines run natives on their own threads.
-thread_local ChannelCall* innermost = nullptr;
+// In static TLS, as the bundle is loaded with dlopen (no dynamic TLS block per thread).
+thread_local ChannelCall* innermost __attribute__((tls_model("initial-exec"))) = nullptr;
 
 qel::Value SoundDataOf(qel::Machine* machine) {
     return qel::fqGetField(machine, machine->frame->slots[qel::kSlotSelf], Q_SOUNDDATA);

@@ -11,8 +11,9 @@ namespace {
 
 // Interrupt-time entries running on this thread. Read on the thread itself only, so that
 // another thread's passing entry (which raises a handler's busy counter for a moment)
-// is never taken for this thread's own.
-thread_local int tInterruptDepth = 0;
+// is never taken for this thread's own. In static TLS: the library is loaded by plug-ins
+// with dlopen, and a dynamic TLS block made on a long-lived thread outlives any use of it.
+thread_local int tInterruptDepth __attribute__((tls_model("initial-exec"))) = 0;
 
 // Counts this thread into interrupt time for a scope.
 struct InterruptTimeScope {
