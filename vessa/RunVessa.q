@@ -28,5 +28,5 @@ program RunVessa(...) use playerWindow; do
     gApplication.RUN();
     gApplication.TERMINATEDATA();
     playerWindow.TERMINATEDATA();
-    playerWindow.RUNTIME.RELEASEOFFSCREEN();
+    playerWindow.RUNTIME.RELEASESTAGE();
 end;

@@ -7,13 +7,15 @@ class cRunRuntime is cRuntime; has
     MOUSEMOVED(x, y) do end;
     MOUSEIDLE(x, y) do end;
     MOUSEUP(x, y) do end;
-    -- Gives the offscreen back when the player ends (the window and its regions go with
-    -- the window's TERMINATEDATA).
-    RELEASEOFFSCREEN() use world; do
+    -- Gives back what the window's layout made for the stage when the player ends: the
+    -- offscreen and the clip and mask regions.
+    RELEASESTAGE() use world; do
         world := self.OFFSCREEN;
         if not (world is? NONE) then
             self.OFFSCREEN := void;
             self.DELETEOFFSCREEN(world);
         end;
+        if not (self.CLIPREGION is? NONE) then self.CLIPREGION.TERMINATEDATA(); self.CLIPREGION := void; end;
+        if not (self.MASKREGION is? NONE) then self.MASKREGION.TERMINATEDATA(); self.MASKREGION := void; end;
     end;
 end;
