@@ -8,7 +8,9 @@
 
 // Vector width is chosen at load time on x86-64 (AVX-512, AVX2 or the SSE2 baseline); the
 // loop bodies are inlined into each clone so each is vectorised for its own target.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Not under ThreadSanitizer: the clones' resolver runs while the program is being relocated,
+// before that runtime is up, and its instrumented code crashes there.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define WIDEST_VECTORS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define WIDEST_VECTORS

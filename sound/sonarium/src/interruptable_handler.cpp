@@ -12,8 +12,14 @@ namespace {
 // Interrupt-time entries running on this thread. Read on the thread itself only, so that
 // another thread's passing entry (which raises a handler's busy counter for a moment)
 // is never taken for this thread's own. In static TLS: the library is loaded by plug-ins
-// with dlopen, and a dynamic TLS block made on a long-lived thread outlives any use of it.
+// with dlopen, and a dynamic TLS block made on a long-lived thread outlives any use of it
+// (LeakSanitizer's exit scan misreads such blocks). ThreadSanitizer builds, which only
+// link the library into its own tests, keep the default model.
+#if defined(__SANITIZE_THREAD__)
+thread_local int tInterruptDepth = 0;
+#else
 thread_local int tInterruptDepth __attribute__((tls_model("initial-exec"))) = 0;
+#endif
 
 // Counts this thread into interrupt time for a scope.
 struct InterruptTimeScope {
