@@ -6,7 +6,7 @@
 #ifdef OSTREL_AUTHORING
 
 #include <toolbox/components.h>
-#include <toolbox/file_specs.h>
+#include <toolbox/file_locations.h>
 #include <toolbox/files.h>
 #include <toolbox/graphics_importers.h>
 #include <toolbox/movies.h>
@@ -116,10 +116,10 @@ bool SoundImporterReads(const std::string& path) {
     FSRef reference;
     if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &reference, nullptr) != noErr)
         return false;
-    FSSpec spec;
-    if (FSGetCatalogInfo(&reference, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr) != noErr) return false;
+    FSSpec location;
+    if (FSGetCatalogInfo(&reference, kFSCatInfoNone, nullptr, nullptr, &location, nullptr) != noErr) return false;
     AliasHandle alias = nullptr;
-    if (NewAlias(nullptr, &spec, &alias) != noErr || alias == nullptr) return false;
+    if (NewAlias(nullptr, &location, &alias) != noErr || alias == nullptr) return false;
     Component importer = nullptr;
     const OSErr found = GetMovieImporterForDataRef(rAliasType, alias,
                                                    kGetMovieImporterDontConsiderGraphicsImporters, &importer);

@@ -32,11 +32,11 @@ OSType ExportFileType(int32_t format) {
     }
 }
 
-// The specification of the path in argument 2 (its folder must exist: -37 otherwise).
+// The location of the path in argument 2 (its folder must exist: -37 otherwise).
 FSSpec SaveTarget(qel::Machine* machine) {
-    FSSpec spec;
-    Check(machine, filmix::TargetFSSpec(machine, 2, &spec));
-    return spec;
+    FSSpec location;
+    Check(machine, filmix::TargetFileLocation(machine, 2, &location));
+    return location;
 }
 
 // Copies the whole bitmap into the box (x, y, width, height in arguments 2 to 5) of the
@@ -59,8 +59,8 @@ QEL_NATIVE(cQTImageVariantSave) {
     ComponentInstance importer = VariantImporter(machine);
     const int32_t format = qel::integerOf(qel::fqArgument(machine, 3, qel::kTagInteger));
     answerNone(machine);
-    const FSSpec spec = SaveTarget(machine);
-    Check(machine, GraphicsImportExportImageFile(importer, ExportFileType(format), 0, &spec, -1));
+    const FSSpec location = SaveTarget(machine);
+    Check(machine, GraphicsImportExportImageFile(importer, ExportFileType(format), 0, &location, -1));
 }
 
 // SAVE(any, path, format): the bitmap compressed into the file at path. A null bitmap
@@ -69,8 +69,8 @@ QEL_NATIVE(cQTBitmappedImageVariantSave) {
     GWorldPtr bitmap = VariantBitmap(machine);
     const int32_t format = qel::integerOf(qel::fqArgument(machine, 3, qel::kTagInteger));
     answerNone(machine);
-    const FSSpec spec = SaveTarget(machine);
-    filmix::GWorldToFile(machine, bitmap, filmix::CompressorForFormat(format), &spec, &bitmap->portRect);
+    const FSSpec location = SaveTarget(machine);
+    filmix::GWorldToFile(machine, bitmap, filmix::CompressorForFormat(format), &location, &bitmap->portRect);
 }
 
 // PRINT(element, x, y, width, height): the bitmap scaled into the box of the current port

@@ -1,4 +1,4 @@
-// Paths to file specifications, and graphics worlds to image files (see file_routines.h).
+// Paths to file locations, and graphics worlds to image files (see file_routines.h).
 #include "service/file_routines.h"
 
 #include <toolbox/image_compression.h>
@@ -30,20 +30,20 @@ using OwnedHandle = std::unique_ptr<char*, HandleDisposer>;
 
 } // namespace
 
-OSErr CreateFSSpec(qel::Machine* machine, int n, FSSpec* spec, bool folder) {
+OSErr CreateFileLocation(qel::Machine* machine, int n, FSSpec* location, bool folder) {
     bool exists = false;
-    if (OSErr status = toolbox::files::MakeSpecFromPath(PathArgument(machine, n), *spec, &exists);
+    if (OSErr status = toolbox::files::MakeLocationFromPath(PathArgument(machine, n), *location, &exists);
         status != noErr)
         return status;
     if (exists) return noErr;
-    return folder ? FSpDirCreate(spec, 0, nullptr) : FSpCreate(spec, 0, 0, 0);
+    return folder ? FSpDirCreate(location, 0, nullptr) : FSpCreate(location, 0, 0, 0);
 }
 
-OSErr TargetFSSpec(qel::Machine* machine, int n, FSSpec* spec) {
-    return toolbox::files::MakeSpecFromPath(PathArgument(machine, n), *spec);
+OSErr TargetFileLocation(qel::Machine* machine, int n, FSSpec* location) {
+    return toolbox::files::MakeLocationFromPath(PathArgument(machine, n), *location);
 }
 
-OSErr GWorldToFile(qel::Machine* machine, GWorldPtr world, OSType compressorType, const FSSpec* spec,
+OSErr GWorldToFile(qel::Machine* machine, GWorldPtr world, OSType compressorType, const FSSpec* location,
                    const Rect* rect) {
     auto raiseIf = [&](OSErr status) {
         if (status != noErr) fqJump(machine, status);
@@ -69,7 +69,7 @@ OSErr GWorldToFile(qel::Machine* machine, GWorldPtr world, OSType compressorType
     raiseIf(ReadImageDescription(description.get(), fields));
     const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(*data),
                                                static_cast<std::size_t>(fields.dataSize));
-    raiseIf(toolbox::files::ReplaceFileContents(*spec, bytes));
+    raiseIf(toolbox::files::ReplaceFileContents(*location, bytes));
     return noErr;
 }
 

@@ -107,11 +107,11 @@ QEL_NATIVE(cQTStuffSaveOffscreen) {
     if (pointer.payload == 0) fqJump(machine, qel::kOutOfMemory);
     GWorldPtr world = WorldOf(machine, pointer);
     answerNone(machine);
-    FSSpec spec;
-    if (OSErr status = filmix::TargetFSSpec(machine, 2, &spec); status != noErr) fqJump(machine, status);
+    FSSpec location;
+    if (OSErr status = filmix::TargetFileLocation(machine, 2, &location); status != noErr) fqJump(machine, status);
     const int32_t format = qel::integerOf(qel::fqArgument(machine, 3, qel::kTagInteger));
     const Rect asked = rectangleArguments(machine, 4);
     Rect rect;
     if (!SectRect(&asked, &world->portRect, &rect)) fqJump(machine, paramErr);
-    filmix::GWorldToFile(machine, world, filmix::CompressorForFormat(format), &spec, &rect);
+    filmix::GWorldToFile(machine, world, filmix::CompressorForFormat(format), &location, &rect);
 }

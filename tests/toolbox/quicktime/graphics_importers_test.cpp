@@ -346,18 +346,18 @@ TEST(GraphicsImporters, ExportFilesOtherDecodersRead) {
          {Case{kQTFileTypePNG, image_test::DecodePNG}, Case{kQTFileTypeBMP, image_test::DecodeBMP24},
           Case{kQTFileTypeGIF, image_test::DecodeGIF}, Case{kQTFileTypeJPEG, image_test::DecodeJPEG}}) {
         const std::string path = (folder / "out").string();
-        FSSpec spec;
-        ASSERT_EQ(toolbox::files::MakeSpecFromPath(path, spec), noErr);
-        ASSERT_EQ(GraphicsImportExportImageFile(importer.instance, c.fileType, 0, &spec, -1), noErr);
+        FSSpec location;
+        ASSERT_EQ(toolbox::files::MakeLocationFromPath(path, location), noErr);
+        ASSERT_EQ(GraphicsImportExportImageFile(importer.instance, c.fileType, 0, &location, -1), noErr);
         const Picture back = c.decode(image_test::ReadFile(path));
         ASSERT_EQ(back.width, 9) << c.fileType;
         if (c.fileType != kQTFileTypeJPEG) {
             EXPECT_EQ(back.argb, picture.argb) << c.fileType;
         }
     }
-    FSSpec spec;
-    ASSERT_EQ(toolbox::files::MakeSpecFromPath((folder / "other").string(), spec), noErr);
-    EXPECT_EQ(GraphicsImportExportImageFile(importer.instance, MakeFourCharCode("TIFF"), 0, &spec, -1),
+    FSSpec location;
+    ASSERT_EQ(toolbox::files::MakeLocationFromPath((folder / "other").string(), location), noErr);
+    EXPECT_EQ(GraphicsImportExportImageFile(importer.instance, MakeFourCharCode("TIFF"), 0, &location, -1),
               codecUnimpErr);
     EXPECT_FALSE(std::filesystem::exists(folder / "other"));
     std::filesystem::remove_all(folder);

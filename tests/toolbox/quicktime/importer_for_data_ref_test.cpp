@@ -1,7 +1,7 @@
 // GetMovieImporterForDataRef: the first importer, in the registry's order, that reads the
 // data an alias or a pointer reference names; graphics importers only when asked for.
 #include <toolbox/components.h>
-#include <toolbox/file_specs.h>
+#include <toolbox/file_locations.h>
 #include <toolbox/graphics_importers.h>
 #include <toolbox/movies.h>
 

@@ -2,7 +2,7 @@
 // pushed by path and a WAV inside a bigger open file play to their end with their events
 // in order; a missing file is reported to the element.
 #include <toolbox/clock.h>
-#include <toolbox/file_specs.h>
+#include <toolbox/file_locations.h>
 #include <toolbox/files.h>
 #include <toolbox/sound_output.h>
 

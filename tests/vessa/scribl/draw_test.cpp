@@ -55,10 +55,10 @@ class DrawTest : public LayoutTest {
     }
 };
 
-FieldSpec redText(const std::string& text) {
-    FieldSpec spec = plain(text);
-    spec.styles[0].red = 255;
-    return spec;
+FieldPlan redText(const std::string& text) {
+    FieldPlan plan = plain(text);
+    plan.styles[0].red = 255;
+    return plan;
 }
 
 struct Probe {
@@ -158,7 +158,7 @@ TEST_F(DrawTest, UpdateBandEndingOnALinesTop) {
 // Strike-through: a line size / 3 above the baseline from the run's start to one pixel
 // before its end; a baseline shift moves the run down.
 TEST_F(DrawTest, StrikeThroughAndBaselineShift) {
-    FieldSpec struck = plain("a a");
+    FieldPlan struck = plain("a a");
     struck.styles[0].face = 8;
     setUpField(struck);
     ASSERT_EQ(format(100), 0);
@@ -169,7 +169,7 @@ TEST_F(DrawTest, StrikeThroughAndBaselineShift) {
                      {{12, 7, kBlack}, {12, 6, kWhite}, {12, 8, kWhite}, {23, 7, kBlack}, {24, 7, kWhite}});
     }
     // "b" shifted 3 down beside an unshifted "a": the line's ascent stays 12, "b" hangs lower.
-    FieldSpec shifted = plain("ab");
+    FieldPlan shifted = plain("ab");
     Style down;
     down.baselineShift = 3;
     shifted.styles.push_back(down);
@@ -205,10 +205,10 @@ TEST_F(DrawTest, CaretPhasesFollowIdleCaret) {
 // A picture run sends its item DRAW with the run's box; an item that raises leaves no lock
 // and the port as found.
 TEST_F(DrawTest, PictureItemsDrawInTheirBox) {
-    FieldSpec spec;
-    spec.text = "a*";
-    spec.blocks = {Block{0, 0, {BlockRun{0, 0}, BlockRun{1, ~1, 20, 30, 0}, BlockRun{2, 0}}}};
-    setUpField(spec);
+    FieldPlan plan;
+    plan.text = "a*";
+    plan.blocks = {Block{0, 0, {BlockRun{0, 0}, BlockRun{1, ~1, 20, 30, 0}, BlockRun{2, 0}}}};
+    setUpField(plan);
     ASSERT_EQ(format(100), 0);
     place(10, 20);
     // The recording item and its list are objects of the harness's module.

@@ -6,13 +6,13 @@ namespace scribl_test {
 namespace {
 
 // "ab\rcd": paragraph 0 "ab\r" in styles 0 then 1 from offset 1, paragraph 1 "cd" in style 0.
-FieldSpec twoParagraphs() {
-    FieldSpec spec;
-    spec.text = "ab\rcd";
-    spec.paragraphs = {Paragraph{}, Paragraph{}};
-    spec.styles = {Style{}, Style{.size = 24}, Style{.face = 1}};
-    spec.blocks = {Block{0, 0, {BlockRun{0, 0}, BlockRun{1, 1}}}, Block{3, 1, {BlockRun{3, 0}}}};
-    return spec;
+FieldPlan twoParagraphs() {
+    FieldPlan plan;
+    plan.text = "ab\rcd";
+    plan.paragraphs = {Paragraph{}, Paragraph{}};
+    plan.styles = {Style{}, Style{.size = 24}, Style{.face = 1}};
+    plan.blocks = {Block{0, 0, {BlockRun{0, 0}, BlockRun{1, 1}}}, Block{3, 1, {BlockRun{3, 0}}}};
+    return plan;
 }
 
 class EditTest : public LayoutTest {
@@ -83,17 +83,17 @@ TEST_F(EditTest, InsertionsMoveWhatBeginsAfterTheOffset) {
 }
 
 TEST_F(EditTest, RemovalsKeepBlocksAndRunsInStep) {
-    FieldSpec threeRuns = plain("abcdef");
+    FieldPlan threeRuns = plain("abcdef");
     threeRuns.styles = {Style{}, Style{.size = 24}};
     threeRuns.blocks = {Block{0, 0, {BlockRun{0, 0}, BlockRun{2, 1}, BlockRun{4, 0}}}};
-    FieldSpec threeParagraphs = plain("ab\rc\rd");
+    FieldPlan threeParagraphs = plain("ab\rc\rd");
     threeParagraphs.paragraphs = {Paragraph{}, Paragraph{}, Paragraph{}};
     threeParagraphs.styles = {Style{}, Style{.size = 24}, Style{.face = 1}};
     threeParagraphs.blocks = {Block{0, 0, {BlockRun{0, 0}}}, Block{3, 1, {BlockRun{3, 1}}},
                               Block{5, 2, {BlockRun{5, 2}}}};
     struct Case {
         const char* what;
-        FieldSpec field;
+        FieldPlan field;
         int32_t length, offset;
         std::string text;
         std::vector<Block> blocks;
@@ -154,12 +154,12 @@ TEST_F(EditTest, RemovalsKeepBlocksAndRunsInStep) {
 
 // A stored block with no text of its own keeps its last run through the empty-run pass.
 TEST_F(EditTest, AnEmptyStoredBlockKeepsItsLastRun) {
-    FieldSpec spec = plain("ab\rcd");
-    spec.paragraphs = {Paragraph{}, Paragraph{}, Paragraph{}};
-    spec.styles = {Style{}, Style{.size = 24}};
-    spec.blocks = {Block{0, 0, {BlockRun{0, 0}}}, Block{3, 1, {BlockRun{3, 0}, BlockRun{3, 1}}},
+    FieldPlan plan = plain("ab\rcd");
+    plan.paragraphs = {Paragraph{}, Paragraph{}, Paragraph{}};
+    plan.styles = {Style{}, Style{.size = 24}};
+    plan.blocks = {Block{0, 0, {BlockRun{0, 0}}}, Block{3, 1, {BlockRun{3, 0}, BlockRun{3, 1}}},
                    Block{3, 2, {BlockRun{3, 1}}}};
-    setUpField(spec);
+    setUpField(plan);
     ASSERT_EQ(remove(1, 4), 0);
     EXPECT_EQ(blocks(), hex(blockBytes({Block{0, 0, {BlockRun{0, 0}}}, Block{3, 1, {BlockRun{3, 1}}},
                                         Block{3, 2, {BlockRun{3, 1}}}},
@@ -188,7 +188,7 @@ TEST_F(EditTest, RangesOutsideTheTextAreRefusedBeforeAnyChange) {
 
 TEST_F(EditTest, GetTextAnswersTheRangeOrNone) {
     struct Case {
-        FieldSpec field;
+        FieldPlan field;
         int32_t from, to;
         const char* expected; // null: NONE
     };
@@ -243,7 +243,7 @@ TEST_F(EditTest, TextTheScriptLacksBecomesQuestionMarks) {
 
 // A field whose script has no converter refuses at once, unchanged.
 TEST_F(EditTest, AFieldWithoutAConverterRefusesAtOnce) {
-    FieldSpec symbol = plain("ab");
+    FieldPlan symbol = plain("ab");
     symbol.characterSet = 11;
     setUpField(symbol);
     std::string textBefore = text(), blocksBefore = blocks();

@@ -14,12 +14,12 @@ class HitTest : public LayoutTest {
     }
 };
 
-FieldSpec hitField() {
-    FieldSpec spec;
-    spec.text = "aM\tb*";
-    spec.paragraphs[0].tabs = {{0x10, 40}};
-    spec.blocks = {Block{0, 0, {BlockRun{0, 0}, BlockRun{4, ~1, 20, 10, 0}, BlockRun{5, 0}}}};
-    return spec;
+FieldPlan hitField() {
+    FieldPlan plan;
+    plan.text = "aM\tb*";
+    plan.paragraphs[0].tabs = {{0x10, 40}};
+    plan.blocks = {Block{0, 0, {BlockRun{0, 0}, BlockRun{4, ~1, 20, 10, 0}, BlockRun{5, 0}}}};
+    return plan;
 }
 
 TEST_F(HitTest, PointsOnTheLineTable) {
@@ -75,10 +75,10 @@ TEST_F(HitTest, OnlyTheTerminatorGivesTheTextLengthInCaretMode) {
 
 // Steps never stop between the bytes of a double-byte character and pass a picture whole.
 TEST_F(HitTest, NextAndPreviousOffsets) {
-    FieldSpec spec = japanese("\x88\x9F"
+    FieldPlan plan = japanese("\x88\x9F"
                               "a*b");
-    spec.blocks = {Block{0, 0, {BlockRun{0, 0}, BlockRun{3, ~1, 10, 10, 0}, BlockRun{4, 0}}}};
-    setUpField(spec);
+    plan.blocks = {Block{0, 0, {BlockRun{0, 0}, BlockRun{3, ~1, 10, 10, 0}, BlockRun{4, 0}}}};
+    setUpField(plan);
     ASSERT_EQ(format(200), 0);
     struct Case {
         uint16_t message;

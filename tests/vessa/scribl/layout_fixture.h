@@ -183,7 +183,7 @@ inline std::string records(std::initializer_list<std::string> parts) {
 }
 
 // A field's text, paragraphs, styles and blocks.
-struct FieldSpec {
+struct FieldPlan {
     std::string text; // without the NUL the buffer ends with
     std::vector<Paragraph> paragraphs{Paragraph{}};
     std::vector<Style> styles{Style{}};
@@ -193,21 +193,21 @@ struct FieldSpec {
 };
 
 // Plain text in one paragraph and one style.
-inline FieldSpec plain(std::string text, Paragraph paragraph = {}) {
-    FieldSpec spec;
-    spec.text = std::move(text);
-    spec.paragraphs = {paragraph};
-    return spec;
+inline FieldPlan plain(std::string text, Paragraph paragraph = {}) {
+    FieldPlan plan;
+    plan.text = std::move(text);
+    plan.paragraphs = {paragraph};
+    return plan;
 }
-inline FieldSpec japanese(std::string text) {
-    FieldSpec spec = plain(std::move(text));
-    spec.characterSet = 1;
-    return spec;
+inline FieldPlan japanese(std::string text) {
+    FieldPlan plan = plain(std::move(text));
+    plan.characterSet = 1;
+    return plan;
 }
-inline FieldSpec noBlocks(std::string text) {
-    FieldSpec spec = plain(std::move(text));
-    spec.sentinelOnly = true;
-    return spec;
+inline FieldPlan noBlocks(std::string text) {
+    FieldPlan plan = plain(std::move(text));
+    plan.sentinelOnly = true;
+    return plan;
 }
 
 class LayoutTest : public ScriblTest {
@@ -251,18 +251,18 @@ class LayoutTest : public ScriblTest {
         }
         return roots[kScratch];
     }
-    // Gives the field the spec's buffers and character set.
-    void setUpField(const FieldSpec& spec) {
-        std::vector<uint8_t> text(spec.text.begin(), spec.text.end());
+    // Gives the field the plan's buffers and character set.
+    void setUpField(const FieldPlan& plan) {
+        std::vector<uint8_t> text(plan.text.begin(), plan.text.end());
         text.push_back(0);
-        auto length = static_cast<int32_t>(spec.text.size());
-        std::vector<Block> blocks = spec.blocks;
-        if (blocks.empty() && !spec.sentinelOnly) blocks.push_back(Block{0, 0, {BlockRun{0, 0}}});
+        auto length = static_cast<int32_t>(plan.text.size());
+        std::vector<Block> blocks = plan.blocks;
+        if (blocks.empty() && !plan.sentinelOnly) blocks.push_back(Block{0, 0, {BlockRun{0, 0}}});
         setField(roots[kField], S::Q_TEXTBUFFER, bufferWith(text));
-        setField(roots[kField], S::Q_PARAGRAPHBUFFER, bufferWith(paragraphBytes(spec.paragraphs)));
-        setField(roots[kField], S::Q_STYLEBUFFER, bufferWith(styleBytes(spec.styles)));
+        setField(roots[kField], S::Q_PARAGRAPHBUFFER, bufferWith(paragraphBytes(plan.paragraphs)));
+        setField(roots[kField], S::Q_STYLEBUFFER, bufferWith(styleBytes(plan.styles)));
         setField(roots[kField], S::Q_BLOCKBUFFER, bufferWith(blockBytes(blocks, length)));
-        setField(roots[kField], S::Q_CHARACTERSET, makeInteger(spec.characterSet));
+        setField(roots[kField], S::Q_CHARACTERSET, makeInteger(plan.characterSet));
     }
     // FORMATTEXT; answers the code raised.
     int32_t format(int32_t width, int32_t pageHeight = 0) {

@@ -13,7 +13,7 @@ const std::string kLine16 = "00 0C 00 04 02"; // ascent 12, descent 4, leading 2
 
 struct LayoutCase {
     const char* name;
-    FieldSpec spec;
+    FieldPlan plan;
     int32_t width;
     int32_t pageHeight;
     std::string expected;
@@ -40,11 +40,11 @@ Paragraph spaced(int8_t spacing) {
 }
 
 // "a", a picture of 20 × 30 with code, and the NUL.
-FieldSpec pictureField(int16_t code) {
-    FieldSpec spec;
-    spec.text = "a*";
-    spec.blocks = {Block{0, 0, {BlockRun{0, 0}, BlockRun{1, ~1, 20, 30, code}, BlockRun{2, 0}}}};
-    return spec;
+FieldPlan pictureField(int16_t code) {
+    FieldPlan plan;
+    plan.text = "a*";
+    plan.blocks = {Block{0, 0, {BlockRun{0, 0}, BlockRun{1, ~1, 20, 30, code}, BlockRun{2, 0}}}};
+    return plan;
 }
 
 std::string pictureLine(int ascent, int descent, int top, int code) {
@@ -54,10 +54,10 @@ std::string pictureLine(int ascent, int descent, int top, int code) {
 }
 
 // "a" and a lead byte in one block, the NUL in the next.
-FieldSpec loneLeadByte() {
-    FieldSpec spec = japanese("a\x88");
-    spec.blocks = {Block{0, 0, {BlockRun{0, 0}}}, Block{2, 0, {BlockRun{2, 0}}}};
-    return spec;
+FieldPlan loneLeadByte() {
+    FieldPlan plan = japanese("a\x88");
+    plan.blocks = {Block{0, 0, {BlockRun{0, 0}}}, Block{2, 0, {BlockRun{2, 0}}}};
+    return plan;
 }
 
 std::vector<LayoutCase> layoutCases() {
@@ -132,7 +132,7 @@ std::vector<LayoutCase> layoutCases() {
 TEST_F(LayoutTest, LineBuffersOfTheCases) {
     for (const LayoutCase& test : layoutCases()) {
         SCOPED_TRACE(test.name);
-        setUpField(test.spec);
+        setUpField(test.plan);
         ASSERT_EQ(format(test.width, test.pageHeight), 0);
         EXPECT_EQ(lineBuffer(), test.expected);
         EXPECT_EQ(integerField(S::Q_DATAHEIGHT), test.height);
@@ -142,9 +142,9 @@ TEST_F(LayoutTest, LineBuffersOfTheCases) {
 
 // DATAWIDTH is the width asked for, or the right edge of a wider line.
 TEST_F(LayoutTest, DataWidthCoversTheWidestLine) {
-    FieldSpec spec = plain("M");
-    spec.paragraphs[0].leftIndent = 30;
-    setUpField(spec);
+    FieldPlan plan = plain("M");
+    plan.paragraphs[0].leftIndent = 30;
+    setUpField(plan);
     ASSERT_EQ(format(100), 0);
     EXPECT_EQ(integerField(S::Q_DATAWIDTH), 100);
     ASSERT_EQ(format(20), 0);
@@ -153,10 +153,10 @@ TEST_F(LayoutTest, DataWidthCoversTheWidestLine) {
 
 // The port is left as found: font, face, size, extras, colour, and the current world.
 TEST_F(LayoutTest, FormatTextLeavesThePortAsFound) {
-    FieldSpec spec = plain("a b");
-    spec.styles[0].extraSpacing = 150;
-    spec.styles[0].red = 200;
-    setUpField(spec);
+    FieldPlan plan = plain("a b");
+    plan.styles[0].extraSpacing = 150;
+    plan.styles[0].red = 200;
+    setUpField(plan);
     TextWorld port(40, 40);
     TextFont(kFontTimes);
     TextSize(9);

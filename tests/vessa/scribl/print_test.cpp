@@ -56,20 +56,20 @@ class PrintTest : public LayoutTest {
 
 // Two lines of pictures (code 0: bottom on the baseline; the style's descent and leading
 // add 6 below): the first firstHeight + 6 high, the second secondHeight + 6.
-FieldSpec twoPictureLines(int16_t firstHeight, int16_t secondHeight) {
-    FieldSpec spec;
-    spec.text = "*\r*";
-    spec.paragraphs = {Paragraph{}, Paragraph{}};
-    spec.blocks = {Block{0, 0, {BlockRun{0, ~1, 30, firstHeight, 0}, BlockRun{1, 0}}},
+FieldPlan twoPictureLines(int16_t firstHeight, int16_t secondHeight) {
+    FieldPlan plan;
+    plan.text = "*\r*";
+    plan.paragraphs = {Paragraph{}, Paragraph{}};
+    plan.blocks = {Block{0, 0, {BlockRun{0, ~1, 30, firstHeight, 0}, BlockRun{1, 0}}},
                    Block{2, 1, {BlockRun{2, ~2, 20, secondHeight, 0}, BlockRun{3, 0}}}};
-    return spec;
+    return plan;
 }
 
 // SETUPPRINT lays out for the page height, which moves a line that would straddle a page
 // to the next page's top: lines 40 and 250 - page height high end at 250 for both pages.
 TEST_F(PrintTest, PagesFromTheLaidOutHeight) {
     struct Case {
-        FieldSpec field;
+        FieldPlan field;
         int32_t pageHeight, dataHeight, pages;
     };
     const Case cases[] = {

@@ -131,16 +131,16 @@ std::vector<ByteAttributes> renumbered(std::vector<ByteAttributes> bytes) {
     return bytes;
 }
 
-FieldSpec startingField(int32_t characterSet) {
-    FieldSpec spec;
-    spec.text = characterSet == 1 ? "ab\r\x93\xFA\x96\x7B\rcd ef" : "ab\rcd\ref gh";
-    spec.characterSet = characterSet;
-    spec.paragraphs = {Paragraph{}, Paragraph{}, Paragraph{}};
-    spec.styles = {Style{}, Style{.size = 24}, Style{.face = 1}};
+FieldPlan startingField(int32_t characterSet) {
+    FieldPlan plan;
+    plan.text = characterSet == 1 ? "ab\r\x93\xFA\x96\x7B\rcd ef" : "ab\rcd\ref gh";
+    plan.characterSet = characterSet;
+    plan.paragraphs = {Paragraph{}, Paragraph{}, Paragraph{}};
+    plan.styles = {Style{}, Style{.size = 24}, Style{.face = 1}};
     int32_t second = characterSet == 1 ? 8 : 6;
-    spec.blocks = {Block{0, 0, {BlockRun{0, 0}, BlockRun{1, 1}}}, Block{3, 1, {BlockRun{3, 2}}},
+    plan.blocks = {Block{0, 0, {BlockRun{0, 0}, BlockRun{1, 1}}}, Block{3, 1, {BlockRun{3, 2}}},
                    Block{second, 2, {BlockRun{second, 0}, BlockRun{second + 2, 1}}}};
-    return spec;
+    return plan;
 }
 
 TEST_F(RandomEditTest, SeededEditsKeepTheBlocksInStepWithTheModel) {
@@ -148,10 +148,10 @@ TEST_F(RandomEditTest, SeededEditsKeepTheBlocksInStepWithTheModel) {
     for (bool handles : {false, true}) {
         for (int32_t characterSet : {0, 1}) {
             SCOPED_TRACE(testing::Message() << (handles ? "handles" : "vectors") << ", set " << characterSet);
-            FieldSpec spec = startingField(characterSet);
-            setUpField(spec);
+            FieldPlan plan = startingField(characterSet);
+            setUpField(plan);
             if (handles) useHandleBuffers();
-            auto length = static_cast<int32_t>(spec.text.size());
+            auto length = static_cast<int32_t>(plan.text.size());
             std::vector<ByteAttributes> model = attributesFromBlocks(length);
             std::mt19937 random(20261217u + uint32_t(characterSet) + (handles ? 7u : 0u));
             for (int step = 0; step < 40; ++step) {

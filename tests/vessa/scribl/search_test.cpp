@@ -29,7 +29,7 @@ constexpr bool kCase = true, kNoCase = false, kForward = true, kBackward = false
 TEST_F(SearchTest, SearchTable) {
     struct Case {
         const char* what;
-        FieldSpec field;
+        FieldPlan field;
         std::string needle;
         int32_t from, to;
         bool caseSensitive, forward;
@@ -101,7 +101,7 @@ TEST_F(SearchTest, BadArgumentsRaise) {
     EXPECT_EQ(send(S::Q_SEARCH, roots[kField],
                    {roots[kScratch], makeInteger(0), makeInteger(3), makeInteger(1), qel::makeBoolean(true)}),
               qel::kRuntimeFailure);
-    FieldSpec symbol = plain("abc");
+    FieldPlan symbol = plain("abc");
     symbol.characterSet = 11;
     setUpField(symbol);
     search(S::Q_SEARCHCHARACTERS, "a", 0, 3, kCase, kForward, &code);

@@ -20,17 +20,17 @@ class SelectTest : public LayoutTest {
     }
 };
 
-FieldSpec withTab() {
-    FieldSpec spec = plain("a\tb");
-    spec.paragraphs[0].defaultTab = {0x10, 36};
-    return spec;
+FieldPlan withTab() {
+    FieldPlan plan = plain("a\tb");
+    plan.paragraphs[0].defaultTab = {0x10, 36};
+    return plan;
 }
 
 TEST_F(SelectTest, SelectionTable) {
     using Fields = std::vector<int32_t>;
     struct Case {
         const char* what;
-        FieldSpec field;
+        FieldPlan field;
         int32_t start, stop;
         Fields expected; // start, stop, left, top, right, bottom
     };

@@ -108,9 +108,9 @@ class StageText : public LayoutTest {
         // Red text in a centred paragraph: the lines start at different lefts.
         Paragraph centred;
         centred.alignment = 0x30;
-        FieldSpec spec = plain(text, centred);
-        spec.styles[0].red = 255;
-        setUpField(spec);
+        FieldPlan plan = plain(text, centred);
+        plan.styles[0].red = 255;
+        setUpField(plan);
         ASSERT_EQ(format(100), 0);
         lines = linesOf(bufferData(&roots[kField], S::Q_LINEBUFFER));
         ASSERT_EQ(lines.size(), 2u);

@@ -180,7 +180,7 @@ TOOLBOX_API OSErr FSCloseIterator(FSIterator iterator);
 TOOLBOX_API OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects,
                                        ItemCount* actualObjects, Boolean* containerChanged,
                                        FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfos,
-                                       FSRef* refs, void* specs, HFSUniStr255* names);
+                                       FSRef* refs, void* locations, HFSUniStr255* names);
 
 // ---- Alias files ----
 //

@@ -29,7 +29,7 @@
 
 #include <toolbox/atom_containers.h>
 #include <toolbox/components.h>
-#include <toolbox/file_specs.h>
+#include <toolbox/file_locations.h>
 #include <toolbox/gworld.h>
 #include <toolbox/image_compression.h>
 #include <toolbox/matrices.h>
@@ -94,7 +94,7 @@ TOOLBOX_API ComponentResult GraphicsImportSetGraphicsMode(GraphicsImportComponen
 TOOLBOX_API ComponentResult GraphicsImportDraw(GraphicsImportComponent importer);
 // Writes the image to the file in the format of fileType ('PNGf', 'JPEG' at normal quality,
 // 'GIFf', 'BMPf'; any other: codecUnimpErr), replacing any file there only once the whole
-// new file is written (file_specs.h). The creator and script are accepted and not used.
+// new file is written (file_locations.h). The creator and script are accepted and not used.
 TOOLBOX_API ComponentResult GraphicsImportExportImageFile(GraphicsImportComponent importer, OSType fileType,
                                                           OSType fileCreator, const FSSpec* file,
                                                           SInt16 scriptTag);

@@ -1,6 +1,6 @@
-// File specifications: made from paths (the folder must exist), creating, deleting, and
+// File locations: made from paths (the folder must exist), creating, deleting, and
 // replacing a file's contents in one step so that a failure leaves the old file.
-#include <toolbox/file_specs.h>
+#include <toolbox/file_locations.h>
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FileSpecs : public ::testing::Test {
+class FileLocations : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "file-specs-XXXXXX").string();
+        std::string pattern = (fs::temp_directory_path() / "file-locations-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = fs::canonical(pattern);
     }
@@ -49,13 +49,13 @@ class FileSpecs : public ::testing::Test {
     fs::path folder;
 };
 
-TEST_F(FileSpecs, PathsNameAFolderAndAnItem) {
+TEST_F(FileLocations, PathsNameAFolderAndAnItem) {
     fs::create_directory(folder / "sub");
     std::ofstream(at("sub/file")) << "x";
     struct Case {
         std::string path;
         OSErr status;
-        std::string named; // the spec's path, relative to the folder
+        std::string named; // the location's path, relative to the folder
         bool exists;
     };
     const Case cases[] = {
@@ -69,21 +69,21 @@ TEST_F(FileSpecs, PathsNameAFolderAndAnItem) {
         {"", bdNamErr, "", false},
     };
     for (const Case& c : cases) {
-        FSSpec spec;
+        FSSpec location;
         bool exists = !c.exists;
-        ASSERT_EQ(toolbox::files::MakeSpecFromPath(c.path, spec, &exists), c.status) << c.path;
+        ASSERT_EQ(toolbox::files::MakeLocationFromPath(c.path, location, &exists), c.status) << c.path;
         if (c.status != noErr) continue;
         std::string path;
-        ASSERT_EQ(toolbox::files::PathFromSpec(spec, path), noErr);
+        ASSERT_EQ(toolbox::files::PathFromLocation(location, path), noErr);
         EXPECT_EQ(path, c.named.empty() ? folder.string() : (folder / c.named).string()) << c.path;
         EXPECT_EQ(exists, c.exists) << c.path;
     }
 }
 
-TEST_F(FileSpecs, CreateAndDeleteItems) {
+TEST_F(FileLocations, CreateAndDeleteItems) {
     FSSpec file, sub;
-    ASSERT_EQ(toolbox::files::MakeSpecFromPath(at("file"), file), noErr);
-    ASSERT_EQ(toolbox::files::MakeSpecFromPath(at("sub"), sub), noErr);
+    ASSERT_EQ(toolbox::files::MakeLocationFromPath(at("file"), file), noErr);
+    ASSERT_EQ(toolbox::files::MakeLocationFromPath(at("sub"), sub), noErr);
     EXPECT_EQ(FSpCreate(&file, MakeFourCharCode("ogle"), 0, 0), noErr);
     EXPECT_EQ(FSpCreate(&file, 0, 0, 0), dupFNErr);
     EXPECT_EQ(fs::file_size(at("file")), 0u);
@@ -96,14 +96,14 @@ TEST_F(FileSpecs, CreateAndDeleteItems) {
     EXPECT_EQ(names(), std::vector<std::string>{});
 }
 
-TEST_F(FileSpecs, ReplacingContentsIsAllOrNothing) {
-    FSSpec spec;
-    ASSERT_EQ(toolbox::files::MakeSpecFromPath(at("picture"), spec), noErr);
+TEST_F(FileLocations, ReplacingContentsIsAllOrNothing) {
+    FSSpec location;
+    ASSERT_EQ(toolbox::files::MakeLocationFromPath(at("picture"), location), noErr);
     // A new file, then a replacement that keeps the old file's permissions.
-    ASSERT_EQ(toolbox::files::ReplaceFileContents(spec, bytes("first")), noErr);
+    ASSERT_EQ(toolbox::files::ReplaceFileContents(location, bytes("first")), noErr);
     EXPECT_EQ(contents(at("picture")), "first");
     chmod(at("picture").c_str(), 0640);
-    ASSERT_EQ(toolbox::files::ReplaceFileContents(spec, bytes("second, longer")), noErr);
+    ASSERT_EQ(toolbox::files::ReplaceFileContents(location, bytes("second, longer")), noErr);
     EXPECT_EQ(contents(at("picture")), "second, longer");
     struct stat status {};
     stat(at("picture").c_str(), &status);
@@ -114,7 +114,7 @@ TEST_F(FileSpecs, ReplacingContentsIsAllOrNothing) {
     // the old file stays, and no temporary file is left.
     fs::create_directory(folder / "sub");
     FSSpec isFolder;
-    ASSERT_EQ(toolbox::files::MakeSpecFromPath(at("sub"), isFolder), noErr);
+    ASSERT_EQ(toolbox::files::MakeLocationFromPath(at("sub"), isFolder), noErr);
     EXPECT_EQ(toolbox::files::ReplaceFileContents(isFolder, bytes("x")), notAFileErr);
 
     struct rlimit saved {};
@@ -123,7 +123,7 @@ TEST_F(FileSpecs, ReplacingContentsIsAllOrNothing) {
     small.rlim_cur = 4;
     void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const OSErr result = toolbox::files::ReplaceFileContents(spec, bytes("longer than four bytes"));
+    const OSErr result = toolbox::files::ReplaceFileContents(location, bytes("longer than four bytes"));
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, previous);
     EXPECT_EQ(result, ioErr);

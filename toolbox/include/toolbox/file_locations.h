@@ -1,12 +1,12 @@
-// File specifications: a folder and a name, for an item that may not exist yet, with the
+// File locations: a folder and a name, for an item that may not exist yet, with the
 // calls that create, delete and write the item they name.
 //
 // An FSSpec holds the FSRef of the folder (files.h: a canonical path) and the item's name
 // as UTF-8 bytes (1 to 255, no "/" or NUL, not "." or ".."). Making one from a path needs
 // the folder to exist (bdNamErr otherwise, as for a malformed name); the item itself may be
-// missing. A spec made for an existing item names it by its canonical folder and name.
+// missing. A location made for an existing item names it by its canonical folder and name.
 //
-// Writing whole files (ReplaceFileContents) never leaves a partial file at the spec: the
+// Writing whole files (ReplaceFileContents) never leaves a partial file at the location: the
 // bytes go to a new temporary file in the same folder (".<name>.XXXXXX"), which is flushed
 // to disk and then renamed over the item in one step; on any failure the temporary file is
 // removed and the item stays as it was, or absent. A replaced file keeps its permissions; a
@@ -31,31 +31,31 @@ struct FSSpec {
 using FSSpecPtr = FSSpec*;
 
 // Creates an empty file; dupFNErr when an item of that name exists.
-TOOLBOX_API OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SInt16 scriptTag);
+TOOLBOX_API OSErr FSpCreate(const FSSpec* location, OSType creator, OSType fileType, SInt16 scriptTag);
 // Creates a folder (mode 0777 less the umask); createdDirID receives 0 (folders have no ids
 // here).
-TOOLBOX_API OSErr FSpDirCreate(const FSSpec* spec, SInt16 scriptTag, SInt32* createdDirID);
+TOOLBOX_API OSErr FSpDirCreate(const FSSpec* location, SInt16 scriptTag, SInt32* createdDirID);
 // Deletes a file or an empty folder (a symbolic link is deleted, not followed).
-TOOLBOX_API OSErr FSpDelete(const FSSpec* spec);
+TOOLBOX_API OSErr FSpDelete(const FSSpec* location);
 
-// FSGetCatalogInfo with the item's file specification as well: fsSpec, when given,
-// receives the spec of the referenced item (its canonical folder and name). The name as
+// FSGetCatalogInfo with the item's file location as well: fileLocation, when given,
+// receives the location of the referenced item (its canonical folder and name). The name as
 // UTF-16 is not offered: outName must be null (paramErr otherwise).
 TOOLBOX_API OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfo,
-                                   HFSUniStr255* outName, FSSpec* fsSpec, FSRef* parentRef);
+                                   HFSUniStr255* outName, FSSpec* fileLocation, FSRef* parentRef);
 // A new alias handle for the existing item target names (fnfErr when it is missing). Our
 // aliases hold absolute paths, so fromFile (relative resolution) is not used.
 TOOLBOX_API OSErr NewAlias(const FSSpec* fromFile, const FSSpec* target, AliasHandle* alias);
 
 namespace toolbox::files {
 
-// The spec of path (UTF-8): its folder must exist (bdNamErr otherwise); exists answers
+// The location of path (UTF-8): its folder must exist (bdNamErr otherwise); exists answers
 // whether the item does. A path ending in "/" names its last folder.
-TOOLBOX_API OSErr MakeSpecFromPath(std::string_view path, FSSpec& spec, bool* exists = nullptr);
-// The path a spec names: its folder's path, "/", its name.
-TOOLBOX_API OSErr PathFromSpec(const FSSpec& spec, std::string& path);
+TOOLBOX_API OSErr MakeLocationFromPath(std::string_view path, FSSpec& location, bool* exists = nullptr);
+// The path a location names: its folder's path, "/", its name.
+TOOLBOX_API OSErr PathFromLocation(const FSSpec& location, std::string& path);
 // Makes the item a file holding exactly bytes, through a temporary file renamed over it
 // (see the file comment). notAFileErr when the item is a folder.
-TOOLBOX_API OSErr ReplaceFileContents(const FSSpec& spec, std::span<const unsigned char> bytes);
+TOOLBOX_API OSErr ReplaceFileContents(const FSSpec& location, std::span<const unsigned char> bytes);
 
 } // namespace toolbox::files

@@ -1,6 +1,6 @@
-// File specifications from references (FSGetCatalogInfo with a spec) and aliases made
-// from specifications (NewAlias), resolved back to the item.
-#include <toolbox/file_specs.h>
+// File locations from references (FSGetCatalogInfo with a location) and aliases made
+// from locations (NewAlias), resolved back to the item.
+#include <toolbox/file_locations.h>
 #include <toolbox/files.h>
 
 #include <gtest/gtest.h>
@@ -15,10 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SpecAliases : public ::testing::Test {
+class LocationAliases : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "spec-aliases-XXXXXX").string();
+        std::string pattern = (fs::temp_directory_path() / "location-aliases-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = fs::canonical(pattern);
         std::ofstream(folder / "sound.aiff") << "bytes";
@@ -35,26 +35,26 @@ class SpecAliases : public ::testing::Test {
     fs::path folder;
 };
 
-TEST_F(SpecAliases, CatalogInfoGivesTheItemsSpecification) {
+TEST_F(LocationAliases, CatalogInfoGivesTheItemsLocation) {
     const FSRef item = refOf(folder / "sound.aiff");
-    FSSpec spec;
+    FSSpec location;
     FSCatalogInfo info;
-    ASSERT_EQ(FSGetCatalogInfo(&item, kFSCatInfoNodeFlags, &info, nullptr, &spec, nullptr), noErr);
+    ASSERT_EQ(FSGetCatalogInfo(&item, kFSCatInfoNodeFlags, &info, nullptr, &location, nullptr), noErr);
     EXPECT_EQ(info.nodeFlags, 0);
     std::string path;
-    ASSERT_EQ(toolbox::files::PathFromSpec(spec, path), noErr);
+    ASSERT_EQ(toolbox::files::PathFromLocation(location, path), noErr);
     EXPECT_EQ(path, (folder / "sound.aiff").string());
     // The UTF-16 name is not offered; a null reference is refused.
     HFSUniStr255 name;
-    EXPECT_EQ(FSGetCatalogInfo(&item, kFSCatInfoNone, nullptr, &name, &spec, nullptr), paramErr);
-    EXPECT_EQ(FSGetCatalogInfo(nullptr, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr), paramErr);
+    EXPECT_EQ(FSGetCatalogInfo(&item, kFSCatInfoNone, nullptr, &name, &location, nullptr), paramErr);
+    EXPECT_EQ(FSGetCatalogInfo(nullptr, kFSCatInfoNone, nullptr, nullptr, &location, nullptr), paramErr);
 }
 
-TEST_F(SpecAliases, NewAliasResolvesToTheItemAndNeedsItToExist) {
-    FSSpec spec;
-    ASSERT_EQ(toolbox::files::MakeSpecFromPath((folder / "sound.aiff").string(), spec), noErr);
+TEST_F(LocationAliases, NewAliasResolvesToTheItemAndNeedsItToExist) {
+    FSSpec location;
+    ASSERT_EQ(toolbox::files::MakeLocationFromPath((folder / "sound.aiff").string(), location), noErr);
     AliasHandle alias = nullptr;
-    ASSERT_EQ(NewAlias(nullptr, &spec, &alias), noErr);
+    ASSERT_EQ(NewAlias(nullptr, &location, &alias), noErr);
     ASSERT_NE(alias, nullptr);
     FSRef target;
     ASSERT_EQ(FSResolveAlias(nullptr, alias, &target, nullptr), noErr);
@@ -64,7 +64,7 @@ TEST_F(SpecAliases, NewAliasResolvesToTheItemAndNeedsItToExist) {
     DisposeHandle(alias);
 
     FSSpec missing;
-    ASSERT_EQ(toolbox::files::MakeSpecFromPath((folder / "gone.aiff").string(), missing), noErr);
+    ASSERT_EQ(toolbox::files::MakeLocationFromPath((folder / "gone.aiff").string(), missing), noErr);
     alias = nullptr;
     EXPECT_EQ(NewAlias(nullptr, &missing, &alias), fnfErr);
     EXPECT_EQ(alias, nullptr);

@@ -1,6 +1,6 @@
-// File specifications over paths: making them, creating and deleting what they name, and
-// replacing a file's contents in one step (see file_specs.h).
-#include <toolbox/file_specs.h>
+// File locations over paths: making them, creating and deleting what they name, and
+// replacing a file's contents in one step (see file_locations.h).
+#include <toolbox/file_locations.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,10 +24,10 @@ bool IsItemName(std::string_view name) {
            name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-// The path of the item a spec names, or an error.
-OSErr ItemPath(const FSSpec* spec, std::string& path) {
-    if (spec == nullptr) return paramErr;
-    return toolbox::files::PathFromSpec(*spec, path);
+// The path of the item a location names, or an error.
+OSErr ItemPath(const FSSpec* location, std::string& path) {
+    if (location == nullptr) return paramErr;
+    return toolbox::files::PathFromLocation(*location, path);
 }
 
 // Closes a descriptor when the scope ends.
@@ -71,26 +71,26 @@ int CreateTemporaryBeside(const std::string& path, std::string& temporary) {
 
 } // namespace
 
-OSErr FSpCreate(const FSSpec* spec, OSType, OSType, SInt16) {
+OSErr FSpCreate(const FSSpec* location, OSType, OSType, SInt16) {
     std::string path;
-    if (OSErr status = ItemPath(spec, path); status != noErr) return status;
+    if (OSErr status = ItemPath(location, path); status != noErr) return status;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return StatusOfErrno();
     ::close(fd);
     return noErr;
 }
 
-OSErr FSpDirCreate(const FSSpec* spec, SInt16, SInt32* createdDirID) {
+OSErr FSpDirCreate(const FSSpec* location, SInt16, SInt32* createdDirID) {
     std::string path;
-    if (OSErr status = ItemPath(spec, path); status != noErr) return status;
+    if (OSErr status = ItemPath(location, path); status != noErr) return status;
     if (::mkdir(path.c_str(), 0777) != 0) return StatusOfErrno();
     if (createdDirID != nullptr) *createdDirID = 0;
     return noErr;
 }
 
-OSErr FSpDelete(const FSSpec* spec) {
+OSErr FSpDelete(const FSSpec* location) {
     std::string path;
-    if (OSErr status = ItemPath(spec, path); status != noErr) return status;
+    if (OSErr status = ItemPath(location, path); status != noErr) return status;
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) return StatusOfErrno();
     const int result = S_ISDIR(status.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str());
@@ -99,7 +99,7 @@ OSErr FSpDelete(const FSSpec* spec) {
 
 namespace toolbox::files {
 
-OSErr MakeSpecFromPath(std::string_view path, FSSpec& spec, bool* exists) {
+OSErr MakeLocationFromPath(std::string_view path, FSSpec& location, bool* exists) {
     if (path.empty() || path.find('\0') != std::string_view::npos) return bdNamErr;
     // A path to an existing item: its canonical folder and name.
     FSRef item;
@@ -117,31 +117,31 @@ OSErr MakeSpecFromPath(std::string_view path, FSSpec& spec, bool* exists) {
                                                                : std::string(path.substr(0, slash));
     if (!IsItemName(name)) return bdNamErr;
     bool folderIsFolder = false;
-    if (MakeRefFromPath(folder, spec.parent, &folderIsFolder) != noErr || !folderIsFolder) return bdNamErr;
-    spec.nameLength = static_cast<UInt8>(name.size());
-    std::memset(spec.name, 0, sizeof spec.name);
-    std::memcpy(spec.name, name.data(), name.size());
+    if (MakeRefFromPath(folder, location.parent, &folderIsFolder) != noErr || !folderIsFolder) return bdNamErr;
+    location.nameLength = static_cast<UInt8>(name.size());
+    std::memset(location.name, 0, sizeof location.name);
+    std::memcpy(location.name, name.data(), name.size());
     if (exists != nullptr) {
         std::string itemPath;
         struct stat status {};
-        *exists = PathFromSpec(spec, itemPath) == noErr && ::lstat(itemPath.c_str(), &status) == 0;
+        *exists = PathFromLocation(location, itemPath) == noErr && ::lstat(itemPath.c_str(), &status) == 0;
     }
     return noErr;
 }
 
-OSErr PathFromSpec(const FSSpec& spec, std::string& path) {
-    const std::string_view name(spec.name, spec.nameLength);
+OSErr PathFromLocation(const FSSpec& location, std::string& path) {
+    const std::string_view name(location.name, location.nameLength);
     if (!IsItemName(name)) return paramErr;
     std::string folder;
-    if (OSStatus status = PathFromRef(spec.parent, folder); status != noErr)
+    if (OSStatus status = PathFromRef(location.parent, folder); status != noErr)
         return static_cast<OSErr>(status);
     path = folder == "/" ? "/" + std::string(name) : folder + "/" + std::string(name);
     return noErr;
 }
 
-OSErr ReplaceFileContents(const FSSpec& spec, std::span<const unsigned char> bytes) {
+OSErr ReplaceFileContents(const FSSpec& location, std::span<const unsigned char> bytes) {
     std::string path;
-    if (OSErr status = PathFromSpec(spec, path); status != noErr) return status;
+    if (OSErr status = PathFromLocation(location, path); status != noErr) return status;
     struct stat existing {};
     const bool replacing = ::stat(path.c_str(), &existing) == 0;
     if (replacing && S_ISDIR(existing.st_mode)) return notAFileErr;
