@@ -32,7 +32,8 @@ function(ostrel_add_test name)
 endfunction()
 
 # ostrel_add_xvfb_test(NAME SOURCES src... LIBS lib... [PACKAGES module...])
-# A GoogleTest executable run under a private X server (xvfb-run -a, one 1024x768 screen),
+# A GoogleTest executable run under a private X server (xvfb-run -a, one 1024x768 screen,
+# never reset between clients so a test can reconnect at once),
 # linked with Xlib and the pkg-config modules named, labelled display and xvfb. Without
 # xvfb-run or those modules the test is still registered and fails, so a missing
 # dependency never passes as a skip.
@@ -49,7 +50,7 @@ function(ostrel_add_xvfb_test name)
     endif()
     add_executable(${name} ${X_SOURCES})
     target_link_libraries(${name} PRIVATE ${X_LIBS} PkgConfig::${name}_X GTest::gtest GTest::gtest_main)
-    add_test(NAME ${name} COMMAND ${OSTREL_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:${name}>)
+    add_test(NAME ${name} COMMAND ${OSTREL_XVFB_RUN} -a -s "-screen 0 1024x768x24 -noreset" $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/toolbox/display/lsan_x11.supp"
         LABELS "display;xvfb")
