@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+#include "../small_world.h"
+
 namespace {
 
 // The importer under test, opened once.
@@ -19,22 +21,13 @@ ComponentInstance Importer() {
     return instance;
 }
 
-// A 24 by 16 world to draw into, made once.
-GWorldPtr World() {
-    static GWorldPtr world = [] {
-        GWorldPtr made = nullptr;
-        const Rect bounds{0, 0, 16, 24};
-        QTNewGWorld(&made, 0, &bounds, nullptr, nullptr, 0);
-        return made;
-    }();
-    return world;
-}
+using fuzz_support::SmallWorld;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     ComponentInstance importer = Importer();
-    if (importer == nullptr || World() == nullptr) std::abort();
+    if (importer == nullptr || SmallWorld() == nullptr) std::abort();
     PointerDataRefRecord record{const_cast<unsigned char*>(data), Size(size)};
     Handle reference = nullptr;
     if (PtrToHand(&record, &reference, sizeof record) != noErr) return 0;
@@ -60,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     RgnHandle clip = NewRgn();
     SetRectRgn(clip, 2, 1, 20, 15);
     const RGBColor colour{0x8000, 0x4000, 0xC000};
-    GraphicsImportSetGWorld(importer, World(), nullptr);
+    GraphicsImportSetGWorld(importer, SmallWorld(), nullptr);
     GraphicsImportSetMatrix(importer, &matrix);
     GraphicsImportSetClip(importer, clip);
     GraphicsImportSetGraphicsMode(importer, graphicsModeStraightAlphaBlend, &colour);

@@ -6,30 +6,18 @@
 
 #include <cstdlib>
 
+#include "../small_world.h"
 #include "splash/splash_picture_file.h"
 
-namespace {
-
-// A 24 by 16 world to draw into, made once.
-GWorldPtr World() {
-    static GWorldPtr world = [] {
-        GWorldPtr made = nullptr;
-        const Rect bounds{0, 0, 16, 24};
-        QTNewGWorld(&made, 0, &bounds, nullptr, nullptr, 0);
-        return made;
-    }();
-    return world;
-}
-
-} // namespace
+using fuzz_support::SmallWorld;
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
-    if (World() == nullptr) std::abort();
+    if (SmallWorld() == nullptr) std::abort();
     PicHandle picture = vessa::splash::SplashPictureFromBytes({data, size});
     if (picture == nullptr) return 0;
     Rect frame;
     if (QDGetPictureBounds(picture, &frame) != noErr || frame.right <= 0 || frame.bottom <= 0) std::abort();
-    SetGWorld(World(), nullptr);
+    SetGWorld(SmallWorld(), nullptr);
     const Rect destination{0, 0, 16, 24};
     DrawPicture(picture, &destination);
     KillPicture(picture);

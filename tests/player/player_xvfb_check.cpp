@@ -9,11 +9,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -23,6 +21,7 @@
 #include <unistd.h>
 
 #include "../toolbox/display/x_screen.h"
+#include "full_screen_copy.h"
 
 namespace {
 
@@ -114,16 +113,8 @@ TEST(PlayerOnX, ExampleProjectShowsAndQuits) {
 }
 
 TEST(PlayerOnX, FullScreenCopyShowsTheBorder) {
-    std::ifstream original(EXAMPLES_FOLDER "/Show.qp");
-    std::stringstream text;
-    text << original.rdbuf();
-    std::string copy = text.str();
-    const std::string normal = "DISPLAYMODE is -1;";
-    ASSERT_NE(copy.find(normal), std::string::npos);
-    copy.replace(copy.find(normal), normal.size(), "DISPLAYMODE is 0;");
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("ShowFull-" + std::to_string(getpid()) + ".qp");
-    std::ofstream(path) << copy;
+    const std::filesystem::path path = player_test::FullScreenCopy(EXAMPLES_FOLDER "/Show.qp", "ShowFull");
+    ASSERT_FALSE(path.empty());
     std::unique_ptr<Display, XDisplayCloser> x(XOpenDisplay(nullptr));
     ASSERT_NE(x, nullptr);
     {

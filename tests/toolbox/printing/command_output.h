@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "../../support/spawned_program.h"
+
 namespace printing_test {
 
 inline std::string CommandOutput(const std::vector<std::string>& arguments) {
@@ -18,12 +20,7 @@ inline std::string CommandOutput(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    const pid_t child = spawned_program::Spawn(arguments, &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     std::string text;
@@ -31,7 +28,7 @@ inline std::string CommandOutput(const std::vector<std::string>& arguments) {
     for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
         text.append(buffer, std::size_t(n));
     close(pipeEnds[0]);
-    if (spawned == 0) waitpid(child, nullptr, 0);
+    if (child > 0) waitpid(child, nullptr, 0);
     return text;
 }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "../../support/spawned_program.h"
+
 namespace scrap_test {
 
 // Runs arguments with input on its standard input; answers its standard output, read until
@@ -39,12 +41,8 @@ inline std::string RunPumping(const std::vector<std::string>& arguments, const s
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, in[1]);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    const pid_t child = spawned_program::Spawn(arguments, &actions);
+    int spawned = child > 0 ? 0 : -1;
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     close(in[0]);

@@ -8,8 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "../../player/full_screen_copy.h"
 #include "window_fixture.h"
 
 namespace {
@@ -122,16 +122,8 @@ TEST_F(ExampleProject, HalfwayThroughTheWipe) {
 }
 
 TEST_F(ExampleProject, FullScreenCopyShowsTheBorder) {
-    std::ifstream original(kExamples / "Show.qp");
-    std::stringstream text;
-    text << original.rdbuf();
-    std::string copy = text.str();
-    const std::string normal = "DISPLAYMODE is -1;";
-    ASSERT_NE(copy.find(normal), std::string::npos);
-    copy.replace(copy.find(normal), normal.size(), "DISPLAYMODE is 0;");
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("Show-" + std::to_string(getpid()) + ".qp");
-    std::ofstream(path) << copy;
+    const std::filesystem::path path = player_test::FullScreenCopy(kExamples / "Show.qp", "Show");
+    ASSERT_FALSE(path.empty());
     open(path);
     std::filesystem::remove(path);
     SInt16 width = 0, height = 0;
