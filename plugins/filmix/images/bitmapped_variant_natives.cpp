@@ -56,7 +56,7 @@ QEL_NATIVE(cQTBitmappedImageVariantCreate) {
         static_cast<ComponentInstance>(fqLookupHandle(machine, handle.payload, kComponentInstanceKind));
     auto mode = static_cast<SInt16>(qel::fqArgument(machine, 2, qel::kTagInteger).payload);
     answerNone(machine);
-    filmix::SavedWorld saved;
+    SavedGWorld saved;
     Rect bounds;
     Check(machine, GraphicsImportGetNaturalBounds(importer, &bounds));
     if (mode == -1) mode = static_cast<SInt16>(integerField(machine, selfOf(machine), Q_DEFAULTMODE));
@@ -88,7 +88,7 @@ QEL_NATIVE(cQTBitmappedImageVariantCreate) {
 // both the box and the offscreen described and drawn. Never raises.
 QEL_NATIVE(cQTBitmappedImageVariantBlit) {
     answerNone(machine);
-    filmix::SavedWorld saved;
+    SavedGWorld saved;
     Swallowing(machine, [&] {
         GWorldPtr destination = StageOffscreen(machine);
         SetGWorld(destination, nullptr);
@@ -125,7 +125,7 @@ QEL_NATIVE(cQTBitmappedImageVariantBlit) {
 // locked or described; the world current before is current again however it ends.
 QEL_NATIVE(cQTBitmappedImageVariantTransform) {
     answerNone(machine);
-    filmix::SavedWorld saved;
+    SavedGWorld saved;
     GWorldPtr destination = StageOffscreen(machine);
     SetGWorld(destination, nullptr);
     const SInt16 mode = ElementMode(machine);

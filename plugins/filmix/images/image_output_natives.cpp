@@ -77,7 +77,7 @@ QEL_NATIVE(cQTBitmappedImageVariantSave) {
 // through the element's clip region. Never raises; the port current at entry stays current.
 QEL_NATIVE(cQTBitmappedImageVariantPrint) {
     answerNone(machine);
-    filmix::SavedWorld saved;
+    SavedGWorld saved;
     Swallowing(machine, [&] { PrintBitmap(machine, VariantBitmap(machine), ElementClip(machine)); });
 }
 

@@ -120,7 +120,7 @@ QEL_NATIVE(cQTImageVariantCreate) {
 // Never raises: a failure draws nothing or part and leaves the error code 0.
 QEL_NATIVE(cQTImageVariantBlit) {
     answerNone(machine);
-    filmix::SavedWorld saved;
+    SavedGWorld saved;
     Swallowing(machine, [&] {
         GWorldPtr offscreen = StageOffscreen(machine);
         SetGWorld(offscreen, nullptr);
@@ -159,7 +159,7 @@ QEL_NATIVE(cQTImageVariantBlit) {
 // the error code 0, as BLIT does.
 QEL_NATIVE(cQTImageVariantTransform) {
     answerNone(machine);
-    filmix::SavedWorld saved;
+    SavedGWorld saved;
     Swallowing(machine, [&] {
         SetGWorld(StageOffscreen(machine), nullptr);
         CGrafPtr port = nullptr;

@@ -76,7 +76,7 @@ QEL_NATIVE(cQTStuffTerminateRuntime) {
 // (0, 0, width, height) in 16-bit coordinates, painted black; its pixels stay locked.
 QEL_NATIVE(cQTStuffCreateOffscreen) {
     const Rect bounds{0, 0, coordinateArgument(machine, 2), coordinateArgument(machine, 1)};
-    filmix::SavedWorld saved;
+    SavedGWorld saved;
     GWorldPtr made = nullptr;
     if (OSErr status = QTNewGWorld(&made, 0, &bounds, nullptr, GetMainDevice(), noNewDevice); status != noErr)
         fqJump(machine, status);

@@ -1,5 +1,5 @@
-// The current graphics world saved for a native's scope and made current again when the
-// scope ends, however it ends (a raise unwinds through it).
+// Graphics worlds in a native's scope: the current one saved (SavedGWorld) and a new one
+// no qel object owns yet.
 #pragma once
 
 #include <toolbox/gworld.h>
@@ -7,19 +7,6 @@
 #include <memory>
 
 namespace filmix {
-
-class SavedWorld {
-  public:
-    SavedWorld() { GetGWorld(&port_, &device_); }
-    ~SavedWorld() { SetGWorld(port_, device_); }
-    SavedWorld(const SavedWorld&) = delete;
-    SavedWorld& operator=(const SavedWorld&) = delete;
-    CGrafPtr port() const { return port_; }
-
-  private:
-    CGrafPtr port_ = nullptr;
-    GDHandle device_ = nullptr;
-};
 
 // A graphics world no qel object owns yet, disposed of unless released.
 struct WorldDisposer {

@@ -1,26 +1,10 @@
 // Layer offscreens drawn from graphics importers.
 #include "layers/layer_pictures.h"
 
+#include <toolbox/gworld.h>
 #include <toolbox/quickdraw.h>
 
 namespace stratum {
-
-namespace {
-
-// Gives the remembered port back when it leaves scope.
-class PortKeeper {
-  public:
-    PortKeeper() { GetGWorld(&port_, &device_); }
-    ~PortKeeper() { SetGWorld(port_, device_); }
-    PortKeeper(const PortKeeper&) = delete;
-    PortKeeper& operator=(const PortKeeper&) = delete;
-
-  private:
-    CGrafPtr port_ = nullptr;
-    GDHandle device_ = nullptr;
-};
-
-} // namespace
 
 bool LayerSizeAllowed(SInt64 width, SInt64 height) {
     return width > 0 && height > 0 && width <= kMaximumImageSide && height <= kMaximumImageSide &&
@@ -31,7 +15,7 @@ OSErr RenderImporterPicture(GraphicsImportComponent importer, SInt32 width, SInt
                             GWorldPtr& offscreen) {
     offscreen = nullptr;
     if (!LayerSizeAllowed(width, height)) return memFullErr;
-    PortKeeper keeper;
+    SavedGWorld keeper;
     const Rect bounds{0, 0, static_cast<SInt16>(height), static_cast<SInt16>(width)};
     GWorldPtr world = nullptr;
     if (OSErr status = QTNewGWorld(&world, argb ? k32ARGBPixelFormat : 0, &bounds, nullptr, nullptr, 0);

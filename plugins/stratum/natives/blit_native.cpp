@@ -1,6 +1,7 @@
 // BLIT: one layer drawn into the element's stage, unscaled, in the element's graphics mode
 // and through its clip region. It never raises: any failure ends the drawing silently.
 #include <toolbox/graphics_importers.h>
+#include <toolbox/gworld.h>
 #include <toolbox/image_compression.h>
 #include <toolbox/matrices.h>
 #include <toolbox/quickdraw.h>
@@ -25,19 +26,6 @@ namespace {
 
 // BLIT's arguments (1 first); the eighth and ninth are not read.
 enum BlitArgument { kElement = 1, kX, kY, kWidth, kHeight, kOffsetX, kOffsetY, kLayer = 10, kOpacity = 11 };
-
-// Gives the port current at construction back when it leaves scope.
-class PortKeeper {
-  public:
-    PortKeeper() { GetGWorld(&port_, &device_); }
-    ~PortKeeper() { SetGWorld(port_, device_); }
-    PortKeeper(const PortKeeper&) = delete;
-    PortKeeper& operator=(const PortKeeper&) = delete;
-
-  private:
-    CGrafPtr port_ = nullptr;
-    GDHandle device_ = nullptr;
-};
 
 struct RegionDisposer {
     void operator()(RgnHandle region) const { DisposeRgn(region); }
@@ -190,7 +178,7 @@ void Blit(qel::Machine* machine) {
 // BLIT(element, x, y, width, height, offsetX, offsetY, -, -, layer, opacity).
 QEL_NATIVE(cImageLayerBlit) {
     {
-        PortKeeper port;
+        SavedGWorld port;
         qel::fqProtect(
             machine, [&] { Blit(machine); }, [&](int32_t) { machine->error = 0; });
     }

@@ -156,3 +156,18 @@ TOOLBOX_API std::uint32_t PixelForColor(const RGBColor& color);
 // Writes the port's pixels as an 8-bit RGB PNG file; an OSErr-style code (paramErr, or
 // ioErr) on failure.
 TOOLBOX_API OSErr WritePortPNG(CGrafPtr port, const std::string& path);
+
+// The current graphics world and device, saved when made and made current again when it
+// leaves scope, however the scope ends (an exception or a raise unwinding through it).
+class SavedGWorld {
+  public:
+    SavedGWorld() { GetGWorld(&port_, &device_); }
+    ~SavedGWorld() { SetGWorld(port_, device_); }
+    SavedGWorld(const SavedGWorld&) = delete;
+    SavedGWorld& operator=(const SavedGWorld&) = delete;
+    CGrafPtr port() const { return port_; }
+
+  private:
+    CGrafPtr port_ = nullptr;
+    GDHandle device_ = nullptr;
+};
