@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,23 +54,20 @@ struct Send {
 class CurrentWorld {
   public:
     CurrentWorld(SInt16 width, SInt16 height) {
-        GetGWorld(&saved, &savedDevice);
         const Rect bounds{0, 0, height, width};
-        EXPECT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
-        SetGWorld(world, nullptr);
+        GWorldPtr made = nullptr;
+        EXPECT_EQ(NewGWorld(&made, 32, &bounds, nullptr, nullptr, 0), noErr);
+        world.reset(made);
+        SetGWorld(made, nullptr);
     }
-    ~CurrentWorld() {
-        SetGWorld(saved, savedDevice);
-        DisposeGWorld(world);
-    }
-    CurrentWorld(const CurrentWorld&) = delete;
-    CurrentWorld& operator=(const CurrentWorld&) = delete;
-    GWorldPtr get() const { return world; }
+    GWorldPtr get() const { return world.get(); }
 
   private:
-    GWorldPtr world = nullptr;
-    CGrafPtr saved = nullptr;
-    GDHandle savedDevice = nullptr;
+    struct WorldDisposer {
+        void operator()(GWorldPtr made) const { DisposeGWorld(made); }
+    };
+    std::unique_ptr<GrafPort, WorldDisposer> world;
+    SavedGWorld saved; // made current again before the world is disposed of
 };
 
 class NativeTest : public HarnessTest {
