@@ -34,35 +34,43 @@ struct Counts {
     int32_t rows = 0;
 };
 
-// The counting pass. Counts stay far below INT32_MAX: a cell takes at least one byte or
-// one separator, and the data handed in is at most an int32_t in size.
-Counts countTable(std::span<const uint8_t> data) {
-    Counts counts;
-    bool firstRowTyped = true;
-    int32_t cellsInRow = 0;
+// Calls onCell(text, endsRow) for each tab- or line-separated cell of the data, in order;
+// the last cell ends the last row. With restoreStored, stored CRs and tabs inside cells are
+// made real ones before their cell is passed on.
+template <typename OnCell> void forEachCell(std::span<uint8_t> data, bool restoreStored, OnCell&& onCell) {
     size_t cellStart = 0;
     size_t at = 0;
-    int32_t rows = 0;
-    while (at <= data.size()) {
-        bool atEnd = at == data.size();
-        uint8_t byte = atEnd ? 0 : data[at];
+    while (true) {
+        const bool atEnd = at == data.size();
+        const uint8_t byte = atEnd ? 0 : data[at];
         if (!atEnd && byte != kTab && !isLineEnd(byte)) {
+            if (restoreStored && byte == kStoredCarriageReturn) data[at] = kCarriageReturn;
+            if (restoreStored && byte == kStoredTab) data[at] = kTab;
             ++at;
             continue;
         }
-        ++cellsInRow;
-        if (rows == 0 && !isTypeName(data.subspan(cellStart, at - cellStart))) firstRowTyped = false;
-        size_t next = at + 1;
-        if (atEnd || isLineEnd(byte)) {
-            counts.columns = std::max(counts.columns, cellsInRow);
-            cellsInRow = 0;
-            ++rows;
-            if (atEnd) break;
-            next = afterLineEnd(data, at);
-        }
-        cellStart = next;
-        at = next;
+        onCell(std::span<const uint8_t>(data.subspan(cellStart, at - cellStart)), atEnd || isLineEnd(byte));
+        if (atEnd) return;
+        at = isLineEnd(byte) ? afterLineEnd(data, at) : at + 1;
+        cellStart = at;
     }
+}
+
+// The counting pass. Counts stay far below INT32_MAX: a cell takes at least one byte or
+// one separator, and the data handed in is at most an int32_t in size.
+Counts countTable(std::span<uint8_t> data) {
+    Counts counts;
+    bool firstRowTyped = true;
+    int32_t cellsInRow = 0;
+    int32_t rows = 0;
+    forEachCell(data, false, [&](std::span<const uint8_t> text, bool endsRow) {
+        ++cellsInRow;
+        if (rows == 0 && !isTypeName(text)) firstRowTyped = false;
+        if (!endsRow) return;
+        counts.columns = std::max(counts.columns, cellsInRow);
+        cellsInRow = 0;
+        ++rows;
+    });
     counts.typed = firstRowTyped && rows >= 2;
     counts.rows = counts.typed ? rows - 2 : rows;
     return counts;
@@ -97,18 +105,7 @@ void readTable(std::span<uint8_t> data, TableSink& sink) {
 
     int32_t column = 1;
     int32_t row = 1;
-    size_t cellStart = 0;
-    size_t at = 0;
-    while (at <= data.size()) {
-        bool atEnd = at == data.size();
-        uint8_t byte = atEnd ? 0 : data[at];
-        if (!atEnd && byte != kTab && !isLineEnd(byte)) {
-            if (byte == kStoredCarriageReturn) data[at] = kCarriageReturn;
-            if (byte == kStoredTab) data[at] = kTab;
-            ++at;
-            continue;
-        }
-        std::span<const uint8_t> text = data.subspan(cellStart, at - cellStart);
+    forEachCell(data, true, [&](std::span<const uint8_t> text, bool endsRow) {
         if (!counts.typed)
             sink.cell(text, column, row);
         else if (row == 1)
@@ -117,17 +114,13 @@ void readTable(std::span<uint8_t> data, TableSink& sink) {
             sink.name(text, column);
         else
             sink.cell(text, column, row - 2);
-        if (atEnd) break;
-        ++column;
-        size_t next = at + 1;
-        if (isLineEnd(byte)) {
+        if (endsRow) {
             ++row;
             column = 1;
-            next = afterLineEnd(data, at);
+        } else {
+            ++column;
         }
-        cellStart = next;
-        at = next;
-    }
+    });
 }
 
 } // namespace gridle
