@@ -220,7 +220,7 @@ std::string ArgumentText(Value value) {
 // The refining class the tests' elements are made of, for the build this harness loads.
 std::string ScriptPath() {
     static const std::string path = [] {
-        #ifdef OSTREL_EDITOR
+#ifdef OSTREL_EDITOR
         const std::string host = "EditVessa";
 #else
         const std::string host = "RunVessa";
@@ -294,15 +294,7 @@ void ChimeTest::SetUp() {
                   qel::fqPutField(machine, roots[1], Q_QTOFFSCREEN,
                                   qel::makeValue(qel::kTagPointer, worldId));
                   qel::fqPutField(machine, roots[1], Q_RUNNING, qel::makeBoolean(true));
-                  fqFromString(machine, ScriptPath().data(), static_cast<int32_t>(ScriptPath().size()));
-                  roots[2] = machine->accumulator;
-                  fqFromCString(machine, "ChimeTestScript!cLoggedSound");
-                  roots[3] = machine->accumulator;
-                  Value type = qel::fqSend(machine, Q_LOADCLASS, qel::fqFetch(machine, Q_OTESTHARNESS),
-                                           {roots[2], roots[3]});
-                  fqVerify(machine, qel::kTagType);
-                  fqCreateRecord(machine, qel::kernelPointer<qel::ClassRecord>(type.payload));
-                  roots[0] = machine->accumulator;
+                  roots[0] = newScripted(ScriptPath(), "ChimeTestScript!cLoggedSound", &roots[2]);
                   roots[2] = roots[3] = gqVoid;
               }),
               0);

@@ -138,19 +138,7 @@ class PluginTest : public harness::HarnessTest {
     void makeScripted(int root, const std::string& name) {
         std::string path = scriptPath();
         std::string qualified = std::string(scriptModule_) + "!" + name;
-        ASSERT_EQ(run([&] {
-                      fqFromString(machine, path.data(), static_cast<int32_t>(path.size()));
-                      scratch[0] = machine->accumulator;
-                      fqFromString(machine, qualified.data(), static_cast<int32_t>(qualified.size()));
-                      scratch[1] = machine->accumulator;
-                      Value type = qel::fqSend(machine, Q_LOADCLASS, qel::fqFetch(machine, Q_OTESTHARNESS),
-                                               {scratch[0], scratch[1]});
-                      fqVerify(machine, qel::kTagType);
-                      fqCreateRecord(machine, qel::kernelPointer<qel::ClassRecord>(type.payload));
-                      roots[root] = machine->accumulator;
-                  }),
-                  0)
-            << name;
+        ASSERT_EQ(run([&] { roots[root] = newScripted(path, qualified, scratch); }), 0) << name;
     }
     Value field(int root, uint16_t id) { return fieldIn(module_, root, id); }
     Value field(int root, Host message) { return fieldIn(HARNESS_MODULE, root, message.id); }

@@ -15,8 +15,10 @@
 
 #include "callback_frame.h"
 #include "host_stub.h"
+#include "qel/errors.h"
 #include "qel/heap.h"
 #include "qel/kernel.h"
+#include "qel/objects.h"
 #include "qel/records.h"
 #include "qel/sends.h"
 #include "qel/text.h"
@@ -58,6 +60,20 @@ class HarnessTest : public ::testing::Test {
                   0)
             << path;
         return object;
+    }
+
+    // A new instance of the class className ("Module!cClass") of the test script at file,
+    // which oTestHarness.LOADCLASS loads once (a test's classes may refine a plug-in's).
+    // Called inside run: it raises when the class cannot be had. `slots` are two rooted stack
+    // slots that hold the texts across the sends.
+    qel::Value newScripted(const std::string& file, const std::string& className, qel::Value* slots) {
+        slots[0] = string(file);
+        slots[1] = string(className);
+        qel::Value type =
+            qel::fqSend(machine, Q_LOADCLASS, qel::fqFetch(machine, Q_OTESTHARNESS), {slots[0], slots[1]});
+        fqVerify(machine, qel::kTagType);
+        fqCreateRecord(machine, qel::kernelPointer<qel::ClassRecord>(type.payload));
+        return machine->accumulator;
     }
 
     // A new STRING of text.

@@ -135,19 +135,7 @@ std::string scriptPath() {
 Value MerrowTest::makeScripted(const char* name) {
     std::string qualified = std::string("MerrowTestScript!") + name;
     Value made{};
-    EXPECT_EQ(run([&] {
-                  fqFromString(machine, scriptPath().data(), static_cast<int32_t>(scriptPath().size()));
-                  scratch[0] = machine->accumulator;
-                  fqFromString(machine, qualified.data(), static_cast<int32_t>(qualified.size()));
-                  scratch[1] = machine->accumulator;
-                  Value type = qel::fqSend(machine, Q_LOADCLASS, qel::fqFetch(machine, Q_OTESTHARNESS),
-                                           {scratch[0], scratch[1]});
-                  fqVerify(machine, qel::kTagType);
-                  fqCreateRecord(machine, qel::kernelPointer<qel::ClassRecord>(type.payload));
-                  made = machine->accumulator;
-              }),
-              0)
-        << name;
+    EXPECT_EQ(run([&] { made = newScripted(scriptPath(), qualified, scratch); }), 0) << name;
     return made;
 }
 
