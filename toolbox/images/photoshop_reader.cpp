@@ -42,41 +42,7 @@ struct Layout {
     std::vector<Layer> layers;
 };
 
-// Reads big-endian numbers in order, remembering whether anything ran past the end.
-class Cursor {
-  public:
-    explicit Cursor(Bytes bytes, std::size_t at = 0) : bytes_(bytes), at_(at) {}
-    std::size_t at() const { return at_; }
-    bool failed() const { return failed_; }
-    bool Has(std::size_t count) const {
-        return !failed_ && at_ <= bytes_.size() && bytes_.size() - at_ >= count;
-    }
-    UInt32 U32() {
-        UInt32 value = 0;
-        if (!ReadBigEndian32At(bytes_, at_, value)) failed_ = true;
-        at_ += 4;
-        return value;
-    }
-    UInt16 U16() {
-        UInt16 value = 0;
-        if (!ReadBigEndian16At(bytes_, at_, value)) failed_ = true;
-        at_ += 2;
-        return value;
-    }
-    void Skip(std::size_t count) {
-        if (!Has(count))
-            failed_ = true;
-        else
-            at_ += count;
-    }
-    // Skips a section preceded by its 32-bit length.
-    void SkipSection() { Skip(U32()); }
-
-  private:
-    Bytes bytes_;
-    std::size_t at_;
-    bool failed_ = false;
-};
+using Cursor = BigEndianCursor;
 
 // The layer records and where their channel data lie; false for anything malformed.
 bool ReadLayers(Bytes bytes, Cursor& cursor, Layout& layout) {

@@ -34,32 +34,7 @@ constexpr std::size_t kRecordFixedSize = 34; // without channel entries and extr
 constexpr std::size_t kChannelEntrySize = 6;
 constexpr unsigned char kHiddenBit = 0x02, kSetBoundaryBits = 0x38;
 
-// Reads big-endian numbers from the data without reading past it.
-struct Reader {
-    Bytes data;
-    std::size_t at = 0;
-    bool failed = false;
-
-    bool Has(std::size_t count) const { return !failed && at <= data.size() && data.size() - at >= count; }
-    UInt32 U32() {
-        UInt32 value = 0;
-        if (!ReadBigEndian32At(data, at, value)) failed = true;
-        at += 4;
-        return value;
-    }
-    UInt16 U16() {
-        UInt16 value = 0;
-        if (!ReadBigEndian16At(data, at, value)) failed = true;
-        at += 2;
-        return value;
-    }
-    void Skip(std::size_t count) {
-        if (Has(count))
-            at += count;
-        else
-            failed = true;
-    }
-};
+using Reader = BigEndianCursor;
 
 // The "luni" name among the additional layer information blocks between at and end, if any.
 void ReadUnicodeName(Bytes data, std::size_t at, std::size_t end, LayerRecord& record) {
@@ -77,7 +52,7 @@ void ReadUnicodeName(Bytes data, std::size_t at, std::size_t end, LayerRecord& r
     }
 }
 
-// Reads one layer record at reader.at into record; false when it is malformed. The reader
+// Reads one layer record at reader.at() into record; false when it is malformed. The reader
 // ends at the next record.
 bool ReadRecord(Reader& reader, LayerRecord& record, SInt64& height64) {
     if (!reader.Has(18)) return false;
@@ -87,7 +62,7 @@ bool ReadRecord(Reader& reader, LayerRecord& record, SInt64& height64) {
     const auto right = static_cast<SInt32>(reader.U32());
     const UInt16 channels = reader.U16();
     reader.Skip(std::size_t{channels} * kChannelEntrySize);
-    if (!reader.Has(16) || std::memcmp(reader.data.data() + reader.at, "8BIM", 4) != 0) return false;
+    if (!reader.Has(16) || std::memcmp(reader.data().data() + reader.at(), "8BIM", 4) != 0) return false;
     reader.Skip(4);
     record.y = top;
     record.x = left;
@@ -95,26 +70,26 @@ bool ReadRecord(Reader& reader, LayerRecord& record, SInt64& height64) {
     record.height = ClampedToInt32(height64);
     record.width = ClampedToInt32(SInt64{right} - left);
     record.blendKey = reader.U32();
-    const unsigned char* fields = reader.data.data() + reader.at;
+    const unsigned char* fields = reader.data().data() + reader.at();
     record.opacity = fields[0];
     if ((fields[2] & kHiddenBit) == 0) record.flags |= kLayerVisible;
     record.isSet = (fields[2] & kSetBoundaryBits) == kSetBoundaryBits ? 1 : 0;
     reader.Skip(4);
     const UInt32 extraLength = reader.U32();
-    const std::size_t extraStart = reader.at;
+    const std::size_t extraStart = reader.at();
     if (!reader.Has(extraLength)) return false;
     const std::size_t next = extraStart + extraLength;
     // Inside the extra data: mask data, blending ranges, the padded name, then blocks.
     reader.Skip(reader.U32());
     reader.Skip(reader.U32());
     if (!reader.Has(1)) return false;
-    const std::size_t nameLength = reader.data[reader.at];
+    const std::size_t nameLength = reader.data()[reader.at()];
     if (!reader.Has(1 + nameLength)) return false;
-    SystemTextToName(reader.data.data() + reader.at + 1, nameLength, record.name);
+    SystemTextToName(reader.data().data() + reader.at() + 1, nameLength, record.name);
     const std::size_t padded = (1 + nameLength + 3) / 4 * 4;
-    if (reader.failed) return false;
-    if (reader.at + padded <= next) ReadUnicodeName(reader.data, reader.at + padded, next, record);
-    reader.at = next;
+    if (reader.failed()) return false;
+    if (reader.at() + padded <= next) ReadUnicodeName(reader.data(), reader.at() + padded, next, record);
+    reader.MoveTo(next);
     return true;
 }
 
@@ -163,24 +138,24 @@ bool ReadRecords(Reader& reader, SInt32 records, LayerCollection& collection, bo
 
 LayerCollection* ImageLayer_ReadPSDFile(const void* data, SInt32 length, int compress, int removeInvisible) {
     if (data == nullptr || length < SInt32(kHeaderSize)) return nullptr;
-    Reader reader{Bytes(static_cast<const unsigned char*>(data), std::size_t(length))};
-    const unsigned char* bytes = reader.data.data();
+    Reader reader(Bytes(static_cast<const unsigned char*>(data), std::size_t(length)));
+    const unsigned char* bytes = reader.data().data();
     static constexpr unsigned char kZeros[6] = {};
     if (std::memcmp(bytes, "8BPS", 4) != 0 || ReadBigEndian16(bytes + kVersionOffset) != 1 ||
         std::memcmp(bytes + kReservedOffset, kZeros, 6) != 0)
         return nullptr;
     const auto height = static_cast<SInt32>(ReadBigEndian32(bytes + kHeightOffset));
     const auto width = static_cast<SInt32>(ReadBigEndian32(bytes + kWidthOffset));
-    reader.at = kHeaderSize;
+    reader.MoveTo(kHeaderSize);
     reader.Skip(reader.U32()); // colour mode data
     reader.Skip(reader.U32()); // image resources
     reader.Skip(8);            // layer and mask information length, layer information length
     const auto signedCount = static_cast<SInt16>(reader.U16());
-    if (reader.failed) return nullptr;
+    if (reader.failed()) return nullptr;
     const SInt32 records = signedCount < 0 ? -SInt32{signedCount} : signedCount;
     // Every record takes at least 34 bytes: a count the data cannot hold is refused before
     // anything is allocated for it.
-    if (std::size_t(records) * kRecordFixedSize > reader.data.size() - reader.at) return nullptr;
+    if (std::size_t(records) * kRecordFixedSize > reader.data().size() - reader.at()) return nullptr;
     CollectionPointer collection(ImageLayer_NewCollection(records));
     if (collection == nullptr) return nullptr;
     collection->documentWidth = width;

@@ -135,3 +135,44 @@ constexpr bool ReadBigEndian32At(std::span<const unsigned char> data, std::size_
     value = ReadBigEndian32(data.data() + offset);
     return true;
 }
+
+// Reads big-endian numbers in order from data, remembering whether anything ran past its
+// end (a number read past it answers 0; nothing is ever read outside the data).
+class BigEndianCursor {
+  public:
+    explicit BigEndianCursor(std::span<const unsigned char> data, std::size_t at = 0)
+        : data_(data), at_(at) {}
+    std::span<const unsigned char> data() const { return data_; }
+    std::size_t at() const { return at_; }
+    bool failed() const { return failed_; }
+    // True when count more bytes lie ahead and nothing has failed yet.
+    bool Has(std::size_t count) const {
+        return !failed_ && at_ <= data_.size() && data_.size() - at_ >= count;
+    }
+    UInt32 U32() {
+        UInt32 value = 0;
+        if (!ReadBigEndian32At(data_, at_, value)) failed_ = true;
+        at_ += 4;
+        return value;
+    }
+    UInt16 U16() {
+        UInt16 value = 0;
+        if (!ReadBigEndian16At(data_, at_, value)) failed_ = true;
+        at_ += 2;
+        return value;
+    }
+    void Skip(std::size_t count) {
+        if (Has(count))
+            at_ += count;
+        else
+            failed_ = true;
+    }
+    // Skips a section preceded by its 32-bit length.
+    void SkipSection() { Skip(U32()); }
+    void MoveTo(std::size_t at) { at_ = at; }
+
+  private:
+    std::span<const unsigned char> data_;
+    std::size_t at_;
+    bool failed_ = false;
+};
