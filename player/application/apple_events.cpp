@@ -27,15 +27,6 @@ void raiseIfFailed(qel::Machine* machine, OSStatus status) {
     if (status != noErr) fqJump(machine, status);
 }
 
-// A descriptor disposed when the scope ends, also by a raise.
-struct OwnedDesc {
-    AEDesc desc{typeNull, nullptr};
-    OwnedDesc() = default;
-    OwnedDesc(const OwnedDesc&) = delete;
-    OwnedDesc& operator=(const OwnedDesc&) = delete;
-    ~OwnedDesc() { AEDisposeDesc(&desc); }
-};
-
 // Every parameter must have been read: the missed-keyword attribute is then not found.
 void checkParameters(qel::Machine* machine, const AppleEvent* event) {
     DescType type = 0;
@@ -51,7 +42,7 @@ void checkParameters(qel::Machine* machine, const AppleEvent* event) {
 // list order.
 void sendForEachFile(qel::Machine* machine, const AppleEvent* event, uint16_t message,
                      vessa::CallbackFrame& frame) {
-    OwnedDesc list;
+    OwnedAEDesc list;
     raiseIfFailed(machine, AEGetParamDesc(event, keyDirectObject, typeAEList, &list.desc));
     checkParameters(machine, event);
     long count = 0;
@@ -141,12 +132,12 @@ OSErr HandleAEQuitApplication(const AppleEvent* event, AppleEvent*, SRefCon) {
 OSErr HandleAEDisplayUpdate(const AppleEvent* event, AppleEvent*, SRefCon) {
     return runForAppleEvent([&](vessa::CallbackFrame& frame) {
         qel::Machine* machine = frame.machine();
-        OwnedDesc displays;
+        OwnedAEDesc displays;
         raiseIfFailed(machine, AEGetParamDesc(event, keyDisplayList, typeAEList, &displays.desc));
         long count = 0;
         raiseIfFailed(machine, AECountItems(&displays.desc, &count));
         for (long index = 1; index <= count; ++index) {
-            OwnedDesc change, before, after;
+            OwnedAEDesc change, before, after;
             AEKeyword keyword = 0;
             raiseIfFailed(machine, AEGetNthDesc(&displays.desc, index, typeWildCard, &keyword, &change.desc));
             raiseIfFailed(machine, AEGetNthDesc(&change.desc, 1, typeWildCard, &keyword, &before.desc));

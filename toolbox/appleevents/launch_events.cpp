@@ -8,20 +8,10 @@ namespace toolbox::appleevents {
 
 namespace {
 
-// Disposes a descriptor when its owner goes out of scope.
-struct OwnedDesc {
-    AEDesc desc{typeNull, nullptr};
-    OwnedDesc() = default;
-    OwnedDesc(const OwnedDesc&) = delete;
-    OwnedDesc& operator=(const OwnedDesc&) = delete;
-    ~OwnedDesc() { AEDisposeDesc(&desc); }
-    AEDesc* get() { return &desc; }
-};
-
 // An event of the core class addressed to this process.
 OSErr MakeEventToSelf(AEEventID eventID, AppleEvent* event) {
     ProcessSerialNumber self{0, kCurrentProcess};
-    OwnedDesc address;
+    OwnedAEDesc address;
     if (OSErr status = AECreateDesc(typeProcessSerialNumber, &self, sizeof self, address.get());
         status != noErr)
         return status;
@@ -31,7 +21,7 @@ OSErr MakeEventToSelf(AEEventID eventID, AppleEvent* event) {
 
 // A record of one display's rectangle and flags.
 OSErr PutDisplayState(AEDescList* list, const DisplayState& state) {
-    OwnedDesc record;
+    OwnedAEDesc record;
     if (OSErr status = AECreateList(nullptr, 0, true, record.get()); status != noErr) return status;
     SInt16 flags = state.mainScreen ? kDeviceFlagMainScreen : 0;
     if (OSErr status =
@@ -57,7 +47,7 @@ OSErr MakeLaunchEvent(std::span<const std::string> paths, AppleEvent* event,
                       std::vector<RefusedPath>* refused) {
     if (event == nullptr) return paramErr;
     AEInitializeDesc(event);
-    OwnedDesc documents;
+    OwnedAEDesc documents;
     if (OSErr status = AECreateList(nullptr, 0, false, documents.get()); status != noErr) return status;
     long count = 0;
     for (const std::string& path : paths) {
@@ -85,10 +75,10 @@ OSErr MakeQuitEvent(AppleEvent* event) {
 OSErr MakeDisplayConfigurationEvent(std::span<const DisplayChange> changes, AppleEvent* event) {
     if (event == nullptr) return paramErr;
     AEInitializeDesc(event);
-    OwnedDesc displays;
+    OwnedAEDesc displays;
     if (OSErr status = AECreateList(nullptr, 0, false, displays.get()); status != noErr) return status;
     for (const DisplayChange& change : changes) {
-        OwnedDesc pair;
+        OwnedAEDesc pair;
         if (OSErr status = AECreateList(nullptr, 0, false, pair.get()); status != noErr) return status;
         if (OSErr status = PutDisplayState(pair.get(), change.before); status != noErr) return status;
         if (OSErr status = PutDisplayState(pair.get(), change.after); status != noErr) return status;
