@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "send_arguments.h"
 #include "qel/handles.h"
 #include "qel/heap.h"
 #include "qel/objects.h"
@@ -28,22 +29,18 @@ namespace plugin_test {
 using qel::Value;
 
 // One argument: a root's object, a text made into a STRING at send time, or a value.
-struct Arg {
-    int root = -1;
-    std::optional<std::string> text;
-    Value value{};
-};
+using Arg = harness::SendArgument;
 inline Arg rooted(int root) {
-    return Arg{root, std::nullopt, gqVoid};
+    return harness::rootArgument(root);
 }
 inline Arg text(std::string bytes) {
-    return Arg{-1, std::move(bytes), gqVoid};
+    return harness::textArgument(std::move(bytes));
 }
 inline Arg integer(int32_t n) {
-    return Arg{-1, std::nullopt, qel::makeInteger(n)};
+    return harness::valueArgument(qel::makeInteger(n));
 }
 inline Arg value(Value v) {
-    return Arg{-1, std::nullopt, v};
+    return harness::valueArgument(v);
 }
 
 // A message of the harness's own module (its constants resolve in the host's frame, not
@@ -189,26 +186,7 @@ class PluginTest : public harness::HarnessTest {
 
   private:
     std::vector<Value> materialize(const std::vector<Arg>& arguments) {
-        int next = 0;
-        std::vector<int> slotOf;
-        for (const Arg& argument : arguments) {
-            if (!argument.text) {
-                slotOf.push_back(-1);
-                continue;
-            }
-            EXPECT_LT(next, kScratch);
-            fqFromString(machine, argument.text->data(), static_cast<int32_t>(argument.text->size()));
-            scratch[next] = machine->accumulator;
-            slotOf.push_back(next++);
-        }
-        std::vector<Value> values;
-        for (size_t index = 0; index < arguments.size(); ++index) {
-            const Arg& argument = arguments[index];
-            values.push_back(slotOf[index] >= 0   ? scratch[slotOf[index]]
-                             : argument.root >= 0 ? roots[argument.root]
-                                                  : argument.value);
-        }
-        return values;
+        return harness::makeSendArguments(machine, arguments, scratch, kScratch, roots);
     }
     // The script, written once per run.
     std::string scriptPath() {

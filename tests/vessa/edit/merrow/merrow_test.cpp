@@ -30,25 +30,7 @@ void MerrowTest::SetUp() {
 }
 
 std::vector<Value> MerrowTest::materialize(const std::vector<Arg>& arguments) {
-    int next = 0;
-    std::vector<int> slotOf;
-    for (const Arg& argument : arguments) {
-        if (!argument.text) {
-            slotOf.push_back(-1);
-            continue;
-        }
-        EXPECT_LT(next, kScratch) << "too many texts in one send";
-        fqFromString(machine, argument.text->data(), static_cast<int32_t>(argument.text->size()));
-        scratch[next] = machine->accumulator;
-        slotOf.push_back(next++);
-    }
-    std::vector<Value> values;
-    std::size_t index = 0;
-    for (const Arg& argument : arguments) {
-        values.push_back(slotOf[index] >= 0 ? scratch[slotOf[index]] : argument.value);
-        ++index;
-    }
-    return values;
+    return harness::makeSendArguments(machine, arguments, scratch, kScratch, roots);
 }
 
 Outcome MerrowTest::send(Value receiver, uint16_t id, const std::vector<Arg>& arguments) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "send_arguments.h"
 #include "qel/heap.h"
 
 #define QEL_STUB_QUALIFIED
@@ -28,15 +29,12 @@ using qel::Value;
 std::vector<std::string>& enteredNatives();
 
 // One argument of a send: a text made into a STRING at send time, or a value.
-struct Arg {
-    std::optional<std::string> text;
-    Value value{};
-};
+using Arg = harness::SendArgument;
 inline Arg text(std::string bytes) {
-    return Arg{std::move(bytes), gqVoid};
+    return harness::textArgument(std::move(bytes));
 }
 inline Arg value(Value v) {
-    return Arg{std::nullopt, v};
+    return harness::valueArgument(v);
 }
 inline Arg integer(int32_t n) {
     return value(qel::makeInteger(n));
