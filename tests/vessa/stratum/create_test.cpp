@@ -14,9 +14,7 @@ using namespace stratum_test;
 
 class Create : public StratumTest {
   protected:
-    // The layer objects CREATE appended to the variant in roots[index], and the BOOLEANs
-    // they were appended with.
-    std::vector<Value> layers(int index) { return elementsOfArray(fieldSt(roots[index], st::Q_LAYERS)); }
+    // The BOOLEANs CREATE appended the layers of the variant in roots[index] with.
     std::vector<Value> inSet(int index) { return elementsOfArray(fieldSt(roots[index], st::Q_MEMBERSHIP)); }
     bool flag(Value layer, uint16_t id) {
         const Value value = fieldSt(layer, id);
@@ -207,18 +205,7 @@ TEST_F(Create, RegionFormsDecodeBackEqual) {
         SCOPED_TRACE(index);
         RgnHandle held = collection->records[index].region;
         ASSERT_NE(held, nullptr);
-        roots[5] = create(Q_CREGION);
-        setField(roots[5], Q_COORDINATES, fieldSt(layers(3)[std::size_t(index)], st::Q_REGION));
-        send(Q_COORDINATESTODATA, roots[5]);
-        const Value data = field(roots[5], Q_DATA);
-        ASSERT_EQ(data.tag, qel::kTagHandle);
-        RgnHandle decoded = nullptr;
-        run([&] {
-            decoded = static_cast<RgnHandle>(fqLookupHandle(machine, data.payload, vessa::kRegionKind));
-        });
-        ASSERT_NE(decoded, nullptr);
-        EXPECT_TRUE(EqualRgn(decoded, held));
-        send(Q_TERMINATEDATA, roots[5]);
+        EXPECT_TRUE(regionFieldDecodesTo(std::size_t(index), st::Q_REGION, held));
     }
 }
 

@@ -180,6 +180,26 @@ class StratumTest : public harness::PluginTest {
         });
         return collection;
     }
+
+    // The layer objects of the variant in roots[index].
+    std::vector<Value> layers(int index) { return elementsOfArray(fieldSt(roots[index], st::Q_LAYERS)); }
+    // Whether the region form in field `id` of layer `layer` of the variant in roots[3]
+    // decodes through a cRegion's COORDINATESTODATA (made in roots[5]) to `expected`.
+    ::testing::AssertionResult regionFieldDecodesTo(std::size_t layer, uint16_t id, RgnHandle expected) {
+        roots[5] = create(Q_CREGION);
+        setField(roots[5], Q_COORDINATES, fieldSt(layers(3)[layer], id));
+        send(Q_COORDINATESTODATA, roots[5]);
+        const Value data = field(roots[5], Q_DATA);
+        if (data.tag != qel::kTagHandle) return ::testing::AssertionFailure() << "DATA is not a handle";
+        RgnHandle decoded = nullptr;
+        run([&] {
+            decoded = static_cast<RgnHandle>(fqLookupHandle(machine, data.payload, vessa::kRegionKind));
+        });
+        const bool same = decoded != nullptr && EqualRgn(decoded, expected);
+        send(Q_TERMINATEDATA, roots[5]);
+        if (decoded == nullptr) return ::testing::AssertionFailure() << "DATA names no region";
+        return same ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "another region";
+    }
 };
 
 } // namespace stratum_test

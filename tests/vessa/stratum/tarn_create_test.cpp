@@ -13,7 +13,6 @@ using namespace stratum_test;
 
 class TarnCreate : public StratumTest {
   protected:
-    std::vector<Value> layers(int index) { return elementsOfArray(fieldSt(roots[index], st::Q_LAYERS)); }
     bool flag(Value layer, uint16_t id) { return fieldSt(layer, id).payload != 0; }
 };
 
@@ -69,18 +68,7 @@ TEST_F(TarnCreate, BothModesWithTheirRegions) {
         };
         for (const Form& f : {Form{1, st::Q_REGION, small}, Form{0, st::Q_BUTTONREGION, button},
                               Form{0, st::Q_TOGGLEREGION, toggle}}) {
-            roots[5] = create(Q_CREGION);
-            setField(roots[5], Q_COORDINATES, fieldSt(layers(3)[std::size_t(f.layer)], f.field));
-            send(Q_COORDINATESTODATA, roots[5]);
-            const Value data = field(roots[5], Q_DATA);
-            ASSERT_EQ(data.tag, qel::kTagHandle);
-            RgnHandle decoded = nullptr;
-            run([&] {
-                decoded = static_cast<RgnHandle>(fqLookupHandle(machine, data.payload, vessa::kRegionKind));
-            });
-            ASSERT_NE(decoded, nullptr);
-            EXPECT_TRUE(EqualRgn(decoded, f.region)) << f.field;
-            send(Q_TERMINATEDATA, roots[5]);
+            EXPECT_TRUE(regionFieldDecodesTo(std::size_t(f.layer), f.field, f.region)) << f.field;
         }
         EXPECT_EQ(fieldSt(layers(3)[0], st::Q_REGION).tag, qel::kTagNone);
     }
