@@ -8,7 +8,7 @@
 
 namespace stratum {
 
-inline constexpr OSErr kRegionTooBig = -147;
+inline constexpr OSErr kRegionTooBig = rgnOverflowErr;
 inline constexpr Size kLargestFlattenedRegion = 32767;
 
 // A new region equal to region; null when none can be made.

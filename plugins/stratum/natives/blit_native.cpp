@@ -5,9 +5,9 @@
 #include <toolbox/image_compression.h>
 #include <toolbox/matrices.h>
 #include <toolbox/quickdraw.h>
+#include <toolbox/regions.h>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 #include "drawing/layer_drawing.h"
@@ -26,11 +26,6 @@ namespace {
 
 // BLIT's arguments (1 first); the eighth and ninth are not read.
 enum BlitArgument { kElement = 1, kX, kY, kWidth, kHeight, kOffsetX, kOffsetY, kLayer = 10, kOpacity = 11 };
-
-struct RegionDisposer {
-    void operator()(RgnHandle region) const { DisposeRgn(region); }
-};
-using OwnedRegion = std::unique_ptr<RegionRecord, RegionDisposer>;
 
 // The offset of the picture's top-left pixel on the stage, when both offsets are INTEGERs
 // and not both 0.
@@ -119,8 +114,8 @@ void DrawOffscreen(qel::Machine* machine, const LayerRecord& record, GWorldPtr s
 // element's clip region within the box; without a clip region nothing is drawn.
 void DrawFromImporter(qel::Machine* machine, const LayerRecord& record, GWorldPtr stage, RgnHandle clip) {
     if (clip == nullptr) return;
-    OwnedRegion area(NewRgn());
-    if (area == nullptr) return;
+    ScopedRgn area;
+    if (area.get() == nullptr) return;
     const Rect box = vessa::rectangleArguments(machine, kX);
     RectRgn(area.get(), &box);
     SectRgn(area.get(), clip, area.get());

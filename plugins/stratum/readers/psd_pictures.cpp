@@ -8,6 +8,7 @@
 #include "layers/layer_pictures.h"
 #include "readers/importer_choice.h"
 
+#include <toolbox/gworld.h>
 #include <toolbox/image_compression.h>
 #include <toolbox/quickdraw.h>
 
@@ -208,19 +209,18 @@ OSErr ImageLayer_DrawPSDFile(LayerCollection* collection, const void* data, SInt
     DisposeHandle(reference);
     // No importer takes the file: its layers keep no pictures and no regions.
     if (importer == nullptr) return noErr;
-    CGrafPtr port = nullptr;
-    GDHandle device = nullptr;
-    GetGWorld(&port, &device);
     OSErr status = noErr;
-    for (SInt32 index = 0; index < collection->count && status == noErr; ++index) {
-        LayerRecord& record = collection->records[index];
-        if (record.isSet) continue;
-        ImageLayer_ProcessUserEvents();
-        status = DrawLayer(importer, record, compress != 0);
+    {
+        SavedGWorld saved;
+        for (SInt32 index = 0; index < collection->count && status == noErr; ++index) {
+            LayerRecord& record = collection->records[index];
+            if (record.isSet) continue;
+            ImageLayer_ProcessUserEvents();
+            status = DrawLayer(importer, record, compress != 0);
+        }
+        GraphicsImportSetGWorld(importer, nullptr, nullptr);
+        CloseComponent(importer);
     }
-    GraphicsImportSetGWorld(importer, nullptr, nullptr);
-    CloseComponent(importer);
-    SetGWorld(port, device);
     if (status != noErr) OS_DisplayErrorCodeMessage(status);
     return status;
 }
