@@ -115,15 +115,26 @@ LockedVector::~LockedVector() {
     fqUnlockVector(machine_);
 }
 
-void storeHandleField(qel::Machine* machine, uint16_t id, uint32_t kind, void* object) {
+namespace {
+
+void storeIdField(qel::Machine* machine, uint16_t id, uint32_t kind, void* object, qel::ValueTag tag) {
     uint32_t handle = fqRegisterHandle(machine, kind, object);
     qel::fqProtect(
-        machine,
-        [&] { qel::fqPutField(machine, selfOf(machine), id, qel::makeValue(qel::kTagHandle, handle)); },
+        machine, [&] { qel::fqPutField(machine, selfOf(machine), id, qel::makeValue(tag, handle)); },
         [&](int32_t code) {
             fqReleaseHandle(machine, handle, kind);
             fqJump(machine, code);
         });
+}
+
+} // namespace
+
+void storeHandleField(qel::Machine* machine, uint16_t id, uint32_t kind, void* object) {
+    storeIdField(machine, id, kind, object, qel::kTagHandle);
+}
+
+void storePointerField(qel::Machine* machine, uint16_t id, uint32_t kind, void* object) {
+    storeIdField(machine, id, kind, object, qel::kTagPointer);
 }
 
 } // namespace vessa

@@ -83,5 +83,7 @@ class LockedVector {
 // either step raises, the id is released again and the raise goes on: the object is then
 // still the caller's to dispose of, and it is self's once this returns.
 void storeHandleField(qel::Machine* machine, uint16_t id, uint32_t kind, void* object);
+// The same with the id stored as a POINTER.
+void storePointerField(qel::Machine* machine, uint16_t id, uint32_t kind, void* object);
 
 } // namespace vessa

@@ -9,6 +9,7 @@
 #include "element/element_values.h"
 #include "engine/sound_engine.h"
 #include "events/event_callbacks.h"
+#include "native_support.h"
 #include "plugin_stub.h"
 #include "qel/handles.h"
 #include "qel/native.h"
@@ -62,10 +63,8 @@ QEL_NATIVE(cSound_OpenSoundData) {
             RaiseEngineResult(machine,
                               Engine().SetOpenOptions(channel, openAtStart, closeAtStop, fillAllBuffers));
 
-            const uint32_t id = fqRegisterHandle(machine, vessa::kSoundChannelKind,
-                                                 reinterpret_cast<void*>(static_cast<intptr_t>(channel)));
-            qel::fqPutField(machine, machine->frame->slots[qel::kSlotSelf], Q_SOUNDDATA,
-                            qel::makeValue(qel::kTagPointer, id));
+            vessa::storePointerField(machine, Q_SOUNDDATA, vessa::kSoundChannelKind,
+                                     reinterpret_cast<void*>(static_cast<intptr_t>(channel)));
         },
         [&](int32_t code) {
             if (made) Engine().DeleteSoundChannel(channel);

@@ -76,7 +76,7 @@ QEL_NATIVE(cQTBitmappedImageVariantCreate) {
               GraphicsImportSetGraphicsMode(importer, mode == ditherCopy ? ditherCopy : srcCopy, nullptr));
         Check(machine, GraphicsImportDraw(importer));
     }
-    StorePointerField(machine, Q_DATA, kGraphicsWorldKind, bitmap.get());
+    vessa::storePointerField(machine, Q_DATA, kGraphicsWorldKind, bitmap.get());
     bitmap.release(); // the variant owns it now
     qel::fqPutField(machine, selfOf(machine), Q_WIDTH, qel::makeInteger(bounds.right - bounds.left));
     qel::fqPutField(machine, selfOf(machine), Q_HEIGHT, qel::makeInteger(bounds.bottom - bounds.top));

@@ -63,19 +63,6 @@ const MatrixRecord& MatrixOf(qel::Machine* machine, qel::Value pointer) {
     return *static_cast<const MatrixRecord*>(fqLookupHandle(machine, pointer.payload, vessa::kMatrixKind));
 }
 
-void StorePointerField(qel::Machine* machine, uint16_t id, uint32_t kind, void* object) {
-    const uint32_t handle = fqRegisterHandle(machine, kind, object);
-    qel::fqProtect(
-        machine,
-        [&] {
-            qel::fqPutField(machine, vessa::selfOf(machine), id, qel::makeValue(qel::kTagPointer, handle));
-        },
-        [&](int32_t code) {
-            fqReleaseHandle(machine, handle, kind);
-            fqJump(machine, code);
-        });
-}
-
 void Check(qel::Machine* machine, OSErr status) {
     if (status != noErr) fqJump(machine, status);
 }

@@ -42,10 +42,6 @@ GWorldPtr VariantBitmap(qel::Machine* machine);
 // The matrix behind a POINTER of kind kMatrixKind.
 const MatrixRecord& MatrixOf(qel::Machine* machine, qel::Value pointer);
 
-// Registers object under kind and stores its id as a POINTER in the receiver's field `id`;
-// when either step raises, the id is released again (the object is still the caller's).
-void StorePointerField(qel::Machine* machine, uint16_t id, uint32_t kind, void* object);
-
 // Raises a non-zero result as its own code.
 void Check(qel::Machine* machine, OSErr status);
 

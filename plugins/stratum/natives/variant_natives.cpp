@@ -50,15 +50,9 @@ bool ReadOptions(qel::Machine* machine) {
 // Registers the collection and stores it in the variant's DATA as a POINTER; on a raise
 // the collection is freed and the raise goes on.
 void StoreCollection(qel::Machine* machine, LayerCollection* collection) {
-    uint32_t id = 0;
     qel::fqProtect(
-        machine,
-        [&] {
-            id = fqRegisterHandle(machine, vessa::kLayerCollectionKind, collection);
-            qel::fqPutField(machine, vessa::selfOf(machine), Q_DATA, qel::makeValue(qel::kTagPointer, id));
-        },
+        machine, [&] { vessa::storePointerField(machine, Q_DATA, vessa::kLayerCollectionKind, collection); },
         [&](int32_t code) {
-            if (id != 0) fqReleaseHandle(machine, id, vessa::kLayerCollectionKind);
             ImageLayer_Collection_Free(collection);
             fqJump(machine, code);
         });
