@@ -14,6 +14,7 @@
 #include "plugin_stub.h"
 #include "qel/errors.h"
 #include "qel/native.h"
+#include "qel/native_slots.h"
 #include "qel/sends.h"
 
 using qel::Value;
@@ -22,15 +23,9 @@ namespace {
 
 constexpr int kDescriptorArgument = 5;
 
-Value* selfSlot(qel::Machine* machine) {
-    return &machine->frame->slots[qel::kSlotSelf];
-}
-
-Value* argumentSlot(qel::Machine* machine, int n) {
-    qel::Value* slots = machine->frame->slots;
-    if (qel::integerOf(slots[qel::kSlotCount]) < n) fqJump(machine, qel::kRuntimeFailure);
-    return &slots[qel::kSlotFirstArgument + n - 1];
-}
+using qel::argumentSlot;
+using qel::NativeSlots;
+using qel::selfSlot;
 
 int32_t integerAnswer(qel::Machine* machine, const Value* receiver, uint16_t id,
                       std::initializer_list<Value> arguments = {}) {
@@ -54,23 +49,6 @@ SInt16 clamp16(int64_t value) {
 Rect boxOf(int32_t left, int32_t top, int32_t width, int32_t height) {
     return Rect{clamp16(top), clamp16(left), clamp16(int64_t(top) + height), clamp16(int64_t(left) + width)};
 }
-
-// The native's own stack slots, pushed on entry and popped on the normal way out (an
-// error handler restores the stack pointer itself).
-class NativeSlots {
-  public:
-    NativeSlots(qel::Machine* machine, int32_t count) : machine_(machine), count_(count) {
-        fqOverflow(machine, -count);
-        base_ = fqUse(machine, count);
-    }
-    Value* operator[](int32_t index) const { return base_ + index; }
-    void pop() { fqUse(machine_, -count_); }
-
-  private:
-    qel::Machine* machine_;
-    int32_t count_;
-    Value* base_;
-};
 
 // The variant's shape as the descriptor and the variant tell it.
 struct ColumnShape {

@@ -14,6 +14,7 @@
 #include "qel/errors.h"
 #include "qel/handles.h"
 #include "qel/native.h"
+#include "qel/native_slots.h"
 #include "qel/sends.h"
 #include "qel/text.h"
 #include "xml/escape.h"
@@ -132,11 +133,8 @@ class HandlerSink final : public markly::XmlEventSink {
     Value* strings_;
 };
 
-// The two slots the events' STRINGs live in, popped when the parse returns.
-Value* stringSlots(qel::Machine* machine) {
-    fqOverflow(machine, -2);
-    return fqUse(machine, 2);
-}
+// The events' STRINGs live in two stack slots, popped when the parse returns.
+constexpr int kStringSlots = 2;
 
 void sendToHandler(qel::Machine* machine, uint16_t id) {
     qel::fqSend(machine, id, argumentOf(machine, 1), {selfOf(machine)});
@@ -179,7 +177,7 @@ int32_t parseFile(qel::Machine* machine, std::FILE* file, markly::XmlParse& pars
 
 // ParseFile(handler, path): INTEGER status.
 QEL_NATIVE(cXMLParseFile) {
-    Value* strings = stringSlots(machine);
+    qel::NativeSlots strings(machine, kStringSlots);
     markly::RunningParse running;
     Value buffer = qel::fqSendFor(machine, qel::kTagPointer, Q_GETBUFFER, qel::fqFetch(machine, Q_OXMLTOOL));
     int32_t chunkSize = qel::integerOf(
@@ -191,7 +189,7 @@ QEL_NATIVE(cXMLParseFile) {
     if (chunkSize < 1 || static_cast<uint32_t>(chunkSize) > length) fqJump(machine, qel::kRuntimeFailure);
 
     sendToHandler(machine, Q_INITIALIZE);
-    HandlerSink sink(machine, strings);
+    HandlerSink sink(machine, strings[0]);
     markly::XmlParse parse(sink);
     if (!parse.ok()) fqJump(machine, qel::kOutOfMemory);
     char path[kPathBufferSize];
@@ -199,14 +197,14 @@ QEL_NATIVE(cXMLParseFile) {
     OpenFile file(std::fopen(path, "r"));
     int32_t status = file ? parseFile(machine, file.get(), parse, sink, bytes, chunkSize) : kCannotOpen;
     sendToHandler(machine, Q_TERMINATE);
-    fqUse(machine, -2);
+    strings.pop();
     qel::fqAnswer(machine, qel::makeInteger(status));
 }
 
 // ParseURLBuffer(handler, buffer): INTEGER status. The bytes are copied first: a handler
 // may release the buffer they came from while the parse runs.
 QEL_NATIVE(cXMLParseURLBuffer) {
-    Value* strings = stringSlots(machine);
+    qel::NativeSlots strings(machine, kStringSlots);
     Value data = qel::fqSendFor(machine, qel::kTagPointer, Q_GETDATA, argumentOf(machine, 2));
     int32_t size =
         qel::integerOf(qel::fqSendFor(machine, qel::kTagInteger, Q_GETSIZE, argumentOf(machine, 2)));
@@ -219,7 +217,7 @@ QEL_NATIVE(cXMLParseURLBuffer) {
     if (size > 2 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) start = 3;
 
     sendToHandler(machine, Q_INITIALIZE);
-    HandlerSink sink(machine, strings);
+    HandlerSink sink(machine, strings[0]);
     markly::XmlParse parse(sink);
     if (!parse.ok()) fqJump(machine, qel::kOutOfMemory);
     collectGarbage(machine);
@@ -227,7 +225,7 @@ QEL_NATIVE(cXMLParseURLBuffer) {
     raiseParked(machine, sink);
     int32_t status = statusOf(parse, parsed);
     sendToHandler(machine, Q_TERMINATE);
-    fqUse(machine, -2);
+    strings.pop();
     qel::fqAnswer(machine, qel::makeInteger(status));
 }
 

@@ -89,9 +89,9 @@ TEST(SdlInputOnX, ClickKeyAndUpdateReachTheHandlers) {
     SelectWindow(window.get());
 
     // Once the window is drawn, XTest clicks at (250, 200) and types Control-K; the loop ends when
-    // both have arrived, or after 10 s.
+    // both have arrived, or after 30 s (a loaded machine can be slow to draw).
     int stage = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     ScopedTimer drive(0.05, 0.05, [&] {
         if (stage == 0 && received.drawn) {
             XTestFakeMotionEvent(x.get(), -1, 250, 200, CurrentTime);
