@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "column/column_geometry.h"
+#include "native_support.h"
 #include "plugin_stub.h"
 #include "qel/errors.h"
 #include "qel/native.h"
@@ -36,10 +37,9 @@ bool booleanAnswer(qel::Machine* machine, const Value* receiver, uint16_t id) {
     return qel::fqSendFor(machine, qel::kTagBoolean, id, *receiver) == gqTrue;
 }
 
+// The INTEGER field id of self.
 int32_t integerField(qel::Machine* machine, uint16_t id) {
-    Value value = qel::fqGetField(machine, *selfSlot(machine), id);
-    if (value.tag != qel::kTagInteger) fqJump(machine, qel::kRuntimeFailure);
-    return qel::integerOf(value);
+    return vessa::integerField(machine, *selfSlot(machine), id);
 }
 
 SInt16 clamp16(int64_t value) {
@@ -146,9 +146,8 @@ Highlight readHighlight(qel::Machine* machine, const Value* descriptor) {
     highlight.op = integerField(machine, Q_SELECTIONOP);
     highlight.on = highlight.start > 0 && highlight.stop > 0 && highlight.op < 100;
     if (highlight.on && highlight.op >= 0) {
-        auto component = [&](uint16_t id) { return static_cast<UInt16>(integerField(machine, id) << 8); };
-        highlight.color =
-            RGBColor{component(Q_SELECTIONRED), component(Q_SELECTIONGREEN), component(Q_SELECTIONBLUE)};
+        highlight.color = vessa::colourOfFields(machine, *selfSlot(machine), Q_SELECTIONRED, Q_SELECTIONGREEN,
+                                                Q_SELECTIONBLUE);
     }
     return highlight;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "native_support.h"
 #include "plugin_stub.h"
 #include "qel/errors.h"
 #include "qel/handles.h"
@@ -28,15 +29,8 @@ constexpr int16_t kJapaneseScript = 1; // the Mac OS script code of Shift-JIS te
 constexpr int32_t kLongestTypeText = 1023;
 constexpr int32_t kPathBufferSize = 1024;
 
-Value selfOf(qel::Machine* machine) {
-    return machine->frame->slots[qel::kSlotSelf];
-}
-
-Value argumentOf(qel::Machine* machine, int n) {
-    qel::Value* slots = machine->frame->slots;
-    if (qel::integerOf(slots[qel::kSlotCount]) < n) fqJump(machine, qel::kRuntimeFailure);
-    return slots[qel::kSlotFirstArgument + n - 1];
-}
+using vessa::selfOf;
+constexpr auto argumentOf = vessa::argumentAt;
 
 // A block from fqMalloc, returned on every way out.
 struct KernelBlock {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "native_support.h"
 #include "plugin_stub.h"
 #include "qel/errors.h"
 #include "qel/handles.h"
@@ -28,15 +29,8 @@ namespace {
 constexpr int32_t kPathBufferSize = 1024;
 constexpr int32_t kCannotOpen = 1;
 
-Value selfOf(qel::Machine* machine) {
-    return machine->frame->slots[qel::kSlotSelf];
-}
-
-Value argumentOf(qel::Machine* machine, int n) {
-    Value* slots = machine->frame->slots;
-    if (qel::integerOf(slots[qel::kSlotCount]) < n) fqJump(machine, qel::kRuntimeFailure);
-    return slots[qel::kSlotFirstArgument + n - 1];
-}
+using vessa::selfOf;
+constexpr auto argumentOf = vessa::argumentAt;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
