@@ -81,8 +81,13 @@ int32_t _TextHitRun(const RunBytes& run, Fixed extra, Fixed& remaining, bool car
 int32_t _TextHitLine(const lines::Failure& fail, const LineSources& sources, const lines::StoredLine& line,
                      int32_t x, int32_t y, bool caret) {
     std::span<const uint8_t> text = sources.text, styles = sources.styles, buffer = sources.lines;
-    Fixed remaining = static_cast<Fixed>((int64_t(x) - line.left) * 65536);
-    int32_t dy = y - (line.top + line.ascent);
+    // Stored lines come from documents: positions and widths are summed in 64 bits and
+    // kept within Fixed's range, so no value a line holds can overflow the walk.
+    auto clampedFixed = [](int64_t value) {
+        return static_cast<Fixed>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+    };
+    Fixed remaining = clampedFixed((int64_t(x) - line.left) * 65536);
+    const int64_t dy = int64_t(y) - (int64_t(line.top) + line.ascent);
     for (int index = 0; index < line.runCount; ++index) {
         lines::Run run = lines::storedRun(buffer, line, index);
         if (run.isText()) {
@@ -92,16 +97,16 @@ int32_t _TextHitLine(const lines::Failure& fail, const LineSources& sources, con
             int32_t k = _TextHitRun(bytes, run.extra, remaining, caret);
             if (remaining >= 0) continue;
             if (!caret) {
-                int32_t shifted = dy - _TextScaleY(ReadBigEndianSigned16(style + records::kBaselineShift));
+                const int64_t shifted = dy - _TextScaleY(ReadBigEndianSigned16(style + records::kBaselineShift));
                 StyleInfo info = _TextGetStyleInfo();
                 if (shifted < -info.ascent || shifted >= info.descent) return -1;
             }
             return static_cast<int32_t>(bytes.bytes - text.data()) + k;
         }
-        remaining -= run.width * 65536;
+        remaining = clampedFixed(int64_t(remaining) - int64_t(run.width) * 65536);
         if (remaining >= 0) continue;
         if (run.isPicture() && !caret) {
-            int32_t shifted = dy - run.top;
+            const int64_t shifted = dy - run.top;
             if (shifted < 0 || shifted >= run.height) return -1;
         }
         return run.offset;
