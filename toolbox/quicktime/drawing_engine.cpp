@@ -58,23 +58,17 @@ std::uint32_t CopiedAlpha(std::uint32_t source, bool keepAlpha) {
     return keepAlpha ? source >> 24 : 0xFF;
 }
 
-// One channel of an alpha mode (256 to 261 but 259).
+// One channel of a premultiplied alpha mode (257, 258 and 261; the straight ones run in
+// alpha_runs.cpp).
 std::uint32_t AlphaChannel(const ModeParameters& m, int channel, std::uint32_t s, std::uint32_t d,
                            std::uint32_t alpha) {
     const auto inverse = static_cast<std::int32_t>(255 - alpha);
     switch (m.mode) {
-    case graphicsModeStraightAlpha:
-        return (s * alpha + d * (255 - alpha) + 127) / 255;
     case graphicsModePreWhiteAlpha:
         return Clamp255(static_cast<std::int32_t>(s) +
                         RoundedDiv255(inverse * (static_cast<std::int32_t>(d) - 255)));
     case graphicsModePreBlackAlpha:
         return Clamp255(static_cast<std::int32_t>(s) + RoundedDiv255(inverse * static_cast<std::int32_t>(d)));
-    case graphicsModeStraightAlphaBlend: {
-        const std::uint64_t weighted = std::uint64_t{alpha} * m.weight[channel];
-        constexpr std::uint64_t whole = 255ull * 65535ull;
-        return static_cast<std::uint32_t>((s * weighted + d * (whole - weighted) + whole / 2) / whole);
-    }
     default: // graphicsModePreMulColorAlpha
         return Clamp255(static_cast<std::int32_t>(s) +
                         RoundedDiv255(inverse * (static_cast<std::int32_t>(d) -
@@ -144,7 +138,6 @@ void BlendRun(std::uint32_t* destination, const std::uint32_t* source, std::size
     default:
         for (std::size_t index = 0; index < count; ++index) {
             const std::uint32_t s = source[index], d = destination[index], alpha = s >> 24;
-            if (alpha == 0 && m.mode == graphicsModeStraightAlpha) continue; // nothing of s shows
             std::uint32_t result = OverAlpha(alpha, d, m.keepAlpha) << 24;
             for (int channel = 0; channel < 3; ++channel) {
                 const int shift = kShifts[channel];
