@@ -56,18 +56,9 @@ const CommandEntry* findCommand(UInt32 commandID) {
 // While a click is tracked the quit only waits (the tracking's end carries it out);
 // otherwise a forced quit sends QUIT and any other DOQUIT.
 void handleQuitCommand() {
-    if (gMouseDown) {
-        if (gQuitState != kQuitForced) gQuitState = kQuitAsked;
-        return;
-    }
-    runReportingErrors([](vessa::CallbackFrame& frame) {
-        if (gQuitState == kQuitForced) {
-            sendToApplication(frame.machine(), Q_QUIT);
-        } else {
-            gQuitState = kQuitAsked;
-            sendToApplication(frame.machine(), Q_DOQUIT);
-        }
-    });
+    if (gQuitState != kQuitForced) gQuitState = kQuitAsked;
+    if (gMouseDown) return;
+    runReportingErrors([](vessa::CallbackFrame& frame) { carryOutPendingQuit(frame.machine()); });
 }
 
 OSStatus handleCommand(EventHandlerCallRef call, EventRef event) {

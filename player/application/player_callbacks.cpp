@@ -4,6 +4,7 @@
 #include <toolbox/appleevents.h>
 
 #include "host_stub.h"
+#include "player_state.h"
 #include "qel/kernel.h"
 #include "qel/sends.h"
 
@@ -39,6 +40,13 @@ OSErr appleEventResult(int32_t code) {
 qel::Value sendToApplication(qel::Machine* machine, uint16_t id,
                              std::initializer_list<qel::Value> arguments) {
     return qel::fqSend(machine, id, qel::fqFetch(machine, Q_GAPPLICATION), arguments);
+}
+
+void carryOutPendingQuit(qel::Machine* machine) {
+    if (gQuitState == kQuitForced)
+        sendToApplication(machine, Q_QUIT);
+    else if (gQuitState == kQuitAsked)
+        sendToApplication(machine, Q_DOQUIT);
 }
 
 } // namespace player

@@ -34,4 +34,8 @@ OSErr appleEventResult(int32_t code);
 qel::Value sendToApplication(qel::Machine* machine, uint16_t id,
                              std::initializer_list<qel::Value> arguments = {});
 
+// Carries out a pending quit (gQuitState): QUIT when forced, DOQUIT when asked, nothing
+// when none is pending.
+void carryOutPendingQuit(qel::Machine* machine);
+
 } // namespace player

@@ -93,9 +93,6 @@ QEL_NATIVE(cRunWindowTrackMouse) {
             fqJump(machine, code);
         });
     gMouseDown = false;
-    if (gQuitState == kQuitForced)
-        sendToApplication(machine, Q_QUIT);
-    else if (gQuitState == kQuitAsked)
-        sendToApplication(machine, Q_DOQUIT);
+    carryOutPendingQuit(machine);
     answerNone(machine);
 }

@@ -94,10 +94,8 @@ void contentClick(WindowRef window, EventRef event) {
                   qel::makeInteger(static_cast<int32_t>(clicks))});
     if (!runWindow().trackingFailed) return;
     runWindow().trackingFailed = false;
-    if (gQuitState == kQuitForced)
-        runReportingErrors([](vessa::CallbackFrame& frame) { sendToApplication(frame.machine(), Q_QUIT); });
-    else if (gQuitState == kQuitAsked)
-        runReportingErrors([](vessa::CallbackFrame& frame) { sendToApplication(frame.machine(), Q_DOQUIT); });
+    if (gQuitState != kNoQuit)
+        runReportingErrors([](vessa::CallbackFrame& frame) { carryOutPendingQuit(frame.machine()); });
 }
 
 // Shaped mode's regions: 5 the caption, 32 and 33 the shape.
