@@ -17,10 +17,16 @@
 #include <string>
 #include <string_view>
 
+#include "qel/errors.h"
 #include "qel/machine.h"
 #include "qel/value.h"
 
 namespace vessa {
+
+// Raises a failing toolbox status as its own code.
+inline void checkStatus(qel::Machine* machine, OSStatus status) {
+    if (status != noErr) fqJump(machine, status);
+}
 
 // ---- Arguments, fields and answers ----
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host_stub.h"
+#include "native_support.h"
 #include "player_callbacks.h"
 #include "player_handlers.h"
 #include "player_state.h"
@@ -22,10 +23,6 @@ namespace player {
 namespace {
 
 constexpr UInt32 kPathLimit = 1024;
-
-void raiseIfFailed(qel::Machine* machine, OSStatus status) {
-    if (status != noErr) fqJump(machine, status);
-}
 
 // Every parameter must have been read: the missed-keyword attribute is then not found.
 void checkParameters(qel::Machine* machine, const AppleEvent* event) {
@@ -43,19 +40,19 @@ void checkParameters(qel::Machine* machine, const AppleEvent* event) {
 void sendForEachFile(qel::Machine* machine, const AppleEvent* event, uint16_t message,
                      vessa::CallbackFrame& frame) {
     OwnedAEDesc list;
-    raiseIfFailed(machine, AEGetParamDesc(event, keyDirectObject, typeAEList, &list.desc));
+    vessa::checkStatus(machine, AEGetParamDesc(event, keyDirectObject, typeAEList, &list.desc));
     checkParameters(machine, event);
     long count = 0;
-    raiseIfFailed(machine, AECountItems(&list.desc, &count));
+    vessa::checkStatus(machine, AECountItems(&list.desc, &count));
     for (long index = 1; index <= count; ++index) {
         FSRef file;
         AEKeyword keyword = 0;
         DescType type = 0;
         Size size = 0;
-        raiseIfFailed(machine,
+        vessa::checkStatus(machine,
                       AEGetNthPtr(&list.desc, index, typeFSRef, &keyword, &type, &file, sizeof file, &size));
         UInt8 path[kPathLimit];
-        raiseIfFailed(machine, FSRefMakePath(&file, path, sizeof path));
+        vessa::checkStatus(machine, FSRefMakePath(&file, path, sizeof path));
         fqFromCString(machine, reinterpret_cast<const char*>(path));
         frame.slot(0) = machine->accumulator;
         sendToApplication(machine, message, {frame.slot(0)});
@@ -69,9 +66,9 @@ Rect displayRectangle(qel::Machine* machine, const AERecord* state) {
     SInt16 flags = 0;
     DescType type = 0;
     Size size = 0;
-    raiseIfFailed(machine,
+    vessa::checkStatus(machine,
                   AEGetKeyPtr(state, keyDeviceRect, typeQDRectangle, &type, &bounds, sizeof bounds, &size));
-    raiseIfFailed(machine,
+    vessa::checkStatus(machine,
                   AEGetKeyPtr(state, keyDeviceFlags, typeSInt16, &type, &flags, sizeof flags, &size));
     if ((flags & kDeviceFlagMainScreen) != 0) bounds.top = static_cast<SInt16>(bounds.top + GetMBarHeight());
     return bounds;
@@ -133,15 +130,15 @@ OSErr HandleAEDisplayUpdate(const AppleEvent* event, AppleEvent*, SRefCon) {
     return runForAppleEvent([&](vessa::CallbackFrame& frame) {
         qel::Machine* machine = frame.machine();
         OwnedAEDesc displays;
-        raiseIfFailed(machine, AEGetParamDesc(event, keyDisplayList, typeAEList, &displays.desc));
+        vessa::checkStatus(machine, AEGetParamDesc(event, keyDisplayList, typeAEList, &displays.desc));
         long count = 0;
-        raiseIfFailed(machine, AECountItems(&displays.desc, &count));
+        vessa::checkStatus(machine, AECountItems(&displays.desc, &count));
         for (long index = 1; index <= count; ++index) {
             OwnedAEDesc change, before, after;
             AEKeyword keyword = 0;
-            raiseIfFailed(machine, AEGetNthDesc(&displays.desc, index, typeWildCard, &keyword, &change.desc));
-            raiseIfFailed(machine, AEGetNthDesc(&change.desc, 1, typeWildCard, &keyword, &before.desc));
-            raiseIfFailed(machine, AEGetNthDesc(&change.desc, 2, typeWildCard, &keyword, &after.desc));
+            vessa::checkStatus(machine, AEGetNthDesc(&displays.desc, index, typeWildCard, &keyword, &change.desc));
+            vessa::checkStatus(machine, AEGetNthDesc(&change.desc, 1, typeWildCard, &keyword, &before.desc));
+            vessa::checkStatus(machine, AEGetNthDesc(&change.desc, 2, typeWildCard, &keyword, &after.desc));
             moveWindowsBetween(machine, displayRectangle(machine, &before.desc),
                                displayRectangle(machine, &after.desc));
         }

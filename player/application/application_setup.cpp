@@ -5,6 +5,7 @@
 #include <toolbox/menus.h>
 #include <toolbox/resources.h>
 
+#include "native_support.h"
 #include "player_handlers.h"
 #include "qel/errors.h"
 #include "qel/machine.h"
@@ -21,10 +22,6 @@ constexpr SInt16 kMenuBarID = 128;
 // Menus whose last two items the player does not offer.
 constexpr MenuID kTrimmedMenus[] = {129, 130};
 
-void raiseIfFailed(qel::Machine* machine, OSStatus status) {
-    if (status != noErr) fqJump(machine, status);
-}
-
 // The five Apple Event handlers, in the application's own table.
 void installAppleEventHandlers(qel::Machine* machine) {
     const struct {
@@ -40,7 +37,7 @@ void installAppleEventHandlers(qel::Machine* machine) {
     for (const auto& entry : handlers) {
         AEEventHandlerUPP procedure = NewAEEventHandlerUPP(entry.handler);
         if (procedure == nullptr) fqJump(machine, qel::kOutOfMemory);
-        raiseIfFailed(machine, AEInstallEventHandler(kCoreEventClass, entry.id, procedure, nullptr, false));
+        vessa::checkStatus(machine, AEInstallEventHandler(kCoreEventClass, entry.id, procedure, nullptr, false));
     }
 }
 
@@ -82,13 +79,13 @@ QEL_NATIVE(cRunApplicationInitializeData) {
 
     gRunApplicationEventHandlerUPP = NewEventHandlerUPP(player::cRunApplicationEventHandler);
     if (gRunApplicationEventHandlerUPP == nullptr) fqJump(machine, qel::kOutOfMemory);
-    raiseIfFailed(machine, InstallApplicationEventHandler(
+    vessa::checkStatus(machine, InstallApplicationEventHandler(
                                gRunApplicationEventHandlerUPP, std::size(player::kApplicationEventTypes),
                                player::kApplicationEventTypes, nullptr, &gRunApplicationEventHandlerRef));
 
     gRunApplicationEventLoopTimerUPP = NewEventLoopTimerUPP(player::cRunApplicationEventLoopTimer);
     if (gRunApplicationEventLoopTimerUPP == nullptr) fqJump(machine, qel::kOutOfMemory);
-    raiseIfFailed(machine,
+    vessa::checkStatus(machine,
                   InstallEventLoopTimer(GetMainEventLoop(), 0, 1.0 / 60.0, gRunApplicationEventLoopTimerUPP,
                                         nullptr, &gRunApplicationEventLoopTimerRef));
 

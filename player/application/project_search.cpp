@@ -22,17 +22,13 @@ namespace {
 
 constexpr std::size_t kPathLimit = 1024;
 
-void raiseIfFailed(qel::Machine* machine, OSStatus status) {
-    if (status != noErr) fqJump(machine, status);
-}
-
 // Waits, without polling, for the first high-level event and dispatches it: the open
 // application or open documents handler runs inside.
 void dispatchFirstAppleEvent(qel::Machine* machine) {
     EventRecord event;
     while (!WaitNextEvent(highLevelEventMask, &event, UINT32_MAX, nullptr)) {
     }
-    raiseIfFailed(machine, AEProcessAppleEvent(&event));
+    vessa::checkStatus(machine, AEProcessAppleEvent(&event));
 }
 
 void openFile(qel::Machine* machine, const std::string& path) {
@@ -108,9 +104,9 @@ QEL_NATIVE(cRunApplicationLocateProject) {
     FSRef folder{};
     FSPathMakeRef(reinterpret_cast<const UInt8*>(folderWithSlash.c_str()), &folder, nullptr);
     FSCatalogInfo catalog;
-    raiseIfFailed(machine, FSGetCatalogInfo(&folder, kFSCatInfoVolume, &catalog, nullptr));
+    vessa::checkStatus(machine, FSGetCatalogInfo(&folder, kFSCatInfoVolume, &catalog, nullptr));
     FSVolumeInfo volume;
-    raiseIfFailed(machine,
+    vessa::checkStatus(machine,
                   FSGetVolumeInfo(catalog.volume, 0, nullptr, kFSVolInfoFSInfo, &volume, nullptr, nullptr));
 
     if (volume.filesystemID == kFSIDISO9660)

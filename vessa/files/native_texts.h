@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "native_support.h"
 #include "qel/errors.h"
 #include "qel/heap.h"
 #include "qel/sends.h"
@@ -27,11 +28,6 @@ namespace vessa {
 inline constexpr int32_t kTextBuffer = 1024;
 // UTF-16 units of a file name at most.
 inline constexpr int32_t kNameUnits = 255;
-
-// Raises a failing file system status.
-inline void checkStatus(qel::Machine* machine, OSStatus status) {
-    if (status != noErr) fqJump(machine, status);
-}
 
 // A file name in UTF-16, as the catalog calls take it.
 struct UnicodeName {
