@@ -17,6 +17,8 @@
 #include <new>
 #include <vector>
 
+#include "files/path_ancestry.h"
+
 namespace toolbox::appleevents {
 
 namespace {
@@ -37,13 +39,6 @@ std::string NameOf(const std::string& path) {
 // folder/name, with no doubled "/" after the root.
 std::string Join(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-// True when path is ancestor itself or lies inside it.
-bool IsInside(const std::string& path, const std::string& ancestor) {
-    return path == ancestor ||
-           (path.size() > ancestor.size() && path.compare(0, ancestor.size(), ancestor) == 0 &&
-            (ancestor.back() == '/' || path[ancestor.size()] == '/'));
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -186,7 +181,7 @@ OSStatus CheckFolder(const std::string& source, const std::string& folder) {
     struct stat status;
     if (stat(folder.c_str(), &status) != 0) return FromErrno();
     if (!S_ISDIR(status.st_mode)) return dirNFErr;
-    if (IsInside(folder, source)) return paramErr;
+    if (toolbox::files::IsInsideFolder(folder, source)) return paramErr;
     return noErr;
 }
 
@@ -291,7 +286,7 @@ OSStatus TrashItem(const std::string& source, std::string& trashed) {
         std::string data = DataFolder();
         if (data.empty()) return fnfErr;
         std::string trash = data + "/Trash";
-        if (IsInside(trash, source)) return paramErr;
+        if (toolbox::files::IsInsideFolder(trash, source)) return paramErr;
         for (const char* part : {"/files", "/info"})
             if (OSStatus result = MakeFolders(trash + part); result != noErr) return result;
         std::string name = NameOf(source);

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <vector>
 
+#include "files/path_ancestry.h"
+
 namespace {
 
 // statfs's magic number of ISO 9660 file systems.
@@ -25,11 +27,6 @@ std::mutex gVolumesMutex;
 std::vector<VolumeEntry> gVolumes; // reference number n is entry n - 1
 std::vector<std::pair<std::string, UInt16>> gStandIns;
 
-bool insideFolder(const std::string& path, const std::string& folder) {
-    return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-                              (folder.back() == '/' || path[folder.size()] == '/'));
-}
-
 } // namespace
 
 namespace toolbox::files {
@@ -41,7 +38,7 @@ OSStatus VolumeOfPath(const std::string& path, FSVolumeRefNum* volume) {
     // The innermost stand-in holding the path wins.
     const std::pair<std::string, UInt16>* standIn = nullptr;
     for (const auto& candidate : gStandIns)
-        if (insideFolder(path, candidate.first) &&
+        if (toolbox::files::IsInsideFolder(path, candidate.first) &&
             (standIn == nullptr || candidate.first.size() > standIn->first.size()))
             standIn = &candidate;
     for (std::size_t index = 0; index < gVolumes.size(); ++index) {
