@@ -9,9 +9,6 @@
 
 namespace scribl {
 
-// Out of memory, as the kernel raises it.
-constexpr int32_t kOutOfMemory = 12;
-
 int16_t fieldScript(qel::Machine* machine) {
     qel::Value code = qel::fqSendFor(machine, qel::kTagInteger, Q_GETCHARACTERSET, *selfSlot(machine));
     return _TextScript(qel::integerOf(code));
@@ -31,7 +28,7 @@ ScriptBytes toScriptBytes(qel::Machine* machine, qel::Value text, int16_t script
     ScriptBytes out;
     out.size = fqToScriptStringSize(machine, script);
     out.bytes.reset(static_cast<uint8_t*>(std::malloc(out.size > 0 ? size_t(out.size) : 1)));
-    if (out.bytes == nullptr) fqJump(machine, kOutOfMemory);
+    if (out.bytes == nullptr) fqJump(machine, qel::kOutOfMemory);
     machine->accumulator = text;
     fqToScriptString(machine, script, reinterpret_cast<char*>(out.bytes.get()), out.size);
     return out;
