@@ -138,9 +138,13 @@ long CSoundHandler::DoIdle() {
     if (CSoundInputHandler* input = fCurrentInput; input != nullptr) {
         Hold(input);
         input->DoClockIdleTime();
-        if (input->fOutput != nullptr && input->fOutput->State() == kOutputClosingGently) {
-            input->fOutput->GentleClose();
-            heldBack = input->fOutput->State() == kOutputClosingGently;
+        if (CSoundOutputHandler* output = input->fOutput; output != nullptr) {
+            if (output->State() == kOutputClosingGently) output->GentleClose();
+            // "finished" waits for the channel's last samples, also when the output has not
+            // begun closing yet: a host that deletes the channel on hearing it would
+            // otherwise cut off the sound's end.
+            heldBack = output->State() == kOutputClosingGently ||
+                       (fFinishedFlag.load() != 0 && output->StillSounding());
         }
         Release(input);
     }

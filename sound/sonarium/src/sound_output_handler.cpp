@@ -440,18 +440,19 @@ long CSoundOutputHandler::GentleClose() {
     if (fState < 4) return 0;
     fState = kOutputClosingGently;
     if (AtInterruptTime()) return AddTo_IdleQueue();
-    bool busy = false;
-    if (fSoundChannelOpen) {
-        SCStatus status;
-        if (const OSErr result = SndChannelStatus(&fSoundChannel, kSoundStatusLength, &status);
-            result != noErr)
-            Failed(result);
-        else
-            busy = status.scChannelBusy;
-    }
-    if (busy) return 0; // the channel's idle pass asks again
+    if (StillSounding()) return 0; // the channel's idle pass asks again
     fState = kOutputClosing;
     return Close();
+}
+
+bool CSoundOutputHandler::StillSounding() {
+    if (!fSoundChannelOpen) return false;
+    SCStatus status;
+    if (const OSErr result = SndChannelStatus(&fSoundChannel, kSoundStatusLength, &status); result != noErr) {
+        Failed(result);
+        return false;
+    }
+    return status.scChannelBusy;
 }
 
 long CSoundOutputHandler::Close() {

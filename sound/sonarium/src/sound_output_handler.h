@@ -89,6 +89,8 @@ class CSoundOutputHandler : public CInterruptableHandler {
     void ClearEndLimit() { fEndLimitSet = 0; }
     // The input is gone: close once the last buffer has sounded.
     long GentleClose();
+    // Whether the Sound Manager channel still holds samples to play (idle time only).
+    bool StillSounding();
     long Close();
     // The input has a buffer for an output that waited for one (the dry spell it ends
     // was counted when it began).

@@ -212,6 +212,43 @@ TEST_F(Output, ALimitAtABuffersLastByteResumesWithTheNextBufferAndTheClockRuns) 
         << "every frame once, in order";
 }
 
+TEST_F(Output, TheChannelReportsFinishedOnlyOnceTheLastSamplesHaveSounded) {
+    // The last buffer's completion raises finished while its samples still wait in the
+    // Sound Manager channel and before the input has let the output go: a host that
+    // deletes the channel on the callback must not lose the sound's end.
+    OutputRig& rig = Make();
+    CSoundHandler& channel = *rig.channel;
+    long finished = 0;
+    channel.fContext = &finished;
+    channel.fFinishedProc = [](void* context, Mavo_Long) { ++*static_cast<long*>(context); };
+    // The channel's idle pass, over the rig's input and output, for this test only.
+    struct Attached {
+        OutputRig& rig;
+        explicit Attached(OutputRig& r) : rig(r) {
+            rig.input->fOutput = rig.output;
+            rig.channel->fCurrentInput = rig.input;
+        }
+        ~Attached() {
+            rig.channel->fCurrentInput = nullptr;
+            rig.input->fOutput = nullptr;
+        }
+    } attached(rig);
+    StartHeadlessSoundCapture();
+    rig.Open();
+    ASSERT_TRUE(AdvanceUntil([&] { return channel.fFinishedFlag.load() != 0; }, 60000));
+    ASSERT_NE(rig.output->State(), kOutputClosingGently);
+    channel.DoIdle();
+    EXPECT_EQ(finished, 0) << "reported while the channel still sounds";
+    ASSERT_TRUE(AdvanceUntil(
+        [&] {
+            channel.DoIdle();
+            return finished != 0;
+        },
+        8820));
+    EXPECT_EQ(HeardFrames(TakeHeadlessSoundCapture()), HeardFrames(WavSamples(SineWav(2, 1.0))))
+        << "every frame heard by the time finished is reported";
+}
+
 TEST_F(Output, AGentleCloseThenAnOpenPlaysTheInputAgain) {
     OutputRig& rig = Make();
     rig.Open();
