@@ -18,7 +18,7 @@ namespace {
 thread_local ChannelCall* innermost __attribute__((tls_model("initial-exec"))) = nullptr;
 
 qel::Value SoundDataOf(qel::Machine* machine) {
-    return qel::fqGetField(machine, machine->frame->slots[qel::kSlotSelf], Q_SOUNDDATA);
+    return qel::fqGetField(machine, vessa::selfOf(machine), Q_SOUNDDATA);
 }
 
 } // namespace
@@ -38,7 +38,7 @@ ChannelCall::~ChannelCall() {
 }
 
 char* ChannelCall::lockStringArgument(int n) {
-    machine_->accumulator = AnyArgument(machine_, n);
+    machine_->accumulator = vessa::argumentAt(machine_, n);
     char* text = fqLockString(machine_);
     locked_ = true;
     return text;

@@ -9,11 +9,12 @@
 namespace chime {
 
 Mavo_Long SetStreamingFromFields(qel::Machine* machine, Mavo_SoundChannel channel) {
-    const Mavo_StreamOption option = StreamOptionOf(IntegerField(machine, Q_STREAMINGOPTION));
-    const int32_t firstBufferSize = IntegerField(machine, Q_FIRSTBUFFERSIZE);
-    const int32_t numberOfBuffers = IntegerField(machine, Q_NUMBEROFBUFFERS);
-    const int32_t buffersSize = IntegerField(machine, Q_BUFFERSSIZE);
-    const int32_t bufferAtLeast = IntegerField(machine, Q_BUFFERATLEAST);
+    const Mavo_StreamOption option =
+        StreamOptionOf(vessa::integerField(machine, vessa::selfOf(machine), Q_STREAMINGOPTION));
+    const int32_t firstBufferSize = vessa::integerField(machine, vessa::selfOf(machine), Q_FIRSTBUFFERSIZE);
+    const int32_t numberOfBuffers = vessa::integerField(machine, vessa::selfOf(machine), Q_NUMBEROFBUFFERS);
+    const int32_t buffersSize = vessa::integerField(machine, vessa::selfOf(machine), Q_BUFFERSSIZE);
+    const int32_t bufferAtLeast = vessa::integerField(machine, vessa::selfOf(machine), Q_BUFFERATLEAST);
     return Engine().SetStreamingValues(
         channel, option, static_cast<uint32_t>(buffersSize), static_cast<uint32_t>(numberOfBuffers),
         static_cast<uint32_t>(firstBufferSize), static_cast<uint32_t>(bufferAtLeast));

@@ -1,42 +1,30 @@
-// Reading the element's fields and the native's arguments, each checked for its type.
+// The BOOLEAN field and argument readers the sound natives keep for themselves. Integers
+// and arguments of any tag come from vessa/native_support.h, which this header brings in.
+//
+// vessa::booleanArgument collapses a BOOLEAN to true or false; the engine takes a Boolean
+// as the low 16 bits of its payload (BooleanBits), so these hand the payload through as it
+// is. Both raise kRuntimeFailure for a value of another tag or a missing argument.
 #pragma once
 
 #include <cstdint>
 
+#include "native_support.h"
 #include "qel/errors.h"
 #include "qel/machine.h"
 #include "qel/sends.h"
 
 namespace chime {
 
-// Field id of self, which must carry tag (else kRuntimeFailure).
-inline qel::Value SelfField(qel::Machine* machine, uint16_t id, int32_t tag) {
-    qel::fqGetField(machine, machine->frame->slots[qel::kSlotSelf], id);
-    fqVerify(machine, tag);
-    return machine->accumulator;
-}
-
-inline int32_t IntegerField(qel::Machine* machine, uint16_t id) {
-    return qel::integerOf(SelfField(machine, id, qel::kTagInteger));
-}
-
+// The payload of self's BOOLEAN field `id`.
 inline uint32_t BooleanField(qel::Machine* machine, uint16_t id) {
-    return SelfField(machine, id, qel::kTagBoolean).payload;
+    qel::fqGetField(machine, vessa::selfOf(machine), id);
+    fqVerify(machine, qel::kTagBoolean);
+    return machine->accumulator.payload;
 }
 
-inline int32_t IntegerArgument(qel::Machine* machine, int n) {
-    return qel::integerOf(qel::fqArgument(machine, n, qel::kTagInteger));
-}
-
+// The payload of BOOLEAN argument n.
 inline uint32_t BooleanArgument(qel::Machine* machine, int n) {
     return qel::fqArgument(machine, n, qel::kTagBoolean).payload;
-}
-
-// Argument n of any type (kRuntimeFailure when the native has fewer).
-inline qel::Value AnyArgument(qel::Machine* machine, int n) {
-    qel::Value* slots = machine->frame->slots;
-    if (n < 1 || qel::integerOf(slots[qel::kSlotCount]) < n) fqJump(machine, qel::kRuntimeFailure);
-    return slots[qel::kSlotFirstArgument + n - 1];
 }
 
 } // namespace chime

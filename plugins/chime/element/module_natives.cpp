@@ -79,7 +79,6 @@ QEL_NATIVE(cSound_CloseSoundData) {
         RaiseEngineResult(machine, Engine().DeleteSoundChannel(call.channel()));
         call.dropContext();
         fqReleaseHandle(machine, call.id(), vessa::kSoundChannelKind);
-        qel::fqPutField(machine, machine->frame->slots[qel::kSlotSelf], Q_SOUNDDATA,
-                        qel::makeValue(qel::kTagNone, 0));
+        qel::fqPutField(machine, vessa::selfOf(machine), Q_SOUNDDATA, qel::makeValue(qel::kTagNone, 0));
     });
 }

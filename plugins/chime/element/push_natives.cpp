@@ -22,7 +22,7 @@ namespace {
 
 // The stage the element plays on.
 qel::Value Stage(qel::Machine* machine) {
-    return qel::fqGetField(machine, machine->frame->slots[qel::kSlotSelf], Q_RUNTIME);
+    return qel::fqGetField(machine, vessa::selfOf(machine), Q_RUNTIME);
 }
 
 // While the stage is not running (the author is editing), inputs open when pushed, keep
@@ -52,7 +52,7 @@ QEL_NATIVE(cSound_PushURL) {
         machine, nullptr,
         [&](ChannelCall& call) {
             const Mavo_Short isLocalFile = BooleanBits(BooleanArgument(machine, 2));
-            const Mavo_ScheduleOption schedule = ScheduleOf(IntegerArgument(machine, 3));
+            const Mavo_ScheduleOption schedule = ScheduleOf(vessa::integerArgument(machine, 3));
             OpenAtPushWhenEditing(machine, call);
             char* url = call.lockStringArgument(1);
             qel::fqSendFor(machine, qel::kTagPointer, Q_GETQTOFFSCREEN, Stage(machine));
@@ -74,11 +74,11 @@ QEL_NATIVE(cSound_PushMediaDB) {
     RunChannelNativeRecovering(
         machine, nullptr,
         [&](ChannelCall& call) {
-            const Mavo_ScheduleOption schedule = ScheduleOf(IntegerArgument(machine, 4));
+            const Mavo_ScheduleOption schedule = ScheduleOf(vessa::integerArgument(machine, 4));
             OpenAtPushWhenEditing(machine, call);
-            const int32_t refNum = IntegerArgument(machine, 1);
-            const int32_t offset = IntegerArgument(machine, 2);
-            const int32_t length = IntegerArgument(machine, 3);
+            const int32_t refNum = vessa::integerArgument(machine, 1);
+            const int32_t offset = vessa::integerArgument(machine, 2);
+            const int32_t length = vessa::integerArgument(machine, 3);
             call.engine([&](Mavo_SoundChannel channel) {
                 return Engine().PushMediaDB(channel, refNum, offset, length, schedule);
             });

@@ -23,7 +23,9 @@ const qel::Value kFalse = qel::makeBoolean(false);
 template <typename Query> void AnswerTime(qel::Machine* machine, bool elementScale, Query query) {
     RunChannelNative(machine, &kZero, [&](ChannelCall& call) {
         const uint32_t scale =
-            elementScale ? static_cast<uint32_t>(IntegerField(machine, Q_TIMESCALE)) : kMediaTimeScale;
+            elementScale
+                ? static_cast<uint32_t>(vessa::integerField(machine, vessa::selfOf(machine), Q_TIMESCALE))
+                : kMediaTimeScale;
         Mavo_Long value = 0;
         call.engine([&](Mavo_SoundChannel channel) { return query(channel, &value, scale); });
         call.restore();
@@ -72,8 +74,8 @@ QEL_NATIVE(cSound_GetRightVolume) {
 // Answers right as given.
 QEL_NATIVE(cSound_SetVolume) {
     RunChannelNative(machine, &kZero, [&](ChannelCall& call) {
-        const int32_t left = IntegerArgument(machine, 1);
-        const int32_t right = IntegerArgument(machine, 2);
+        const int32_t left = vessa::integerArgument(machine, 1);
+        const int32_t right = vessa::integerArgument(machine, 2);
         call.engine([&](Mavo_SoundChannel channel) {
             return Engine().SetVolume(channel, VolumeToEngine(left), VolumeToEngine(right));
         });
@@ -99,7 +101,7 @@ QEL_NATIVE(cSound_SetOpenOptionData) {
 QEL_NATIVE(cSound_Info) {
     qel::fqAnswer(machine, kFalse);
     RunChannelNative(machine, &kFalse, [&](ChannelCall& call) {
-        const int32_t request = IntegerArgument(machine, 1);
+        const int32_t request = vessa::integerArgument(machine, 1);
         Mavo_InfoValueType type = -1;
         Mavo_Short shortValue = 0;
         Mavo_Long longValue = 0;
@@ -126,7 +128,7 @@ QEL_NATIVE(cSound_Info) {
 // the URL is not read for the other options.
 QEL_NATIVE(cSound_Purge) {
     RunChannelNative(machine, nullptr, [&](ChannelCall& call) {
-        const Mavo_RemoveQueueOption option = RemoveOptionOf(IntegerArgument(machine, 1));
+        const Mavo_RemoveQueueOption option = RemoveOptionOf(vessa::integerArgument(machine, 1));
         char* url = option == 3 ? call.lockStringArgument(2) : nullptr;
         call.engine([&](Mavo_SoundChannel channel) { return Engine().RemoveURL(channel, option, url); });
         call.restore();

@@ -14,14 +14,14 @@ namespace {
 
 // The engine's rate from the element's Rate field.
 Mavo_Fixed FieldRate(qel::Machine* machine) {
-    return RateToEngine(RateBits(IntegerField(machine, Q_RATE)));
+    return RateToEngine(RateBits(vessa::integerField(machine, vessa::selfOf(machine), Q_RATE)));
 }
 
 // After a move: self TimeChanged(self GetTime()), sent while the machine is still the
 // channel's context.
 void ReportTime(qel::Machine* machine) {
-    const qel::Value time = qel::fqSend(machine, Q_GETTIME, machine->frame->slots[qel::kSlotSelf]);
-    qel::fqSend(machine, Q_TIMECHANGED, machine->frame->slots[qel::kSlotSelf], {time});
+    const qel::Value time = qel::fqSend(machine, Q_GETTIME, vessa::selfOf(machine));
+    qel::fqSend(machine, Q_TIMECHANGED, vessa::selfOf(machine), {time});
 }
 
 } // namespace
@@ -50,9 +50,9 @@ QEL_NATIVE(cSound_Pause) {
 // Rate is stored before the engine is told, so a failing engine call leaves it changed.
 QEL_NATIVE(cSound_SetRate) {
     RunChannelNative(machine, nullptr, [&](ChannelCall& call) {
-        int16_t rate = RateBits(IntegerArgument(machine, 1));
+        int16_t rate = RateBits(vessa::integerArgument(machine, 1));
         if (rate < 0) rate = 0;
-        qel::fqPutField(machine, machine->frame->slots[qel::kSlotSelf], Q_RATE, qel::makeInteger(rate));
+        qel::fqPutField(machine, vessa::selfOf(machine), Q_RATE, qel::makeInteger(rate));
         call.engine([&](Mavo_SoundChannel channel) { return Engine().SetRate(channel, RateToEngine(rate)); });
     });
 }
@@ -64,23 +64,22 @@ QEL_NATIVE(cSound_SetLooping) {
         call.engine(
             [&](Mavo_SoundChannel channel) { return Engine().SetLooping(channel, BooleanBits(looping)); });
         call.restore();
-        qel::fqPutField(machine, machine->frame->slots[qel::kSlotSelf], Q_LOOPING,
-                        qel::makeBoolean(looping != 0));
+        qel::fqPutField(machine, vessa::selfOf(machine), Q_LOOPING, qel::makeBoolean(looping != 0));
     });
 }
 
 QEL_NATIVE(cSound_RunTo) {
     RunChannelNative(machine, nullptr, [&](ChannelCall& call) {
-        const int32_t time = IntegerArgument(machine, 1);
-        const int32_t scale = IntegerArgument(machine, 2);
+        const int32_t time = vessa::integerArgument(machine, 1);
+        const int32_t scale = vessa::integerArgument(machine, 2);
         call.engine([&](Mavo_SoundChannel channel) { return Engine().RunTo(channel, time, scale); });
     });
 }
 
 QEL_NATIVE(cSound_SetTime) {
     RunChannelNative(machine, nullptr, [&](ChannelCall& call) {
-        const int32_t time = IntegerArgument(machine, 1);
-        const int32_t scale = IntegerField(machine, Q_TIMESCALE);
+        const int32_t time = vessa::integerArgument(machine, 1);
+        const int32_t scale = vessa::integerField(machine, vessa::selfOf(machine), Q_TIMESCALE);
         call.engine([&](Mavo_SoundChannel channel) { return Engine().GoTo(channel, time, scale); });
         ReportTime(machine);
     });
@@ -88,8 +87,8 @@ QEL_NATIVE(cSound_SetTime) {
 
 QEL_NATIVE(cSound_StepBy) {
     RunChannelNative(machine, nullptr, [&](ChannelCall& call) {
-        const int32_t delta = IntegerArgument(machine, 1);
-        const int32_t scale = IntegerField(machine, Q_TIMESCALE);
+        const int32_t delta = vessa::integerArgument(machine, 1);
+        const int32_t scale = vessa::integerField(machine, vessa::selfOf(machine), Q_TIMESCALE);
         call.engine([&](Mavo_SoundChannel channel) { return Engine().GoBy(channel, delta, scale); });
         ReportTime(machine);
     });
@@ -114,10 +113,10 @@ QEL_NATIVE(cSound_Mixing) {
 // The second argument is not read.
 QEL_NATIVE(cSound_FadeTo) {
     RunChannelNative(machine, nullptr, [&](ChannelCall& call) {
-        const int32_t duration = IntegerArgument(machine, 1);
-        const int32_t scale = IntegerField(machine, Q_TIMESCALE);
-        const Mavo_Short left = VolumeToEngine(IntegerArgument(machine, 3));
-        const Mavo_Short right = VolumeToEngine(IntegerArgument(machine, 4));
+        const int32_t duration = vessa::integerArgument(machine, 1);
+        const int32_t scale = vessa::integerField(machine, vessa::selfOf(machine), Q_TIMESCALE);
+        const Mavo_Short left = VolumeToEngine(vessa::integerArgument(machine, 3));
+        const Mavo_Short right = VolumeToEngine(vessa::integerArgument(machine, 4));
         call.engine([&](Mavo_SoundChannel channel) {
             return Engine().FadeTo(channel, duration, scale, left, right);
         });

@@ -12,6 +12,7 @@
 
 #include "element/channel_call.h"
 #include "engine/sound_engine.h"
+#include "native_support.h"
 #include "plugin_stub.h"
 #include "qel/errors.h"
 #include "qel/sends.h"
@@ -58,7 +59,7 @@ void Post(void* context, uint16_t message, const EventArguments& arguments) {
                 *--machine->stack = machine->accumulator;
             }
             *--machine->stack = qel::makeInteger(count);
-            *--machine->stack = machine->frame->slots[qel::kSlotSelf];
+            *--machine->stack = vessa::selfOf(machine);
             fqCallID(machine, message);
             fqOverflow(machine, count + 2);
             machine->stack += count + 2;

@@ -33,7 +33,6 @@ constexpr int32_t kSoundVote = 8;
 // One row of the list: REGISTER(self, mime, fileType, extension). A null text is NONE;
 // fileType 0 is NONE.
 void Register(qel::Machine* machine, const char* mime, OSType fileType, const char* extension) {
-    qel::Value* slots = machine->frame->slots;
     fqOverflow(machine, -6);
     if (extension != nullptr) {
         fqFromCString(machine, extension);
@@ -49,9 +48,9 @@ void Register(qel::Machine* machine, const char* mime, OSType fileType, const ch
     } else {
         *--machine->stack = qel::makeValue(qel::kTagNone, 0);
     }
-    *--machine->stack = slots[qel::kSlotSelf];
+    *--machine->stack = vessa::selfOf(machine);
     *--machine->stack = qel::makeInteger(4);
-    *--machine->stack = chime::AnyArgument(machine, 1);
+    *--machine->stack = vessa::argumentAt(machine, 1);
     fqCallID(machine, Q_REGISTER);
     fqOverflow(machine, 6);
     machine->stack += 6;
@@ -117,7 +116,8 @@ bool SoundImporterReads(const std::string& path) {
     if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &reference, nullptr) != noErr)
         return false;
     FSSpec location;
-    if (FSGetCatalogInfo(&reference, kFSCatInfoNone, nullptr, nullptr, &location, nullptr) != noErr) return false;
+    if (FSGetCatalogInfo(&reference, kFSCatInfoNone, nullptr, nullptr, &location, nullptr) != noErr)
+        return false;
     AliasHandle alias = nullptr;
     if (NewAlias(nullptr, &location, &alias) != noErr || alias == nullptr) return false;
     Component importer = nullptr;
@@ -142,10 +142,7 @@ QEL_NATIVE(oSoundOpener_Register) {
 
 QEL_NATIVE(oSoundOpener_Vote) {
     qel::fqAnswer(machine, qel::makeInteger(0));
-    machine->accumulator = chime::AnyArgument(machine, 1);
-    const char* text = fqLockString(machine);
-    const std::string path(text, static_cast<std::size_t>(fqToStringSize(machine)));
-    fqUnlockString(machine);
+    const std::string path = vessa::stringArgument(machine, 1);
     // A path with a NUL inside would name another file than the one asked about.
     if (path.find('\0') != std::string::npos) return;
     qel::fqAnswer(machine, qel::makeInteger(SoundImporterReads(path) ? kSoundVote : 0));
