@@ -1,6 +1,8 @@
 // XML escapes of a text's bytes, by mode: the basic rules escape "<", "'" and "&";
 // attribute mode also '"'; CDATA mode also the ">" that ends "]]>"; markup mode "<", "'"
-// and every ">" but leaves "&" alone.
+// and every ">" but leaves "&" alone. Not vessa::text's XML escape, which writes a project
+// and always quotes all five of " & ' < >: EscapeText's callers ask for the bytes each
+// mode leaves as they are.
 #pragma once
 
 #include <cstdint>
