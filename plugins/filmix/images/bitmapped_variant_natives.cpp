@@ -15,7 +15,6 @@
 #include "qel/handles.h"
 #include "qel/native.h"
 #include "qel/sends.h"
-#include "service/image_routines.h"
 #include "service/world_scope.h"
 
 using namespace vessa;
@@ -112,7 +111,7 @@ QEL_NATIVE(cQTBitmappedImageVariantBlit) {
         const SInt16 mode = ElementMode(machine);
         ImageDescriptionHandle made = nullptr;
         Ptr first = nullptr;
-        Check(machine, filmix::MakeSourceDescription(bitmap, &source, &made, &first));
+        Check(machine, MakeImageDescriptionInPlace(bitmap, &source, &made, &first));
         OwnedDescription description(made);
         ModeColourScope colour(machine, mode);
         Check(machine, DecompressImage(first, description.get(), GetGWorldPixMap(destination), nullptr, &box,
@@ -135,7 +134,7 @@ QEL_NATIVE(cQTBitmappedImageVariantTransform) {
     if (!pixels) return;
     ImageDescriptionHandle made = nullptr;
     Ptr first = nullptr;
-    if (filmix::MakeSourceDescription(bitmap, &bitmap->portRect, &made, &first) != noErr) return;
+    if (MakeImageDescriptionInPlace(bitmap, &bitmap->portRect, &made, &first) != noErr) return;
     OwnedDescription description(made);
     ImageDescriptionFields fields;
     ReadImageDescription(description.get(), fields);

@@ -6,8 +6,6 @@
 
 #include <memory>
 
-#include "drawing/source_description.h"
-
 namespace stratum {
 
 namespace {
@@ -62,7 +60,7 @@ bool DrawLayerOffscreen(GWorldPtr layer, GWorldPtr stage, const Rect& source, co
     if (IsAlphaMode(mode)) {
         ImageDescriptionHandle made = nullptr;
         Ptr address = nullptr;
-        if (MakeSourceDescription(layer, &source, &made, &address) != noErr) return false;
+        if (MakeImageDescriptionInPlace(layer, &source, &made, &address) != noErr) return false;
         std::unique_ptr<char*, HandleDisposer> description(made);
         return DecompressImage(address, made, GetGWorldPixMap(stage), nullptr, &destination, mode, clip) ==
                noErr;

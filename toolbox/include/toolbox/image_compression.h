@@ -132,6 +132,16 @@ TOOLBOX_API OSErr WriteImageDescription(ImageDescriptionHandle description,
 // A new 'raw ' description of a pixel map: its bounds' width and height, its pixel size
 // as depth, 72 dpi, one frame, colour table -1, data size rowBytes × height.
 TOOLBOX_API OSErr MakeImageDescriptionForPixMap(PixMapHandle pixmap, ImageDescriptionHandle* description);
+// A new 'raw ' description of the rectangle of the world's pixels, described in place: the
+// rectangle's width and height, the pixel size as depth, data size height × row bytes (the
+// world's rows, taken whole), otherwise as MakeImageDescriptionForPixMap; and, in pixels,
+// the address of the rectangle's top-left pixel, so that the data is the world's own
+// pixels. The caller disposes of the description. paramErr for a missing world, rectangle
+// or out pointer, an empty rectangle or one not wholly inside the world's bounds (its data
+// would reach past the pixels), or pixels MakeImageDescriptionForPixMap refuses; the out
+// pointers are then left as they were.
+TOOLBOX_API OSErr MakeImageDescriptionInPlace(GWorldPtr world, const Rect* rect,
+                                              ImageDescriptionHandle* description, Ptr* pixels);
 
 // The largest number of bytes FCompressImage may write for the rectangle of the pixel map
 // with that codec; codecUnimpErr for a codec we do not have, paramErr for an empty or
