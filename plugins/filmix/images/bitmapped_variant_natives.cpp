@@ -60,8 +60,9 @@ QEL_NATIVE(cQTBitmappedImageVariantCreate) {
     Check(machine, GraphicsImportGetNaturalBounds(importer, &bounds));
     if (mode == -1) mode = static_cast<SInt16>(integerField(machine, selfOf(machine), Q_DEFAULTMODE));
     GWorldPtr made = nullptr;
-    Check(machine, IsAlphaMode(mode) ? QTNewGWorld(&made, k32ARGBPixelFormat, &bounds, nullptr, nullptr, 0)
-                                     : QTNewGWorld(&made, 0, &bounds, nullptr, GetMainDevice(), noNewDevice));
+    Check(machine, IsAlphaGraphicsMode(mode)
+                       ? QTNewGWorld(&made, k32ARGBPixelFormat, &bounds, nullptr, nullptr, 0)
+                       : QTNewGWorld(&made, 0, &bounds, nullptr, GetMainDevice(), noNewDevice));
     filmix::OwnedWorld bitmap(made);
     {
         LockedPixels pixels(bitmap.get());
@@ -113,7 +114,7 @@ QEL_NATIVE(cQTBitmappedImageVariantBlit) {
         Ptr first = nullptr;
         Check(machine, MakeImageDescriptionInPlace(bitmap, &source, &made, &first));
         OwnedDescription description(made);
-        ModeColourScope colour(machine, mode);
+        GraphicsModeColourScope colour(mode, ModeColour(machine, mode));
         Check(machine, DecompressImage(first, description.get(), GetGWorldPixMap(destination), nullptr, &box,
                                        mode, clip));
     });
@@ -138,7 +139,7 @@ QEL_NATIVE(cQTBitmappedImageVariantTransform) {
     OwnedDescription description(made);
     ImageDescriptionFields fields;
     ReadImageDescription(description.get(), fields);
-    ModeColourScope colour(machine, mode);
+    GraphicsModeColourScope colour(mode, ModeColour(machine, mode));
     FDecompressImage(first, description.get(), GetGWorldPixMap(destination), nullptr, &matrix, mode, nullptr,
                      nullptr, nullptr, codecHighQuality, nullptr, fields.dataSize, nullptr, nullptr);
 }

@@ -84,6 +84,30 @@ enum : SInt16 {
     graphicsModePreMulColorAlpha = 261
 };
 
+// The alpha modes that weigh the source by its own alpha: 256, 257, 258, 260 and 261
+// (composition, 259, is not counted among them).
+TOOLBOX_API bool IsAlphaGraphicsMode(SInt16 mode);
+// The modes that draw with a colour of the current port: blend (32) and the alpha blends
+// (260, 261) with its operation colour, transparent (36) with its background colour.
+TOOLBOX_API bool GraphicsModeTakesColour(SInt16 mode);
+
+// Gives the current port the colour a mode draws with for a scope and restores the port's
+// own colour after, however the scope ends: colour becomes the operation colour for blend
+// and the alpha blends, the background colour for transparent; other modes touch no colour
+// (GraphicsModeTakesColour). Without a current port nothing is set or restored.
+class TOOLBOX_API GraphicsModeColourScope {
+  public:
+    GraphicsModeColourScope(SInt16 mode, const RGBColor& colour);
+    ~GraphicsModeColourScope();
+    GraphicsModeColourScope(const GraphicsModeColourScope&) = delete;
+    GraphicsModeColourScope& operator=(const GraphicsModeColourScope&) = delete;
+
+  private:
+    enum class Which { None, Operation, Background };
+    Which which_ = Which::None; // the port colour set, and so restored
+    RGBColor saved_{};          // the port's colour before the scope
+};
+
 // Image Compression Manager results.
 enum : OSErr {
     codecErr = -8960,        // the compressor failed
