@@ -148,13 +148,16 @@ OSErr WriteImageDescription(ImageDescriptionHandle description, const ImageDescr
     return noErr;
 }
 
-OSErr MakeImageDescriptionForPixMap(PixMapHandle pixmap, ImageDescriptionHandle* description) {
-    if (!UsablePixMap(pixmap) || description == nullptr) return paramErr;
-    const PixMap& map = **pixmap;
+namespace {
+
+// A new 'raw ' description of width × height pixels of the map, each row of the data one row
+// of the map (our row bytes carry no flag bits, so they are taken whole: masking them to 14
+// bits would cut the rows of maps wider than 4095 pixels).
+OSErr NewRawDescription(const PixMap& map, SInt16 width, SInt16 height, ImageDescriptionHandle* description) {
     ImageDescriptionFields fields;
     fields.codecType = kRawCodecType;
-    fields.width = static_cast<SInt16>(map.bounds.right - map.bounds.left);
-    fields.height = static_cast<SInt16>(map.bounds.bottom - map.bounds.top);
+    fields.width = width;
+    fields.height = height;
     fields.dataSize = map.rowBytes * fields.height;
     fields.depth = map.pixelSize;
     fields.name[0] = 4;
@@ -162,6 +165,36 @@ OSErr MakeImageDescriptionForPixMap(PixMapHandle pixmap, ImageDescriptionHandle*
     Handle made = NewHandleClear(Size(layout::kSize));
     if (made == nullptr) return memFullErr;
     WriteImageDescription(made, fields);
+    *description = made;
+    return noErr;
+}
+
+} // namespace
+
+OSErr MakeImageDescriptionForPixMap(PixMapHandle pixmap, ImageDescriptionHandle* description) {
+    if (!UsablePixMap(pixmap) || description == nullptr) return paramErr;
+    const PixMap& map = **pixmap;
+    return NewRawDescription(map, static_cast<SInt16>(map.bounds.right - map.bounds.left),
+                             static_cast<SInt16>(map.bounds.bottom - map.bounds.top), description);
+}
+
+OSErr MakeImageDescriptionInPlace(GWorldPtr world, const Rect* rect, ImageDescriptionHandle* description,
+                                  Ptr* pixels) {
+    if (world == nullptr || rect == nullptr || description == nullptr || pixels == nullptr) return paramErr;
+    PixMapHandle pixmap = GetGWorldPixMap(world);
+    if (!UsablePixMap(pixmap)) return paramErr;
+    const PixMap& map = **pixmap;
+    Rect inside;
+    // The rectangle is the caller's: refuse what would describe memory outside the pixels.
+    if (EmptyRect(rect) || !SectRect(rect, &map.bounds, &inside) || !EqualRect(&inside, rect))
+        return paramErr;
+    ImageDescriptionHandle made = nullptr;
+    if (OSErr status = NewRawDescription(map, static_cast<SInt16>(rect->right - rect->left),
+                                         static_cast<SInt16>(rect->bottom - rect->top), &made);
+        status != noErr)
+        return status;
+    *pixels = map.baseAddr + std::ptrdiff_t(rect->top - map.bounds.top) * map.rowBytes +
+              std::ptrdiff_t(rect->left - map.bounds.left) * (map.pixelSize / 8);
     *description = made;
     return noErr;
 }

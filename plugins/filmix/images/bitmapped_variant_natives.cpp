@@ -15,7 +15,6 @@
 #include "qel/handles.h"
 #include "qel/native.h"
 #include "qel/sends.h"
-#include "service/image_routines.h"
 #include "service/world_scope.h"
 
 using namespace vessa;
@@ -61,8 +60,9 @@ QEL_NATIVE(cQTBitmappedImageVariantCreate) {
     Check(machine, GraphicsImportGetNaturalBounds(importer, &bounds));
     if (mode == -1) mode = static_cast<SInt16>(integerField(machine, selfOf(machine), Q_DEFAULTMODE));
     GWorldPtr made = nullptr;
-    Check(machine, IsAlphaMode(mode) ? QTNewGWorld(&made, k32ARGBPixelFormat, &bounds, nullptr, nullptr, 0)
-                                     : QTNewGWorld(&made, 0, &bounds, nullptr, GetMainDevice(), noNewDevice));
+    Check(machine, IsAlphaGraphicsMode(mode)
+                       ? QTNewGWorld(&made, k32ARGBPixelFormat, &bounds, nullptr, nullptr, 0)
+                       : QTNewGWorld(&made, 0, &bounds, nullptr, GetMainDevice(), noNewDevice));
     filmix::OwnedWorld bitmap(made);
     {
         LockedPixels pixels(bitmap.get());
@@ -112,9 +112,9 @@ QEL_NATIVE(cQTBitmappedImageVariantBlit) {
         const SInt16 mode = ElementMode(machine);
         ImageDescriptionHandle made = nullptr;
         Ptr first = nullptr;
-        Check(machine, filmix::MakeSourceDescription(bitmap, &source, &made, &first));
+        Check(machine, MakeImageDescriptionInPlace(bitmap, &source, &made, &first));
         OwnedDescription description(made);
-        ModeColourScope colour(machine, mode);
+        GraphicsModeColourScope colour(mode, ModeColour(machine, mode));
         Check(machine, DecompressImage(first, description.get(), GetGWorldPixMap(destination), nullptr, &box,
                                        mode, clip));
     });
@@ -135,11 +135,11 @@ QEL_NATIVE(cQTBitmappedImageVariantTransform) {
     if (!pixels) return;
     ImageDescriptionHandle made = nullptr;
     Ptr first = nullptr;
-    if (filmix::MakeSourceDescription(bitmap, &bitmap->portRect, &made, &first) != noErr) return;
+    if (MakeImageDescriptionInPlace(bitmap, &bitmap->portRect, &made, &first) != noErr) return;
     OwnedDescription description(made);
     ImageDescriptionFields fields;
     ReadImageDescription(description.get(), fields);
-    ModeColourScope colour(machine, mode);
+    GraphicsModeColourScope colour(mode, ModeColour(machine, mode));
     FDecompressImage(first, description.get(), GetGWorldPixMap(destination), nullptr, &matrix, mode, nullptr,
                      nullptr, nullptr, codecHighQuality, nullptr, fields.dataSize, nullptr, nullptr);
 }

@@ -1,7 +1,7 @@
 // What the image variants' natives share (see image_support.h).
 #include "images/image_support.h"
 
-#include <toolbox/quickdraw.h>
+#include <toolbox/image_compression.h>
 #include <vessa/host_kinds.h>
 
 #include "native_support.h"
@@ -10,14 +10,6 @@
 #include "qel/sends.h"
 
 namespace filmix::images {
-
-bool TakesElementColour(SInt16 mode) {
-    return mode == 32 || mode == 36 || mode == 260 || mode == 261;
-}
-
-bool IsAlphaMode(SInt16 mode) {
-    return mode == 256 || mode == 257 || mode == 258 || mode == 260 || mode == 261;
-}
 
 GWorldPtr StageOffscreen(qel::Machine* machine) {
     const qel::Value stage = qel::fqGetField(machine, vessa::argumentAt(machine, 1), Q_RUNTIME);
@@ -42,6 +34,10 @@ SInt16 ElementMode(qel::Machine* machine) {
 
 RGBColor ElementColour(qel::Machine* machine) {
     return vessa::colourOfFields(machine, vessa::argumentAt(machine, 1), Q_RED, Q_GREEN, Q_BLUE);
+}
+
+RGBColor ModeColour(qel::Machine* machine, SInt16 mode) {
+    return GraphicsModeTakesColour(mode) ? ElementColour(machine) : RGBColor{0, 0, 0};
 }
 
 ComponentInstance VariantImporter(qel::Machine* machine) {
@@ -71,25 +67,6 @@ std::unique_ptr<RegionRecord, RegionDisposer> TemporaryRegion(qel::Machine* mach
     std::unique_ptr<RegionRecord, RegionDisposer> region(NewRgn());
     if (region == nullptr) fqJump(machine, qel::kOutOfMemory);
     return region;
-}
-
-ModeColourScope::ModeColourScope(qel::Machine* machine, SInt16 mode) {
-    if (mode == 32 || mode == 260 || mode == 261) {
-        const RGBColor colour = ElementColour(machine);
-        which_ = Which::Operation;
-        GetPortOpColor(CurrentPort(), &saved_);
-        OpColor(&colour);
-    } else if (mode == 36) {
-        const RGBColor colour = ElementColour(machine);
-        which_ = Which::Background;
-        GetBackColor(&saved_);
-        RGBBackColor(&colour);
-    }
-}
-
-ModeColourScope::~ModeColourScope() {
-    if (which_ == Which::Operation) OpColor(&saved_);
-    if (which_ == Which::Background) RGBBackColor(&saved_);
 }
 
 } // namespace filmix::images

@@ -16,12 +16,6 @@
 
 namespace filmix::images {
 
-// The graphics modes whose drawing takes the element's colour (blend, transparent, straight
-// alpha blend, premultiplied colour alpha); every other mode draws with black.
-bool TakesElementColour(SInt16 mode);
-// The alpha modes a bitmap keeps its picture's alpha for.
-bool IsAlphaMode(SInt16 mode);
-
 // The element is the native's argument 1 and the variant its receiver; both are read from
 // the call slots each time, since a send may move them.
 
@@ -33,6 +27,9 @@ RgnHandle ElementClip(qel::Machine* machine);
 SInt16 ElementMode(qel::Machine* machine);
 // The element's colour (RED, GREEN, BLUE shifted into 16-bit components).
 RGBColor ElementColour(qel::Machine* machine);
+// The colour mode draws with: the element's for the modes that take one (blend, transparent,
+// the alpha blends: GraphicsModeTakesColour), else black without reading the element.
+RGBColor ModeColour(qel::Machine* machine, SInt16 mode);
 
 // The importer instance in the variant's DATA (a HANDLE of kind kComponentInstanceKind).
 ComponentInstance VariantImporter(qel::Machine* machine);
@@ -55,21 +52,5 @@ struct RegionDisposer {
 };
 // A region for one call; raises 12 when none can be made.
 std::unique_ptr<RegionRecord, RegionDisposer> TemporaryRegion(qel::Machine* machine);
-
-// The colour a mode draws with, set on the current port for a scope and restored after:
-// the element's colour as operation colour for blend (32) and the alpha blends (260, 261),
-// as background colour for transparent (36); other modes touch no colour.
-class ModeColourScope {
-  public:
-    ModeColourScope(qel::Machine* machine, SInt16 mode);
-    ~ModeColourScope();
-    ModeColourScope(const ModeColourScope&) = delete;
-    ModeColourScope& operator=(const ModeColourScope&) = delete;
-
-  private:
-    enum class Which { None, Operation, Background };
-    Which which_ = Which::None;
-    RGBColor saved_{};
-};
 
 } // namespace filmix::images

@@ -75,11 +75,6 @@ const void* CallerBytes(qel::Machine* machine, qel::Value pointer, int32_t size)
     return bytes;
 }
 
-// The operation colour for a mode: the element's for the modes that take one, else black.
-RGBColor OperationColour(qel::Machine* machine, SInt16 mode) {
-    return TakesElementColour(mode) ? ElementColour(machine) : RGBColor{0, 0, 0};
-}
-
 } // namespace
 
 // CREATE(data, size): opens a graphics importer on a copy of the size bytes at data (the
@@ -148,7 +143,7 @@ QEL_NATIVE(cQTImageVariantBlit) {
         Check(machine, GraphicsImportSetMatrix(importer, &matrix));
         Check(machine, GraphicsImportSetClip(importer, clip.get()));
         const SInt16 mode = ElementMode(machine);
-        const RGBColor colour = OperationColour(machine, mode);
+        const RGBColor colour = ModeColour(machine, mode);
         Check(machine, GraphicsImportSetGraphicsMode(importer, mode, &colour));
         Check(machine, GraphicsImportDraw(importer));
     });
@@ -175,7 +170,7 @@ QEL_NATIVE(cQTImageVariantTransform) {
             GetClip(clip.get());
             Check(machine, GraphicsImportSetClip(importer, clip.get()));
         }
-        const RGBColor colour = OperationColour(machine, mode);
+        const RGBColor colour = ModeColour(machine, mode);
         Check(machine, GraphicsImportSetGraphicsMode(importer, mode, &colour));
         Check(machine, GraphicsImportDraw(importer));
     });

@@ -1,5 +1,4 @@
-// Image descriptions for drawing and for effects, and raw pixel transfers (see
-// image_routines.h).
+// Image descriptions for effects, and raw pixel transfers (see image_routines.h).
 #include "service/image_routines.h"
 
 #include <toolbox/quickdraw.h>
@@ -17,28 +16,6 @@ SInt32 RowBytesOf(const PixMap& map) {
 }
 
 } // namespace
-
-OSErr MakeSourceDescription(GWorldPtr world, const Rect* rect, ImageDescriptionHandle* description,
-                            Ptr* pixels) {
-    if (world == nullptr || rect == nullptr || description == nullptr || pixels == nullptr) return paramErr;
-    const PixMap& map = world->pixMap;
-    Rect inside;
-    if (EmptyRect(rect) || !SectRect(rect, &map.bounds, &inside) || !EqualRect(&inside, rect))
-        return paramErr;
-    ImageDescriptionHandle made = nullptr;
-    if (OSErr status = MakeImageDescriptionForPixMap(GetGWorldPixMap(world), &made); status != noErr)
-        return status;
-    ImageDescriptionFields fields;
-    ReadImageDescription(made, fields);
-    fields.width = static_cast<SInt16>(rect->right - rect->left);
-    fields.height = static_cast<SInt16>(rect->bottom - rect->top);
-    fields.dataSize = fields.height * RowBytesOf(map);
-    WriteImageDescription(made, fields);
-    *pixels = map.baseAddr + std::ptrdiff_t(rect->left - map.bounds.left) * (map.pixelSize / 8) +
-              std::ptrdiff_t(rect->top - map.bounds.top) * RowBytesOf(map);
-    *description = made;
-    return noErr;
-}
 
 OSErr MakeEffectDescription(std::span<const unsigned char> effect, GWorldPtr world, const Rect* rect,
                             ImageDescriptionHandle* description) {

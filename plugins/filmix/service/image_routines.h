@@ -1,6 +1,7 @@
 // The shared QuickTime routines other parts of the plug-in call directly that need no
-// machine: image descriptions of a graphics world's pixels and of an effect, and a raw
-// copy of pixels between two ports of equal depth.
+// machine: the image description of an effect, and a raw copy of pixels between two ports
+// of equal depth. (A world's pixels are described in place by the toolbox's
+// MakeImageDescriptionInPlace.)
 #pragma once
 
 #include <toolbox/atom_containers.h>
@@ -13,13 +14,6 @@ namespace filmix {
 
 // The effect type atom of an effect description: 'what', ID 1, its first 4 bytes the type.
 inline constexpr QTAtomType kEffectTypeAtom = MakeFourCharCode("what");
-
-// A new 'raw ' description of the rectangle of the world's pixels and, in pixels, the
-// address of its first pixel; the caller disposes of the description. paramErr when the
-// world, the rectangle or an out pointer is missing, or the rectangle is not wholly inside
-// the world (its data size would reach past the pixels).
-OSErr MakeSourceDescription(GWorldPtr world, const Rect* rect, ImageDescriptionHandle* description,
-                            Ptr* pixels);
 
 // A new 86-byte description of the effect named by the description's 'what' atom (ID 1)
 // for the rectangle: the effect type as codec type, the rectangle's size, the world's

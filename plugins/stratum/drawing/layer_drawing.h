@@ -17,7 +17,4 @@ namespace stratum {
 bool DrawLayerOffscreen(GWorldPtr layer, GWorldPtr stage, const Rect& source, const Rect& destination,
                         SInt16 mode, const RGBColor& colour, RgnHandle clip);
 
-// Whether mode draws with a colour (blend, transparent, the alpha blends).
-bool ModeTakesColour(SInt16 mode);
-
 } // namespace stratum

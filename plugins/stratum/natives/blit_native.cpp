@@ -62,7 +62,8 @@ TransferMode ChooseMode(qel::Machine* machine, const LayerRecord& record) {
 // one, else the element's for the modes that take a colour, else black.
 RGBColor ModeColour(qel::Machine* machine, const TransferMode& chosen) {
     if (chosen.opacityColour) return *chosen.opacityColour;
-    if (ModeTakesColour(chosen.mode)) return ElementColour(machine, vessa::argumentAt(machine, kElement));
+    if (GraphicsModeTakesColour(chosen.mode))
+        return ElementColour(machine, vessa::argumentAt(machine, kElement));
     return RGBColor{0, 0, 0};
 }
 

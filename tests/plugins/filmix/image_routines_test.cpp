@@ -1,5 +1,5 @@
-// The plug-in's routines that need no machine: the effect description's bytes, the source
-// description of a world's rectangle, and raw pixel transfers between ports.
+// The plug-in's routines that need no machine: the effect description's bytes and raw pixel
+// transfers between ports.
 #include "service/image_routines.h"
 
 #include <toolbox/quickdraw.h>
@@ -85,31 +85,6 @@ TEST(EffectDescriptions, HoldTheEffectTypeTheRectangleAndTheWorldsDepth) {
             << c.name;
         EXPECT_EQ(none, nullptr) << c.name;
     }
-}
-
-TEST(SourceDescriptions, DescribeTheRectanglesPixelsInPlace) {
-    World world(40, 30);
-    const Rect rect{5, 10, 25, 40};
-    ImageDescriptionHandle description = nullptr;
-    Ptr pixels = nullptr;
-    ASSERT_EQ(filmix::MakeSourceDescription(world.world, &rect, &description, &pixels), noErr);
-    ImageDescriptionFields fields;
-    ASSERT_EQ(ReadImageDescription(description, fields), noErr);
-    EXPECT_EQ(fields.codecType, kRawCodecType);
-    EXPECT_EQ(fields.width, 30);
-    EXPECT_EQ(fields.height, 20);
-    EXPECT_EQ(fields.dataSize, 20 * GetPixRowBytes(GetGWorldPixMap(world.world)));
-    EXPECT_EQ(fields.depth, 32);
-    EXPECT_EQ(*reinterpret_cast<std::uint32_t*>(pixels), world.pixel(10, 5));
-    DisposeHandle(description);
-    // A rectangle reaching outside the world would describe bytes past its pixels.
-    for (const Rect& outside :
-         {Rect{5, 10, 31, 40}, Rect{-1, 0, 4, 4}, Rect{0, 30, 4, 41}, Rect{3, 3, 3, 9}}) {
-        ImageDescriptionHandle none = nullptr;
-        EXPECT_EQ(filmix::MakeSourceDescription(world.world, &outside, &none, &pixels), paramErr);
-        EXPECT_EQ(none, nullptr);
-    }
-    EXPECT_EQ(filmix::MakeSourceDescription(nullptr, &rect, &description, &pixels), paramErr);
 }
 
 // Which destination pixels a transfer writes, and with which source pixel.

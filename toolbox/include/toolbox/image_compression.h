@@ -84,6 +84,30 @@ enum : SInt16 {
     graphicsModePreMulColorAlpha = 261
 };
 
+// The alpha modes that weigh the source by its own alpha: 256, 257, 258, 260 and 261
+// (composition, 259, is not counted among them).
+TOOLBOX_API bool IsAlphaGraphicsMode(SInt16 mode);
+// The modes that draw with a colour of the current port: blend (32) and the alpha blends
+// (260, 261) with its operation colour, transparent (36) with its background colour.
+TOOLBOX_API bool GraphicsModeTakesColour(SInt16 mode);
+
+// Gives the current port the colour a mode draws with for a scope and restores the port's
+// own colour after, however the scope ends: colour becomes the operation colour for blend
+// and the alpha blends, the background colour for transparent; other modes touch no colour
+// (GraphicsModeTakesColour). Without a current port nothing is set or restored.
+class TOOLBOX_API GraphicsModeColourScope {
+  public:
+    GraphicsModeColourScope(SInt16 mode, const RGBColor& colour);
+    ~GraphicsModeColourScope();
+    GraphicsModeColourScope(const GraphicsModeColourScope&) = delete;
+    GraphicsModeColourScope& operator=(const GraphicsModeColourScope&) = delete;
+
+  private:
+    enum class Which { None, Operation, Background };
+    Which which_ = Which::None; // the port colour set, and so restored
+    RGBColor saved_{};          // the port's colour before the scope
+};
+
 // Image Compression Manager results.
 enum : OSErr {
     codecErr = -8960,        // the compressor failed
@@ -132,6 +156,16 @@ TOOLBOX_API OSErr WriteImageDescription(ImageDescriptionHandle description,
 // A new 'raw ' description of a pixel map: its bounds' width and height, its pixel size
 // as depth, 72 dpi, one frame, colour table -1, data size rowBytes × height.
 TOOLBOX_API OSErr MakeImageDescriptionForPixMap(PixMapHandle pixmap, ImageDescriptionHandle* description);
+// A new 'raw ' description of the rectangle of the world's pixels, described in place: the
+// rectangle's width and height, the pixel size as depth, data size height × row bytes (the
+// world's rows, taken whole), otherwise as MakeImageDescriptionForPixMap; and, in pixels,
+// the address of the rectangle's top-left pixel, so that the data is the world's own
+// pixels. The caller disposes of the description. paramErr for a missing world, rectangle
+// or out pointer, an empty rectangle or one not wholly inside the world's bounds (its data
+// would reach past the pixels), or pixels MakeImageDescriptionForPixMap refuses; the out
+// pointers are then left as they were.
+TOOLBOX_API OSErr MakeImageDescriptionInPlace(GWorldPtr world, const Rect* rect,
+                                              ImageDescriptionHandle* description, Ptr* pixels);
 
 // The largest number of bytes FCompressImage may write for the rectangle of the pixel map
 // with that codec; codecUnimpErr for a codec we do not have, paramErr for an empty or
