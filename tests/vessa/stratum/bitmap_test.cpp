@@ -69,7 +69,9 @@ TEST_F(Bitmaps, DeferredPicturesBlitLikeTheirOffscreens) {
         SetRectRgn(clip, 0, 0, 20, 64);
         makeElement(clip, -1);
         deferredVariant({picture});
-        if (prepared) ASSERT_EQ(sendSt(st::Q_ASBITMAP, roots[3], {integer(1)}), 0);
+        if (prepared) {
+            ASSERT_EQ(sendSt(st::Q_ASBITMAP, roots[3], {integer(1)}), 0);
+        }
         for (int32_t opacity : {255, 128})
             ASSERT_EQ(blit(3, Rect{5, 6, 25, 30}, gqVoid, gqVoid, 1, opacity), 0);
         drawn[prepared] = pictureOf(stage);
