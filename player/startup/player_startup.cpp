@@ -31,14 +31,6 @@ constexpr uint32_t gNextMemorySize = 262144; // each further memory block
 constexpr uint32_t gKernelSize = 2097152;    // the kernel heap
 constexpr uint32_t gHeapSize = 524288;       // the main machine's heap
 constexpr uint32_t gStackSize = 131072;      // the main machine's stack
-constexpr std::size_t kPathLimit = 1024;
-
-// The main bundle's path, or "" when it has none that fits.
-std::string mainBundlePath() {
-    UInt8 path[kPathLimit];
-    if (!CFBundleGetFileSystemPath(CFBundleGetMainBundle(), path, sizeof path)) return {};
-    return reinterpret_cast<const char*>(path);
-}
 
 // The system opens a program's resource file before the program starts; ours is the
 // bundle's Contents/Resources/<Name>.resources, for a bundle <Name>.app.
@@ -57,7 +49,7 @@ bool quickTimeIsNewEnough() {
 // The custom picture file: the candidate beside the bundle, or when there is no such file,
 // the one named after the current resource file; "" for none.
 std::string customPicturePath(const std::string& bundlePath) {
-    if (!bundlePath.empty() && bundlePath.size() < kPathLimit) {
+    if (!bundlePath.empty()) {
         const std::string candidate = CustomPictureCandidate(bundlePath);
         FSRef file;
         const OSStatus status = toolbox::files::MakeRefFromPath(candidate, file);
@@ -91,7 +83,7 @@ int32_t RunPlayerKernel(const std::string& bundlePath) {
 }
 
 int RunPlayer(int argc, const char* const* argv, const KernelRun& runKernel) {
-    const std::string bundle = mainBundlePath();
+    const std::string bundle = MainBundlePath();
     const ResFileRefNum resources = openApplicationResources(bundle);
     for (int count = 0; count < 16; ++count)
         MoreMasters();
