@@ -16,8 +16,7 @@
 
 #include "../application/player_handlers.h"
 #include "errors/error_texts.h"
-#include "host_stub.h"
-#include "qel/kernel.h"
+#include "host_run.h"
 #include "qel/machine.h"
 #include "splash/splash.h"
 
@@ -25,12 +24,9 @@ namespace player {
 
 namespace {
 
-// The kernel's sizes, in bytes.
-constexpr uint32_t gMemorySize = 4194304;    // the kernel's first memory block
-constexpr uint32_t gNextMemorySize = 262144; // each further memory block
-constexpr uint32_t gKernelSize = 2097152;    // the kernel heap
-constexpr uint32_t gHeapSize = 524288;       // the main machine's heap
-constexpr uint32_t gStackSize = 131072;      // the main machine's stack
+// The kernel's sizes, in bytes: a 4 MB first memory block, 256 KB further blocks, a 2 MB
+// kernel heap, a 512 KB main machine heap and a 128 KB stack.
+constexpr vessa::KernelSizes kPlayerKernelSizes{4194304, 262144, 2097152, 524288, 131072};
 
 // The system opens a program's resource file before the program starts; ours is the
 // bundle's Contents/Resources/<Name>.resources, for a bundle <Name>.app.
@@ -78,8 +74,8 @@ int32_t LoadPlayerSplash(const std::string& bundlePath) {
 }
 
 int32_t RunPlayerKernel(const std::string& bundlePath) {
-    return fqRunMain(gMemorySize, gNextMemorySize, gKernelSize, gHeapSize, gStackSize, "RunVessa",
-                     bundlePath.c_str(), qelMain, 0, nullptr);
+    // The player reports a failure itself (RunPlayer), in its own words, on one line.
+    return vessa::runModuleFromBundle(bundlePath, "RunVessa", kPlayerKernelSizes);
 }
 
 int RunPlayer(int argc, const char* const* argv, const KernelRun& runKernel) {
