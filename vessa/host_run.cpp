@@ -13,11 +13,14 @@
 
 namespace vessa {
 
+int32_t runModuleFromBundle(const std::string& bundlePath, const char* module, const KernelSizes& sizes) {
+    return fqRunMain(sizes.memory, sizes.nextMemory, sizes.kernelHeap, sizes.heap, sizes.stack, module,
+                     bundlePath.c_str(), qelMain, 0, nullptr);
+}
+
 int32_t runHostModule(const char* program, const char* module, const KernelSizes& sizes) {
     std::string bundle = MainBundlePath();
-    int32_t result = bundle.empty() ? qel::kOutOfMemory
-                                    : fqRunMain(sizes.memory, sizes.nextMemory, sizes.kernelHeap, sizes.heap,
-                                                sizes.stack, module, bundle.c_str(), qelMain, 0, nullptr);
+    int32_t result = bundle.empty() ? qel::kOutOfMemory : runModuleFromBundle(bundle, module, sizes);
     if (bundle.empty()) std::fprintf(stderr, "%s: the program lies in no bundle\n", program);
     if (result != 0)
         std::fprintf(stderr, "%s: error %d (0x%08X)\n", program, result, static_cast<unsigned>(result));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vessa {
 
@@ -16,8 +17,13 @@ struct KernelSizes {
 };
 
 // Runs module (the host's main module, through this host's natives dispatcher) from the
-// main bundle. Answers the kernel's result: 0, or the main machine's error code, also
-// written to the standard error stream with the program's name.
+// bundle at bundlePath. Answers the kernel's result, reporting nothing: for a host that
+// found its bundle itself and tells its user of a failure in its own words.
+int32_t runModuleFromBundle(const std::string& bundlePath, const char* module, const KernelSizes& sizes);
+
+// Runs module as runModuleFromBundle does, from the main bundle. Answers the kernel's
+// result: 0, or the main machine's error code, also written to the standard error stream
+// with the program's name.
 int32_t runHostModule(const char* program, const char* module, const KernelSizes& sizes);
 
 } // namespace vessa

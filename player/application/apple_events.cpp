@@ -7,6 +7,7 @@
 #include <toolbox/quickdraw.h>
 #include <toolbox/windows.h>
 
+#include <string>
 #include <vector>
 
 #include "host_stub.h"
@@ -21,8 +22,6 @@
 namespace player {
 
 namespace {
-
-constexpr UInt32 kPathLimit = 1024;
 
 // Every parameter must have been read: the missed-keyword attribute is then not found.
 void checkParameters(qel::Machine* machine, const AppleEvent* event) {
@@ -49,11 +48,11 @@ void sendForEachFile(qel::Machine* machine, const AppleEvent* event, uint16_t me
         AEKeyword keyword = 0;
         DescType type = 0;
         Size size = 0;
-        vessa::checkStatus(machine,
-                      AEGetNthPtr(&list.desc, index, typeFSRef, &keyword, &type, &file, sizeof file, &size));
-        UInt8 path[kPathLimit];
-        vessa::checkStatus(machine, FSRefMakePath(&file, path, sizeof path));
-        fqFromCString(machine, reinterpret_cast<const char*>(path));
+        vessa::checkStatus(
+            machine, AEGetNthPtr(&list.desc, index, typeFSRef, &keyword, &type, &file, sizeof file, &size));
+        std::string path;
+        vessa::checkStatus(machine, toolbox::files::PathFromRef(file, path));
+        fqFromCString(machine, path.c_str());
         frame.slot(0) = machine->accumulator;
         sendToApplication(machine, message, {frame.slot(0)});
     }
@@ -66,10 +65,10 @@ Rect displayRectangle(qel::Machine* machine, const AERecord* state) {
     SInt16 flags = 0;
     DescType type = 0;
     Size size = 0;
+    vessa::checkStatus(
+        machine, AEGetKeyPtr(state, keyDeviceRect, typeQDRectangle, &type, &bounds, sizeof bounds, &size));
     vessa::checkStatus(machine,
-                  AEGetKeyPtr(state, keyDeviceRect, typeQDRectangle, &type, &bounds, sizeof bounds, &size));
-    vessa::checkStatus(machine,
-                  AEGetKeyPtr(state, keyDeviceFlags, typeSInt16, &type, &flags, sizeof flags, &size));
+                       AEGetKeyPtr(state, keyDeviceFlags, typeSInt16, &type, &flags, sizeof flags, &size));
     if ((flags & kDeviceFlagMainScreen) != 0) bounds.top = static_cast<SInt16>(bounds.top + GetMBarHeight());
     return bounds;
 }
@@ -136,7 +135,8 @@ OSErr HandleAEDisplayUpdate(const AppleEvent* event, AppleEvent*, SRefCon) {
         for (long index = 1; index <= count; ++index) {
             OwnedAEDesc change, before, after;
             AEKeyword keyword = 0;
-            vessa::checkStatus(machine, AEGetNthDesc(&displays.desc, index, typeWildCard, &keyword, &change.desc));
+            vessa::checkStatus(machine,
+                               AEGetNthDesc(&displays.desc, index, typeWildCard, &keyword, &change.desc));
             vessa::checkStatus(machine, AEGetNthDesc(&change.desc, 1, typeWildCard, &keyword, &before.desc));
             vessa::checkStatus(machine, AEGetNthDesc(&change.desc, 2, typeWildCard, &keyword, &after.desc));
             moveWindowsBetween(machine, displayRectangle(machine, &before.desc),

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "../window/window_objects.h"
 #include "host_stub.h"
 #include "player_state.h"
 #include "qel/native.h"
@@ -27,20 +28,10 @@ WindowRef windowUnder(Point where) {
     return window;
 }
 
-// The global point in window's content, less the full-screen offset; 16-bit.
-Point localPoint(WindowRef window, Point global) {
-    Rect content{};
-    GetWindowBounds(window, kWindowContentRgn, &content);
-    return Point{static_cast<SInt16>(global.v - content.top - player::gWindowOffset.v),
-                 static_cast<SInt16>(global.h - content.left - player::gWindowOffset.h)};
-}
-
 // Sends the window object of window the message with the point. The object waits in the
 // native's result slot, where the collector sees it.
 void sendToWindowObject(qel::Machine* machine, WindowRef window, uint16_t message, Point point) {
-    const auto reference = static_cast<int32_t>(reinterpret_cast<std::intptr_t>(GetWRefCon(window)));
-    qel::Value gApplication = qel::fqFetch(machine, Q_GAPPLICATION);
-    qel::fqAnswer(machine, qel::fqSend(machine, Q_GETWINDOW, gApplication, {qel::makeInteger(reference)}));
+    qel::fqAnswer(machine, player::windowObjectOf(machine, window));
     qel::fqSend(machine, message, machine->frame->slots[qel::kSlotResult],
                 {qel::makeInteger(point.h), qel::makeInteger(point.v)});
 }
@@ -53,16 +44,18 @@ QEL_NATIVE(cRunApplicationTrackCursor) {
     WindowRef window = windowUnder(global);
     if (window != gCursorWindow) {
         if (gCursorWindow != nullptr)
-            sendToWindowObject(machine, gCursorWindow, Q_CURSORLEAVE, localPoint(gCursorWindow, global));
+            sendToWindowObject(machine, gCursorWindow, Q_CURSORLEAVE,
+                               player::contentPoint(gCursorWindow, global));
         gCursorWindow = window;
-        if (window != nullptr) sendToWindowObject(machine, window, Q_CURSORENTER, localPoint(window, global));
+        if (window != nullptr)
+            sendToWindowObject(machine, window, Q_CURSORENTER, player::contentPoint(window, global));
     }
     if (gCursorWindow == nullptr) {
         SetThemeCursor(kThemeArrowCursor);
         qel::fqAnswer(machine, gqVoid);
         return;
     }
-    const Point point = localPoint(gCursorWindow, global);
+    const Point point = player::contentPoint(gCursorWindow, global);
     const bool resting = point.h == gCursorPoint.h && point.v == gCursorPoint.v;
     sendToWindowObject(machine, gCursorWindow, resting ? Q_CURSORIDLE : Q_CURSORMOVED, point);
     if (!resting) gCursorPoint = point;

@@ -1,6 +1,9 @@
 // cRunApplication's DOOPEN: the open dialog, showing folders and project files only.
 
+#include <toolbox/files.h>
 #include <toolbox/navigation.h>
+
+#include <string>
 
 #include "callback_frame.h"
 #include "host_stub.h"
@@ -14,19 +17,15 @@
 #include "qel/sends.h"
 #include "qel/text.h"
 
-namespace {
-constexpr UInt32 kPathLimit = 1024;
-} // namespace
-
 Boolean player::NavFilterProc(AEDesc* item, void* info, void*, NavFilterModes) {
     if (item == nullptr || item->descriptorType != typeFSRef) return true;
     const auto* details = static_cast<const NavFileOrFolderInfo*>(info);
     if (details != nullptr && details->isFolder) return true;
     FSRef file;
     if (AEGetDescData(item, &file, sizeof file) != noErr) return true;
-    UInt8 path[kPathLimit];
-    if (FSRefMakePath(&file, path, sizeof path) != noErr) return true;
-    return player::FilterExtension(reinterpret_cast<const char*>(path)) == 0;
+    std::string path;
+    if (toolbox::files::PathFromRef(file, path) != noErr) return true;
+    return player::FilterExtension(path) == 0;
 }
 
 namespace {
@@ -66,10 +65,10 @@ QEL_NATIVE(cRunApplicationDoOpen) {
             OSErr status =
                 AEGetNthPtr(&reply.selection, 1, typeFSRef, &keyword, &type, &file, sizeof file, &size);
             if (status != noErr) fqJump(machine, status);
-            UInt8 path[kPathLimit];
-            status = FSRefMakePath(&file, path, sizeof path);
+            std::string path;
+            status = toolbox::files::PathFromRef(file, path);
             if (status != noErr) fqJump(machine, status);
-            fqFromCString(machine, reinterpret_cast<const char*>(path));
+            fqFromCString(machine, path.c_str());
             qel::fqAnswer(machine, machine->accumulator);
             NavDisposeReply(&reply);
             qel::fqSend(machine, Q_OPENFILE, vessa::selfOf(machine),

@@ -20,7 +20,8 @@
 
 namespace {
 
-constexpr std::size_t kPathLimit = 1024;
+// LOCATEPROJECT's argument is a text argument like any other: 1024 bytes or more raise.
+constexpr std::size_t kArgumentLimit = 1024;
 
 // Waits, without polling, for the first high-level event and dispatches it: the open
 // application or open documents handler runs inside.
@@ -77,9 +78,8 @@ void searchCatalogFolder(qel::Machine* machine, const FSRef& folder) {
             return;
         Boolean isFolder = false, wasAliased = false;
         if (FSResolveAliasFile(&item, true, &isFolder, &wasAliased) != noErr) continue;
-        UInt8 path[kPathLimit];
-        if (FSRefMakePath(&item, path, sizeof path) != noErr || isFolder) continue;
-        const std::string text(reinterpret_cast<const char*>(path));
+        std::string text;
+        if (toolbox::files::PathFromRef(item, text) != noErr || isFolder) continue;
         if (player::FilterExtension(text) == 0) {
             openFile(machine, text);
             return;
@@ -97,7 +97,7 @@ QEL_NATIVE(cRunApplicationLocateProject) {
     if (hasProject.payload != 0) return;
 
     const std::string path = vessa::stringArgument(machine, 1);
-    if (path.size() >= kPathLimit) fqJump(machine, qel::kRuntimeFailure);
+    if (path.size() >= kArgumentLimit) fqJump(machine, qel::kRuntimeFailure);
     const std::size_t slash = path.rfind('/');
     const std::string folderWithSlash =
         slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -106,8 +106,8 @@ QEL_NATIVE(cRunApplicationLocateProject) {
     FSCatalogInfo catalog;
     vessa::checkStatus(machine, FSGetCatalogInfo(&folder, kFSCatInfoVolume, &catalog, nullptr));
     FSVolumeInfo volume;
-    vessa::checkStatus(machine,
-                  FSGetVolumeInfo(catalog.volume, 0, nullptr, kFSVolInfoFSInfo, &volume, nullptr, nullptr));
+    vessa::checkStatus(
+        machine, FSGetVolumeInfo(catalog.volume, 0, nullptr, kFSVolInfoFSInfo, &volume, nullptr, nullptr));
 
     if (volume.filesystemID == kFSIDISO9660)
         searchListedFolder(machine, slash == std::string::npos ? std::string() : path.substr(0, slash));

@@ -16,8 +16,7 @@
 
 #include "../application/player_handlers.h"
 #include "errors/error_texts.h"
-#include "host_stub.h"
-#include "qel/kernel.h"
+#include "host_run.h"
 #include "qel/machine.h"
 #include "splash/splash.h"
 
@@ -25,20 +24,9 @@ namespace player {
 
 namespace {
 
-// The kernel's sizes, in bytes.
-constexpr uint32_t gMemorySize = 4194304;    // the kernel's first memory block
-constexpr uint32_t gNextMemorySize = 262144; // each further memory block
-constexpr uint32_t gKernelSize = 2097152;    // the kernel heap
-constexpr uint32_t gHeapSize = 524288;       // the main machine's heap
-constexpr uint32_t gStackSize = 131072;      // the main machine's stack
-constexpr std::size_t kPathLimit = 1024;
-
-// The main bundle's path, or "" when it has none that fits.
-std::string mainBundlePath() {
-    UInt8 path[kPathLimit];
-    if (!CFBundleGetFileSystemPath(CFBundleGetMainBundle(), path, sizeof path)) return {};
-    return reinterpret_cast<const char*>(path);
-}
+// The kernel's sizes, in bytes: a 4 MB first memory block, 256 KB further blocks, a 2 MB
+// kernel heap, a 512 KB main machine heap and a 128 KB stack.
+constexpr vessa::KernelSizes kPlayerKernelSizes{4194304, 262144, 2097152, 524288, 131072};
 
 // The system opens a program's resource file before the program starts; ours is the
 // bundle's Contents/Resources/<Name>.resources, for a bundle <Name>.app.
@@ -57,7 +45,7 @@ bool quickTimeIsNewEnough() {
 // The custom picture file: the candidate beside the bundle, or when there is no such file,
 // the one named after the current resource file; "" for none.
 std::string customPicturePath(const std::string& bundlePath) {
-    if (!bundlePath.empty() && bundlePath.size() < kPathLimit) {
+    if (!bundlePath.empty()) {
         const std::string candidate = CustomPictureCandidate(bundlePath);
         FSRef file;
         const OSStatus status = toolbox::files::MakeRefFromPath(candidate, file);
@@ -86,12 +74,12 @@ int32_t LoadPlayerSplash(const std::string& bundlePath) {
 }
 
 int32_t RunPlayerKernel(const std::string& bundlePath) {
-    return fqRunMain(gMemorySize, gNextMemorySize, gKernelSize, gHeapSize, gStackSize, "RunVessa",
-                     bundlePath.c_str(), qelMain, 0, nullptr);
+    // The player reports a failure itself (RunPlayer), in its own words, on one line.
+    return vessa::runModuleFromBundle(bundlePath, "RunVessa", kPlayerKernelSizes);
 }
 
 int RunPlayer(int argc, const char* const* argv, const KernelRun& runKernel) {
-    const std::string bundle = mainBundlePath();
+    const std::string bundle = MainBundlePath();
     const ResFileRefNum resources = openApplicationResources(bundle);
     for (int count = 0; count < 16; ++count)
         MoreMasters();

@@ -18,6 +18,7 @@
 #include "qel/sends.h"
 #include "run_window_state.h"
 #include "stage/stage_objects.h"
+#include "window_objects.h"
 
 using namespace vessa;
 using namespace player;
@@ -34,12 +35,6 @@ SInt16 widthOf(const Rect& r) {
 }
 SInt16 heightOf(const Rect& r) {
     return static_cast<SInt16>(r.bottom - r.top);
-}
-
-// The low 16 bits of the INTEGER the window object answers to message id.
-SInt16 askSize(qel::Machine* machine, uint16_t id) {
-    return static_cast<SInt16>(
-        qel::integerOf(qel::fqSendFor(machine, qel::kTagInteger, id, selfOf(machine))));
 }
 
 // region := the region of a cRegion argument, or empty for NONE; answers the region's bounds.

@@ -21,6 +21,7 @@
 #include "qel/native.h"
 #include "qel/sends.h"
 #include "run_window_state.h"
+#include "window_objects.h"
 
 using namespace vessa;
 using namespace player;
@@ -41,15 +42,6 @@ bool mayTrack() {
            (GetCurrentEventButtonState() & 1) != 0;
 }
 
-// A global point in the window port's local coordinates.
-Point portLocal(CGrafPtr port, Point global) {
-    GrafPtr saved = CurrentPort();
-    SetPort(port);
-    GlobalToLocal(&global);
-    SetPort(saved);
-    return global;
-}
-
 // Sends the stage message id with a point.
 void sendPoint(qel::Machine* machine, uint16_t id, Point where) {
     qel::fqSend(machine, id, stageSlot(machine), {qel::makeInteger(where.h), qel::makeInteger(where.v)});
@@ -63,14 +55,10 @@ QEL_NATIVE(cRunWindowTrackMouse) {
         machine,
         [&] {
             const Point global{coordinateArgument(machine, 2), coordinateArgument(machine, 1)};
-            WindowRef window = playerWindow(machine);
-            Rect content;
-            GetWindowBounds(window, kWindowContentRgn, &content);
-            const auto x = static_cast<SInt16>(global.h - content.left - gWindowOffset.h);
-            const auto y = static_cast<SInt16>(global.v - content.top - gWindowOffset.v);
+            const Point click = contentPoint(playerWindow(machine), global);
             stageSlot(machine) = qel::fqGetField(machine, selfOf(machine), Q_RUNTIME);
             qel::fqSend(machine, Q_MOUSEDOWN, stageSlot(machine),
-                        {qel::makeInteger(x), qel::makeInteger(y), argumentAt(machine, 3)});
+                        {qel::makeInteger(click.h), qel::makeInteger(click.v), argumentAt(machine, 3)});
 
             // Without a tracked point (the loop stopped at once), MOUSEUP takes the click's.
             Point last = portLocal(GetWindowPort(playerWindow(machine)), global);

@@ -14,6 +14,7 @@
 #include "qel/sends.h"
 #include "run_window_state.h"
 #include "window_events.h"
+#include "window_objects.h"
 
 namespace player {
 
@@ -37,8 +38,7 @@ const EventTypeSpec kWindowEventKinds[] = {
 // The window object of the event's window: gApplication's GETWINDOW of its reference
 // constant, kept in the frame's result slot while messages go to it.
 qel::Value windowObject(vessa::CallbackFrame& frame, WindowRef window) {
-    auto reference = static_cast<int32_t>(reinterpret_cast<intptr_t>(GetWRefCon(window)));
-    frame.slot(0) = sendToApplication(frame.machine(), Q_GETWINDOW, {qel::makeInteger(reference)});
+    frame.slot(0) = windowObjectOf(frame.machine(), window);
     return frame.slot(0);
 }
 
@@ -125,10 +125,7 @@ OSStatus answerHitTest(WindowRef window, EventRef event) {
     if (runWindow().displayFlag != -2) return eventNotHandledErr;
     Point where{};
     GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where);
-    GrafPtr saved = CurrentPort();
-    SetPort(GetWindowPort(window));
-    GlobalToLocal(&where);
-    SetPort(saved);
+    where = portLocal(GetWindowPort(window), where);
     const WindowDefPartCode part = PtInRgn(where, runWindow().caption) ? wInDrag : wInContent;
     SetEventParameter(event, kEventParamWindowDefPart, typeWindowDefPartCode, sizeof part, &part);
     return noErr;

@@ -13,17 +13,12 @@
 #include "qel/native.h"
 #include "qel/sends.h"
 #include "run_window_state.h"
+#include "window_objects.h"
 
 using namespace vessa;
 using namespace player;
 
 namespace {
-
-// The low 16 bits of the INTEGER the window object answers to message id.
-SInt16 askSize(qel::Machine* machine, uint16_t id) {
-    qel::Value size = qel::fqSendFor(machine, qel::kTagInteger, id, selfOf(machine));
-    return static_cast<SInt16>(qel::integerOf(size));
-}
 
 // One axis of the project area inside [0, extent): centred at the project's size, or all of
 // it when the project is larger. Negative sizes (project data) give an empty span.

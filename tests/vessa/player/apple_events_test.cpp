@@ -6,6 +6,7 @@
 #include <toolbox/files.h>
 #include <toolbox/windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -95,6 +96,13 @@ TEST_F(PlayerAppleEvents, OpenAndPrintDocumentsSendEachPathInListOrder) {
     AEDisposeDesc(&event);
     EXPECT_EQ(dispatch(print), noErr);
     EXPECT_EQ(notes(), (Notes{"PRINTFILE " + first}));
+}
+
+TEST_F(PlayerAppleEvents, DocumentsUnderALongFolderPathAreSentWhole) {
+    const std::string show = folder.write(longFolder() + "Show.qp", "x");
+    ASSERT_GT(show.size(), 1024u);
+    EXPECT_EQ(launch({show}), noErr);
+    EXPECT_EQ(notes(), (Notes{"OPENFILE " + show}));
 }
 
 TEST_F(PlayerAppleEvents, AFailingOpenFileAnswersItsCodeAndLeavesTheMachineClear) {
@@ -216,6 +224,21 @@ TEST_F(PlayerAppleEvents, LocateProjectWithoutFilesOpensTheProjectFileOfTheFolde
     queueLaunch({});
     EXPECT_EQ(locate(folder.pathOf("DIR/Player.app")), 0);
     EXPECT_EQ(notes(), (Notes{"HASPROJECT"}));
+}
+
+TEST_F(PlayerAppleEvents, LocateProjectOpensAProjectWhosePathPassesTheArgumentLimit) {
+    // The folder's path stays below the argument's 1024 bytes; the project's does not.
+    std::string inside;
+    for (std::size_t length = folder.root().size() + 1; length < 1000;) {
+        const std::size_t name = std::min<std::size_t>(200, 1000 - length);
+        inside += std::string(name, 'f') + "/";
+        length += name + 1;
+    }
+    const std::string show = folder.write(inside + std::string(100, 's') + ".qp", "x");
+    ASSERT_GT(show.size(), 1024u);
+    queueLaunch({});
+    EXPECT_EQ(locate(folder.pathOf(inside + "Player.app")), 0);
+    EXPECT_EQ(notes(), (Notes{"HASPROJECT", "OPENFILE " + show}));
 }
 
 TEST_F(PlayerAppleEvents, AnAliasOpensItsTargetButNotOnACDROM) {

@@ -78,6 +78,14 @@ class PlayerTest : public NativeTest {
         const auto& all = applicationNotes();
         return std::count(all.begin(), all.end(), std::string("IDLE"));
     }
+    // A relative folder path of more than 1024 bytes, in names of 250 bytes (a name may
+    // have 255 at most), ending in "/".
+    static std::string longFolder() {
+        std::string folder;
+        for (char letter : {'a', 'b', 'c', 'd', 'e'})
+            folder += std::string(250, letter) + "/";
+        return folder;
+    }
 
     bool initialized = false;
     ResFileRefNum resources = kResFileNotOpened;

@@ -200,6 +200,8 @@ TEST_F(PlayerStartup, ProjectFilesAreXpAndQpInAnyCase) {
 TEST_F(PlayerStartup, TheOpenDialogShowsFoldersAndProjectFiles) {
     const std::string show = folder.write("Show.XP", "x"), archive = folder.write("archive.qpx", "y");
     const std::string named = folder.write("xp", "z");
+    const std::string deepShow = folder.write(longFolder() + "Show.qp", "x");
+    const std::string deepArchive = folder.write(longFolder() + "archive.qpx", "y");
     std::filesystem::create_directories(folder.pathOf("Folder.txt"));
     struct Case {
         const char* name;
@@ -212,6 +214,8 @@ TEST_F(PlayerStartup, TheOpenDialogShowsFoldersAndProjectFiles) {
         {"project file", typeFSRef, show, false, true},
         {"other extension", typeFSRef, archive, false, false},
         {"file named xp", typeFSRef, named, false, false},
+        {"project file under a long folder path", typeFSRef, deepShow, false, true},
+        {"other extension under a long folder path", typeFSRef, deepArchive, false, false},
         {"folder", typeFSRef, folder.pathOf("Folder.txt"), true, true},
         {"not a file reference", typeUTF8Text, show, false, true},
     };
