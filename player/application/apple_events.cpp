@@ -31,7 +31,7 @@ void checkParameters(qel::Machine* machine, const AppleEvent* event) {
     OSErr status =
         AEGetAttributePtr(event, keyMissedKeywordAttr, typeWildCard, &type, &missed, sizeof missed, &size);
     if (status == errAEDescNotFound) return;
-    fqJump(machine, status == noErr ? errAEEventNotHandled : status);
+    fqJump(machine, status == noErr ? OSErr{errAEEventNotHandled} : status);
 }
 
 // Sends gApplication message with the POSIX path of each file of the direct object, in

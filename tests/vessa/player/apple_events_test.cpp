@@ -282,7 +282,9 @@ TEST_F(PlayerAppleEvents, LocateProjectFailures) {
     queueLaunch({});
     const int32_t unlisted = locate(folder.pathOf("DIR/Player.app"));
     std::filesystem::permissions(folder.pathOf("DIR"), std::filesystem::perms::owner_all);
-    if (geteuid() != 0) EXPECT_EQ(unlisted, qel::kOutOfMemory); // root reads any folder
+    if (geteuid() != 0) { // root reads any folder
+        EXPECT_EQ(unlisted, qel::kOutOfMemory);
+    }
 }
 
 TEST_F(PlayerAppleEvents, LocateProjectWaitsForTheFirstEventUntilAnotherThreadSendsIt) {
