@@ -9,23 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "../../toolbox/quicktime/numbered_world.h"
+
 namespace {
 
-// A 32-bit world of width by height, each pixel its own number (y × 1000 + x).
-struct World {
-    GWorldPtr world = nullptr;
-    World(int width, int height, OSType format = 0) {
-        const Rect bounds{0, 0, SInt16(height), SInt16(width)};
-        EXPECT_EQ(QTNewGWorld(&world, format, &bounds, nullptr, nullptr, 0), noErr);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                pixel(x, y) = std::uint32_t(y * 1000 + x);
-    }
-    ~World() { DisposeGWorld(world); }
-    std::uint32_t& pixel(int x, int y) const {
-        return reinterpret_cast<std::uint32_t*>(world->pixMap.baseAddr + y * world->pixMap.rowBytes)[x];
-    }
-};
+using World = image_test::NumberedWorld;
 
 // An effect description: a container whose root holds 'what' (ID 1) and a parameter atom.
 std::vector<unsigned char> EffectDescription(const std::string& type, QTAtomID whatID = 1) {

@@ -13,25 +13,11 @@
 #include <cstdint>
 #include <string>
 
+#include "numbered_world.h"
+
 namespace {
 
-// A world of width by height in the pixel format, each pixel its own number (y × 1000 + x).
-struct World {
-    GWorldPtr world = nullptr;
-    World(int width, int height, OSType format = 0) {
-        const Rect bounds{0, 0, SInt16(height), SInt16(width)};
-        EXPECT_EQ(QTNewGWorld(&world, format, &bounds, nullptr, nullptr, 0), noErr);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                pixel(x, y) = std::uint32_t(y * 1000 + x);
-    }
-    ~World() { DisposeGWorld(world); }
-    World(const World&) = delete;
-    World& operator=(const World&) = delete;
-    std::uint32_t& pixel(int x, int y) const {
-        return reinterpret_cast<std::uint32_t*>(world->pixMap.baseAddr + y * world->pixMap.rowBytes)[x];
-    }
-};
+using World = image_test::NumberedWorld;
 
 std::string BytesOf(Handle handle) {
     return std::string(*handle, std::size_t(GetHandleSize(handle)));
