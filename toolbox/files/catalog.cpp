@@ -4,6 +4,7 @@
 // Names arrive as UTF-16 and are checked to be the name of one item before they touch
 // the file system, so a name from outside can never reach another folder.
 #include <toolbox/files.h>
+#include <toolbox/unicode.h>
 
 #include "files/volumes.h"
 
@@ -39,25 +40,6 @@ OSErr RefOfNewItem(const std::string& path, FSRef* newRef) {
     return static_cast<OSErr>(toolbox::files::MakeRefOfItem(path, *newRef));
 }
 
-// Appends the UTF-8 form of one code point.
-void AppendUTF8(std::string& text, UInt32 code) {
-    if (code < 0x80) {
-        text += static_cast<char>(code);
-    } else if (code < 0x800) {
-        text += static_cast<char>(0xC0 | (code >> 6));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        text += static_cast<char>(0xE0 | (code >> 12));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (code >> 18));
-        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 } // namespace
 
 namespace toolbox::files {
@@ -67,16 +49,13 @@ OSStatus NameFromUnicode(std::span<const UniChar> name, std::string& text) {
     if (name.empty() || name.size() > 255) return bdNamErr;
     try {
         std::string decoded;
-        for (std::size_t index = 0; index < name.size(); ++index) {
-            UInt32 unit = name[index];
-            if (unit == 0 || unit == '/') return bdNamErr;
-            if (unit >= 0xDC00 && unit <= 0xDFFF) return bdNamErr;
-            if (unit >= 0xD800 && unit <= 0xDBFF) {
-                if (index + 1 >= name.size() || name[index + 1] < 0xDC00 || name[index + 1] > 0xDFFF)
-                    return bdNamErr;
-                unit = 0x10000 + ((unit - 0xD800) << 10) + (name[++index] - 0xDC00);
-            }
-            AppendUTF8(decoded, unit);
+        for (std::size_t index = 0; index < name.size();) {
+            const toolbox::text::DecodedCharacter character = toolbox::text::DecodeUtf16(name.subspan(index));
+            if (!character.valid || character.codePoint == 0 || character.codePoint == '/') return bdNamErr;
+            unsigned char bytes[toolbox::text::kLongestUtf8Sequence];
+            decoded.append(reinterpret_cast<const char*>(bytes),
+                           toolbox::text::EncodeUtf8(character.codePoint, bytes));
+            index += character.length;
         }
         if (decoded == "." || decoded == "..") return bdNamErr;
         text = std::move(decoded);

@@ -1,6 +1,7 @@
 // Catalog iterators over a folder's direct contents, and alias files (symbolic links)
 // resolved to their targets.
 #include <toolbox/files.h>
+#include <toolbox/unicode.h>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -29,33 +30,24 @@ bool isLive(FSIterator iterator) {
     return gIterators.count(iterator) != 0;
 }
 
-// The UTF-16 form of a UTF-8 name (bytes that are not UTF-8 are taken as Latin-1).
+// The UTF-16 form of a UTF-8 name, cut at 255 units between characters. Linux names are
+// any bytes: one that is not part of valid UTF-8 is taken as its Latin-1 character, and
+// the bytes after it are read afresh.
 void NameToUnicode(const std::string& text, HFSUniStr255& name) {
     name.length = 0;
-    for (std::size_t index = 0; index < text.size() && name.length < 255;) {
-        auto byte = static_cast<unsigned char>(text[index]);
-        UInt32 code = byte;
-        std::size_t length = 1;
-        if (byte >= 0xC0 && byte < 0xE0 && index + 1 < text.size()) {
-            code = (byte & 0x1Fu) << 6 | (static_cast<unsigned char>(text[index + 1]) & 0x3Fu);
-            length = 2;
-        } else if (byte >= 0xE0 && byte < 0xF0 && index + 2 < text.size()) {
-            code = (byte & 0x0Fu) << 12 | (static_cast<unsigned char>(text[index + 1]) & 0x3Fu) << 6 |
-                   (static_cast<unsigned char>(text[index + 2]) & 0x3Fu);
-            length = 3;
-        } else if (byte >= 0xF0 && index + 3 < text.size()) {
-            code = (byte & 0x07u) << 18 | (static_cast<unsigned char>(text[index + 1]) & 0x3Fu) << 12 |
-                   (static_cast<unsigned char>(text[index + 2]) & 0x3Fu) << 6 |
-                   (static_cast<unsigned char>(text[index + 3]) & 0x3Fu);
-            length = 4;
-        }
-        index += length;
+    const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(text.data()),
+                                               text.size());
+    for (std::size_t index = 0; index < bytes.size();) {
+        const toolbox::text::DecodedCharacter decoded = toolbox::text::DecodeUtf8(bytes.subspan(index));
+        UInt32 code = decoded.valid ? UInt32(decoded.codePoint) : UInt32(bytes[index]);
+        index += decoded.valid ? decoded.length : 1;
         if (code >= 0x10000) {
             if (name.length + 2 > 255) break;
             code -= 0x10000;
             name.unicode[name.length++] = static_cast<UniChar>(0xD800 + (code >> 10));
             name.unicode[name.length++] = static_cast<UniChar>(0xDC00 + (code & 0x3FF));
         } else {
+            if (name.length + 1 > 255) break;
             name.unicode[name.length++] = static_cast<UniChar>(code);
         }
     }

@@ -5,6 +5,8 @@
 #include <array>
 #include <iconv.h>
 
+#include <toolbox/unicode.h>
+
 namespace toolbox::text {
 
 namespace {
@@ -34,15 +36,6 @@ const std::array<char32_t, 128>& MacRomanUpperHalf() {
     return table;
 }
 
-// Length of the UTF-8 sequence that starts with byte, 0 when it cannot start one.
-int SequenceLength(unsigned char byte) {
-    if (byte < 0x80) return 1;
-    if (byte >= 0xC2 && byte <= 0xDF) return 2;
-    if (byte >= 0xE0 && byte <= 0xEF) return 3;
-    if (byte >= 0xF0 && byte <= 0xF4) return 4;
-    return 0;
-}
-
 } // namespace
 
 // The Unicode character of a Mac Roman byte.
@@ -54,54 +47,27 @@ char32_t MacRomanCharacter(unsigned char byte) {
 std::u32string DecodeText(std::string_view bytes) {
     std::u32string result;
     result.reserve(bytes.size());
-    std::size_t index = 0;
-    while (index < bytes.size()) {
-        auto lead = static_cast<unsigned char>(bytes[index]);
-        int length = SequenceLength(lead);
-        char32_t character = 0;
-        bool valid = length > 0 && index + length <= bytes.size();
-        if (valid) {
-            character = length == 1 ? lead : lead & (0x7F >> length);
-            for (int offset = 1; offset < length && valid; ++offset) {
-                auto next = static_cast<unsigned char>(bytes[index + offset]);
-                valid = (next & 0xC0) == 0x80;
-                character = (character << 6) | (next & 0x3F);
-            }
-            // Overlong forms, surrogates and values beyond U+10FFFF are not valid text.
-            static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-            if (valid && (character < kSmallest[length] || (character >= 0xD800 && character <= 0xDFFF) ||
-                          character > 0x10FFFF))
-                valid = false;
-        }
-        if (!valid) {
-            result.push_back(MacRomanCharacter(lead));
+    const std::span<const unsigned char> text(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                              bytes.size());
+    for (std::size_t index = 0; index < text.size();) {
+        const DecodedCharacter decoded = DecodeUtf8(text.subspan(index));
+        if (decoded.valid) {
+            result.push_back(decoded.codePoint);
+            index += decoded.length;
+        } else {
+            // Only the lead byte is read as Mac Roman: the bytes after it start afresh.
+            result.push_back(MacRomanCharacter(text[index]));
             ++index;
-            continue;
         }
-        result.push_back(character);
-        index += static_cast<std::size_t>(length);
     }
     return result;
 }
 
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& text, char32_t character) {
-    if (character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) character = 0xFFFD;
-    if (character < 0x80) {
-        text.push_back(static_cast<char>(character));
-    } else if (character < 0x800) {
-        text.push_back(static_cast<char>(0xC0 | (character >> 6)));
-        text.push_back(static_cast<char>(0x80 | (character & 0x3F)));
-    } else if (character < 0x10000) {
-        text.push_back(static_cast<char>(0xE0 | (character >> 12)));
-        text.push_back(static_cast<char>(0x80 | ((character >> 6) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (character & 0x3F)));
-    } else {
-        text.push_back(static_cast<char>(0xF0 | (character >> 18)));
-        text.push_back(static_cast<char>(0x80 | ((character >> 12) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | ((character >> 6) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (character & 0x3F)));
-    }
+    unsigned char bytes[kLongestUtf8Sequence];
+    const std::size_t length = EncodeUtf8(character, bytes);
+    text.append(reinterpret_cast<const char*>(bytes), length);
 }
 
 } // namespace toolbox::text

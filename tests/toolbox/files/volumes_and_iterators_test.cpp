@@ -106,6 +106,42 @@ TEST(CatalogIterator, ListsTheDirectContentsOnceThenEnds) {
     EXPECT_EQ(FSOpenIterator(&file, kFSIterateFlat, &iterator), dirNFErr);
 }
 
+// Names are listed as UTF-16. A byte that is not part of valid UTF-8 is its Latin-1
+// character on its own, and never takes the bytes behind it along.
+TEST(CatalogIterator, NamesAreUtf16WithStrayBytesAsLatin1) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::u16string name;
+    } cases[] = {
+        {"ASCII", "plain.txt", u"plain.txt"},
+        {"two-byte character", "caf\xC3\xA9", u"caf\u00E9"},
+        {"character above U+FFFF", "\xF0\x9F\x98\x80.qp", u"\U0001F600.qp"},
+        {"lead byte without its continuation", "a\xC3(b", u"a\u00C3(b"},
+        {"overlong slash", "\xC0\xAF", u"\u00C0\u00AF"},
+        {"encoded surrogate", "\xED\xA0\x80", u"\u00ED\u00A0\u0080"},
+        {"sequence cut by the end", "x\xE2\x82", u"x\u00E2\u0082"},
+        {"lead byte above F4", "\xF8\x88\x80\x80\x80", u"\u00F8\u0088\u0080\u0080\u0080"},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        folder.Write(c.bytes, "x");
+        FSRef container{};
+        ASSERT_EQ(toolbox::files::MakeRefFromPath(folder.PathOf("."), container), noErr) << c.what;
+        FSIterator iterator = nullptr;
+        ASSERT_EQ(FSOpenIterator(&container, kFSIterateFlat, &iterator), noErr) << c.what;
+        ItemCount count = 0;
+        HFSUniStr255 name;
+        EXPECT_EQ(FSGetCatalogInfoBulk(iterator, 1, &count, nullptr, kFSCatInfoNone, nullptr, nullptr,
+                                       nullptr, &name),
+                  noErr)
+            << c.what;
+        ASSERT_EQ(count, 1u) << c.what;
+        EXPECT_EQ(std::u16string(name.unicode, name.unicode + name.length), c.name) << c.what;
+        EXPECT_EQ(FSCloseIterator(iterator), noErr);
+    }
+}
+
 TEST(AliasFiles, LinksResolveToTheEndOfTheirChain) {
     ScratchFolder folder;
     const std::string target = folder.Write("real/Show.qp", "show");
