@@ -258,17 +258,10 @@ QEL_NATIVE(cDataMouse2CellSelection) {
         return;
     }
     NativeSlots slots(machine, kSlotCount);
-    *slots[kVariant] = qel::fqSend(machine, Q_GETVARIANT, *descriptor);
-    int32_t column = integerAnswer(machine, descriptor, Q_GETCOLUMN);
+    ColumnShape shape = readShape(machine, slots, descriptor);
     int32_t rowHeight = integerAnswer(machine, descriptor, Q_GETROWHEIGHT);
     int32_t rowWidth = integerAnswer(machine, descriptor, Q_GETROWWIDTH);
-    Value orientation = qel::fqGetField(machine, *descriptor, Q_ORIENTATION);
-    if (orientation.tag != qel::kTagBoolean) fqJump(machine, qel::kRuntimeFailure);
-    bool downwards = orientation == gqTrue;
-    ColumnShape shape;
-    shape.columns = integerAnswer(machine, slots[kVariant], Q_COUNTCOLUMNS);
-    shape.rows = integerAnswer(machine, slots[kVariant], Q_COUNTROWS);
-    shape.column = column;
+    bool downwards = shape.downwards;
     int32_t row = 0;
     Value from = qel::fqGetField(machine, *selfSlot(machine), Q_DRAWNFROM);
     Value to = qel::fqGetField(machine, *selfSlot(machine), Q_DRAWNTO);

@@ -167,6 +167,21 @@ int32_t parseFile(qel::Machine* machine, std::FILE* file, markly::XmlParse& pars
     }
 }
 
+// Runs one parse between the handler's INITIALIZE and TERMINATE and answers its status.
+// feed(parse, sink) hands the document to the parser and answers the status; the events'
+// STRINGs live in strings until TERMINATE has been sent.
+template <typename Feed>
+void answerHandlerParse(qel::Machine* machine, qel::NativeSlots& strings, Feed&& feed) {
+    sendToHandler(machine, Q_INITIALIZE);
+    HandlerSink sink(machine, strings[0]);
+    markly::XmlParse parse(sink);
+    if (!parse.ok()) fqJump(machine, qel::kOutOfMemory);
+    int32_t status = feed(parse, sink);
+    sendToHandler(machine, Q_TERMINATE);
+    strings.pop();
+    qel::fqAnswer(machine, qel::makeInteger(status));
+}
+
 } // namespace
 
 // ParseFile(handler, path): INTEGER status.
@@ -182,17 +197,13 @@ QEL_NATIVE(cXMLParseFile) {
     // A chunk below one byte would never end the loop; one beyond the buffer would overrun it.
     if (chunkSize < 1 || static_cast<uint32_t>(chunkSize) > length) fqJump(machine, qel::kRuntimeFailure);
 
-    sendToHandler(machine, Q_INITIALIZE);
-    HandlerSink sink(machine, strings[0]);
-    markly::XmlParse parse(sink);
-    if (!parse.ok()) fqJump(machine, qel::kOutOfMemory);
-    char path[kPathBufferSize];
-    pathArgument(machine, 2, path);
-    OpenFile file(std::fopen(path, "r"));
-    int32_t status = file ? parseFile(machine, file.get(), parse, sink, bytes, chunkSize) : kCannotOpen;
-    sendToHandler(machine, Q_TERMINATE);
-    strings.pop();
-    qel::fqAnswer(machine, qel::makeInteger(status));
+    OpenFile file;
+    answerHandlerParse(machine, strings, [&](markly::XmlParse& parse, const HandlerSink& sink) {
+        char path[kPathBufferSize];
+        pathArgument(machine, 2, path);
+        file.reset(std::fopen(path, "r"));
+        return file ? parseFile(machine, file.get(), parse, sink, bytes, chunkSize) : kCannotOpen;
+    });
 }
 
 // ParseURLBuffer(handler, buffer): INTEGER status. The bytes are copied first: a handler
@@ -210,17 +221,13 @@ QEL_NATIVE(cXMLParseURLBuffer) {
     size_t start = 0;
     if (size > 2 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) start = 3;
 
-    sendToHandler(machine, Q_INITIALIZE);
-    HandlerSink sink(machine, strings[0]);
-    markly::XmlParse parse(sink);
-    if (!parse.ok()) fqJump(machine, qel::kOutOfMemory);
-    collectGarbage(machine);
-    bool parsed = parse.feed(document.data() + start, static_cast<int32_t>(document.size() - start), true);
-    raiseParked(machine, sink);
-    int32_t status = statusOf(parse, parsed);
-    sendToHandler(machine, Q_TERMINATE);
-    strings.pop();
-    qel::fqAnswer(machine, qel::makeInteger(status));
+    answerHandlerParse(machine, strings, [&](markly::XmlParse& parse, const HandlerSink& sink) {
+        collectGarbage(machine);
+        bool parsed =
+            parse.feed(document.data() + start, static_cast<int32_t>(document.size() - start), true);
+        raiseParked(machine, sink);
+        return statusOf(parse, parsed);
+    });
 }
 
 // TestFile(path): BOOLEAN.

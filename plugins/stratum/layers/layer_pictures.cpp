@@ -11,23 +11,32 @@ bool LayerSizeAllowed(SInt64 width, SInt64 height) {
            width * height <= kMaximumImagePixels;
 }
 
-OSErr RenderImporterPicture(GraphicsImportComponent importer, SInt32 width, SInt32 height, bool argb,
-                            GWorldPtr& offscreen) {
+OSErr NewErasedLayerOffscreen(SInt32 width, SInt32 height, OSType format, GWorldPtr& offscreen) {
     offscreen = nullptr;
     if (!LayerSizeAllowed(width, height)) return memFullErr;
-    SavedGWorld keeper;
     const Rect bounds{0, 0, static_cast<SInt16>(height), static_cast<SInt16>(width)};
     GWorldPtr world = nullptr;
-    if (OSErr status = QTNewGWorld(&world, argb ? k32ARGBPixelFormat : 0, &bounds, nullptr, nullptr, 0);
-        status != noErr)
+    if (OSErr status = QTNewGWorld(&world, format, &bounds, nullptr, nullptr, 0); status != noErr)
         return status;
-    PixMapHandle pixels = GetGWorldPixMap(world);
-    if (!LockPixels(pixels)) {
+    if (!LockPixels(GetGWorldPixMap(world))) {
         DisposeGWorld(world);
         return memFullErr;
     }
     SetGWorld(world, nullptr);
     EraseRect(&bounds);
+    offscreen = world;
+    return noErr;
+}
+
+OSErr RenderImporterPicture(GraphicsImportComponent importer, SInt32 width, SInt32 height, bool argb,
+                            GWorldPtr& offscreen) {
+    offscreen = nullptr;
+    SavedGWorld keeper;
+    GWorldPtr world = nullptr;
+    if (OSErr status = NewErasedLayerOffscreen(width, height, argb ? k32ARGBPixelFormat : 0, world);
+        status != noErr)
+        return status;
+    PixMapHandle pixels = GetGWorldPixMap(world);
     const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
     OSErr status = GraphicsImportSetGWorld(importer, world, nullptr);
     if (status == noErr) status = GraphicsImportSetMatrix(importer, nullptr);

@@ -159,15 +159,12 @@ bool PictureHasAlpha(GraphicsImportComponent importer) {
 // Renders one layer's picture and region.
 OSErr DrawLayer(GraphicsImportComponent importer, LayerRecord& record, bool compress) {
     if (!HasPictureSize(record)) return noErr;
-    if (!LayerSizeAllowed(record.width, record.height)) return memFullErr;
-    const Rect bounds{0, 0, static_cast<SInt16>(record.height), static_cast<SInt16>(record.width)};
     LayerDrawing drawing;
-    if (OSErr status = QTNewGWorld(&drawing.world(), k32ARGBPixelFormat, &bounds, nullptr, nullptr, 0);
+    if (OSErr status =
+            NewErasedLayerOffscreen(record.width, record.height, k32ARGBPixelFormat, drawing.world());
         status != noErr)
         return status;
-    if (!LockPixels(GetGWorldPixMap(drawing.world()))) return memFullErr;
-    SetGWorld(drawing.world(), nullptr);
-    EraseRect(&bounds);
+    const Rect bounds{0, 0, static_cast<SInt16>(record.height), static_cast<SInt16>(record.width)};
     OSErr status = GraphicsImportSetImageIndex(importer, UInt32(record.fileIndex) + 1);
     if (status == noErr) status = GraphicsImportSetGWorld(importer, drawing.world(), nullptr);
     if (status == noErr) status = GraphicsImportSetMatrix(importer, nullptr);
