@@ -45,15 +45,16 @@ InkTarget TextInk(GrafPort& port) {
 
 void PutCoverage(InkTarget& target, int h, int v, const GlyphBitmap& bitmap) {
     GrafPort& port = target.port;
+    if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.coverage.empty()) return; // nothing to ink
     for (const Rect& rect : target.drawable) {
         int left = std::max<int>(rect.left, h), right = std::min<int>(rect.right, h + bitmap.width);
         int top = std::max<int>(rect.top, v), bottom = std::min<int>(rect.bottom, v + bitmap.height);
         for (int y = top; y < bottom; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(
                 port.pixMap.baseAddr + std::ptrdiff_t(y - port.portRect.top) * port.pixMap.rowBytes);
-            const std::uint8_t* coverage = bitmap.coverage.data() + std::ptrdiff_t(y - v) * bitmap.width - h;
+            const std::uint8_t* coverage = bitmap.coverage.data() + std::ptrdiff_t(y - v) * bitmap.width;
             for (int x = left; x < right; ++x) {
-                std::uint32_t amount = coverage[x];
+                std::uint32_t amount = coverage[x - h];
                 if (amount == 0) continue;
                 std::uint32_t& pixel = row[x - port.portRect.left];
                 if (target.kind == InkKind::Invert) {
