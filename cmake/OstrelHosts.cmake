@@ -19,6 +19,34 @@ set(OSTREL_JOIN_RESOURCES ${CMAKE_CURRENT_LIST_DIR}/join_resources.cmake CACHE I
 # Headers hosts and plug-ins share without linking each other (<vessa/host_kinds.h>).
 set(OSTREL_HOST_INCLUDE ${PROJECT_SOURCE_DIR}/vessa/include CACHE INTERNAL "")
 
+# Every host depends on the bundles its modules folder carries, so that building the host
+# alone yields a program that runs. Plug-ins are added after the hosts: each bundle (and
+# each copy or library it carries) is listed under its folder as it is made, and the hosts'
+# dependencies are added once the top-level directory has been read.
+function(_ostrel_modules_property folder result)
+    cmake_path(NORMAL_PATH folder)
+    set(${result} "OSTREL_BUNDLES_IN:${folder}" PARENT_SCOPE)
+endfunction()
+
+# Lists targets among what the modules folder `folder` carries.
+function(_ostrel_folder_carries folder)
+    _ostrel_modules_property(${folder} property)
+    set_property(GLOBAL APPEND PROPERTY ${property} ${ARGN})
+endfunction()
+
+function(_ostrel_hosts_depend_on_bundles)
+    get_property(hosts GLOBAL PROPERTY OSTREL_HOSTS)
+    foreach(host ${hosts})
+        get_property(folder TARGET ${host} PROPERTY OSTREL_MODULES_FOLDER)
+        _ostrel_modules_property(${folder} property)
+        get_property(bundles GLOBAL PROPERTY ${property})
+        if(bundles)
+            add_dependencies(${host} ${bundles})
+        endif()
+    endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _ostrel_hosts_depend_on_bundles)
+
 # The one file of a target that defines its module stub.
 function(_ostrel_stub_definition file header)
     file(CONFIGURE OUTPUT ${file} CONTENT "// Defines the module stub of this target: externals, dispatcher, gqModule, qelPeek.
@@ -48,8 +76,8 @@ endmacro()
 #                 PROGRAM program SOURCES source.cpp... [RESOURCES file...] [FILES file...]
 #                 [DEFINITIONS def...] [LIBS lib...])
 # Compiles the host module (its dispatcher qelMain) into the bundle's resources, then the
-# SOURCES against its stub into the program, and lays the bundle out in FOLDER with an
-# empty modules folder beside it. The RESOURCES files are joined, in order, into the
+# SOURCES against its stub into the program, and lays the bundle out in FOLDER with a
+# modules folder beside it, on whose bundles the program depends. The RESOURCES files are joined, in order, into the
 # bundle's one resource file, so resources both hosts share are written once; the FILES it
 # names (pictures) are copied beside it.
 function(ostrel_add_host target)
@@ -106,12 +134,14 @@ function(ostrel_add_host target)
     list(APPEND outputs ${H_FOLDER}/modules/.folder)
     add_custom_target(${target}_bundle ALL DEPENDS ${outputs})
     add_dependencies(${target} ${target}_bundle)
+    set_property(TARGET ${target} PROPERTY OSTREL_MODULES_FOLDER ${H_FOLDER}/modules)
+    set_property(GLOBAL APPEND PROPERTY OSTREL_HOSTS ${target})
 endfunction()
 
 # ostrel_add_plugin(<name> SOURCES source.cpp... [UNITS unit.q...]
 #                   [EDIT module.q [EDIT_UNITS unit.q...] [EDIT_FOLDER dir]]
 #                   [RUN module.q [RUN_UNITS unit.q...] [RUN_FOLDER dir]]
-#                   [RESOURCES file] [LIBS lib...] [IMPORTS module...])
+#                   [RESOURCES file] [LIBS lib...] [CARRIES lib...] [IMPORTS module...])
 # Builds the authoring build Edit<Name>.bundle (from the EDIT module, with
 # OSTREL_AUTHORING=1 selecting the authoring-only natives) into the authoring program's
 # modules folder (or EDIT_FOLDER), and the playback build Run<Name>.bundle (from the RUN
@@ -121,10 +151,12 @@ endfunction()
 # the host's libqel and toolbox. IMPORTS names authoring-build plug-in modules that both
 # builds import (a module of their own that needs no host module, such as EditScribl): they
 # compile against it, and the player's modules folder gets a copy of its bundle so that the
-# playback build finds it there.
+# playback build finds it there. CARRIES names unversioned shared libraries (targets) copied
+# beside the plug-in in each bundle (Contents/Linux), which then becomes the plug-in's run path.
+# Whatever a build puts in a modules folder is listed there for the host of that folder.
 function(ostrel_add_plugin name)
     cmake_parse_arguments(P "" "EDIT;RUN;EDIT_FOLDER;RUN_FOLDER;RESOURCES"
-                          "SOURCES;UNITS;EDIT_UNITS;RUN_UNITS;LIBS;IMPORTS" ${ARGN})
+                          "SOURCES;UNITS;EDIT_UNITS;RUN_UNITS;LIBS;CARRIES;IMPORTS" ${ARGN})
     set(import_folders)
     set(import_depends)
     foreach(import ${P_IMPORTS})
@@ -178,6 +210,21 @@ function(ostrel_add_plugin name)
             LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents/Linux LINK_DEPENDS ${generated}/exports.map
             BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "")
         _ostrel_check_natives(${module} ${module} ${generated}/natives.txt)
+        _ostrel_folder_carries(${folder} ${module})
+        if(P_CARRIES)
+            set(outputs)
+            foreach(library ${P_CARRIES})
+                get_target_property(library_name ${library} OUTPUT_NAME)
+                if(NOT library_name)
+                    set(library_name ${library})
+                endif()
+                set(library_file ${CMAKE_SHARED_LIBRARY_PREFIX}${library_name}${CMAKE_SHARED_LIBRARY_SUFFIX})
+                _ostrel_copy_file($<TARGET_FILE:${library}> ${bundle}/Contents/Linux/${library_file} ${library})
+            endforeach()
+            add_custom_target(${module}_carried ALL DEPENDS ${outputs})
+            add_dependencies(${module} ${module}_carried)
+            set_target_properties(${module} PROPERTIES INSTALL_RPATH "$ORIGIN")
+        endif()
         if(P_RESOURCES)
             get_filename_component(resource_file ${P_RESOURCES} ABSOLUTE)
             set(outputs)
@@ -195,6 +242,7 @@ function(ostrel_add_plugin name)
                     COMMENT "Copying ${import}.bundle beside ${module}.bundle" VERBATIM)
                 add_dependencies(${module}_${import}_copy ${import})
                 add_dependencies(${module} ${module}_${import}_copy)
+                _ostrel_folder_carries(${folder} ${module}_${import}_copy)
             endif()
         endforeach()
     endforeach()
