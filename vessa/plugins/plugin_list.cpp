@@ -1,14 +1,20 @@
 // The plug-in list's scan: LOADALL walks the folder "modules" beside the application and
 // sends the list LOADQEL for each bundle of this build, then LOADQ for each ".qm" file.
-// What those load is the list's qel business (vessa/qel/plugin_list.q).
+// What those load is the list's qel business (vessa/qel/plugin_list.q). An item whose load
+// fails is named on standard error before the failure goes on to the caller.
 
 #include <toolbox/files.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <string>
 
+#include "errors/error_texts.h"
 #include "host_stub.h"
 #include "native_support.h"
 #include "plugins/plugin_walk.h"
+#include "qel/errors.h"
+#include "qel/modules.h"
 #include "qel/native.h"
 #include "qel/sends.h"
 #include "qel/text.h"
@@ -36,10 +42,40 @@ std::string modulesFolderOf(const std::string& application) {
     return (slash == std::string::npos ? application : application.substr(0, slash)) + "/modules";
 }
 
-// Sends message to self (the list) with path as a STRING; the answer is dropped.
+// The name after the last "/".
+std::string nameOf(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+// One line on standard error for the item at path whose load raised code: the item (or
+// the bundle it imports that failed), the error's text, and the loader's own message when
+// a bundle could not be loaded, for example
+//   player: RunChime.bundle: There is not enough memory. (12) - .../RunChime.so: cannot open ...
+void reportFailedItem(const std::string& path, int32_t code) {
+    std::string item = nameOf(path);
+    QelBundleFailure failure = fqBundleFailure();
+    if (failure.bundle[0] != 0 && nameOf(failure.bundle) != item)
+        item = nameOf(failure.bundle) + " (imported by " + item + ")";
+    char text[512];
+    vessa::GetErrorString(code, text, sizeof text);
+    std::string line = std::string(program_invocation_short_name) + ": " + item + ": " + text;
+    if (failure.reason[0] != 0) line += std::string(" - ") + failure.reason;
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// Sends message to self (the list) with path as a STRING; the answer is dropped. A raise
+// goes on to the caller once the item is reported (a cancel quietly).
 void handOver(qel::Machine* machine, uint16_t message, const std::string& path) {
-    fqFromString(machine, path.data(), static_cast<int32_t>(path.size()));
-    qel::fqSend(machine, message, vessa::selfOf(machine), {machine->accumulator});
+    qel::fqProtect(
+        machine,
+        [&] {
+            fqFromString(machine, path.data(), static_cast<int32_t>(path.size()));
+            qel::fqSend(machine, message, vessa::selfOf(machine), {machine->accumulator});
+        },
+        [&](int32_t code) {
+            if (code != qel::kCancel) reportFailedItem(path, code);
+            fqJump(machine, code);
+        });
 }
 
 } // namespace

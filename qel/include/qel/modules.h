@@ -58,6 +58,16 @@ QEL_API int32_t fqExistsFile(char* path, size_t pathSize);
 QEL_API void fqReadResource(qel::ModuleRecord* module);
 // Reads the module's compiled form from the ".qel" file at its path.
 QEL_API void fqReadQel(qel::ModuleRecord* module);
+// Why the last bundle that a load on the calling thread could not open, bind or read
+// failed (the load raised 12): the bundle's path and the loader's own message (the dynamic
+// loader's text, or the file that is missing). Both are empty when the last load raised
+// nothing of the kind. Each load from the KERNEL loaders or fqLoadModule starts a new
+// record; the texts stay valid until then.
+struct QelBundleFailure {
+    const char* bundle;
+    const char* reason;
+};
+QEL_API QelBundleFailure fqBundleFailure();
 // Lets the module's stub learn its module (dispatcher selector 0).
 QEL_API void fqPokeModule(qel::ModuleRecord* module);
 // The folder that holds libqel (and KERNEL.qel), without a final "/".

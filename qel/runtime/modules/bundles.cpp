@@ -22,13 +22,23 @@ void closeLibrary(Bundle& bundle) {
     bundle.library = nullptr;
 }
 
+// The dynamic loader's message of the call that just failed, into error when given.
+void takeLoaderMessage(std::string* error, const std::string& fallback) {
+    const char* message = dlerror();
+    if (error != nullptr) *error = message != nullptr ? message : fallback;
+}
+
 } // namespace
 
-Bundle* openBundle(const std::string& folder, const std::string& resourceFolder, const std::string& library) {
+Bundle* openBundle(const std::string& folder, const std::string& resourceFolder, const std::string& library,
+                   std::string* error) {
     void* handle = nullptr;
     if (!library.empty()) {
         handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) return nullptr;
+        if (handle == nullptr) {
+            takeLoaderMessage(error, library + ": cannot be opened");
+            return nullptr;
+        }
     }
     auto bundle = std::make_unique<Bundle>(Bundle{folder, resourceFolder, handle});
     Bundle* result = bundle.get();
@@ -36,9 +46,15 @@ Bundle* openBundle(const std::string& folder, const std::string& resourceFolder,
     return result;
 }
 
-void* bundleSymbol(const Bundle* bundle, const std::string& name) {
-    if (bundle == nullptr || bundle->library == nullptr) return nullptr;
-    return dlsym(bundle->library, name.c_str());
+void* bundleSymbol(const Bundle* bundle, const std::string& name, std::string* error) {
+    if (bundle == nullptr || bundle->library == nullptr) {
+        if (error != nullptr) *error = "no natives library to find " + name + " in";
+        return nullptr;
+    }
+    dlerror(); // forget an earlier failure, so that the message is this lookup's
+    void* address = dlsym(bundle->library, name.c_str());
+    if (address == nullptr) takeLoaderMessage(error, name + ": not exported");
+    return address;
 }
 
 void closeBundle(Bundle* bundle) {

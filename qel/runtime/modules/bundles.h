@@ -18,10 +18,13 @@ struct Bundle {
 };
 
 // Registers a bundle over folder with resources in resourceFolder; opens library when a
-// path is given. Null when the library cannot be opened.
-Bundle* openBundle(const std::string& folder, const std::string& resourceFolder, const std::string& library);
-// The address of an exported symbol of the bundle's library, or null.
-void* bundleSymbol(const Bundle* bundle, const std::string& name);
+// path is given. Null when the library cannot be opened; error (when given) then receives
+// the dynamic loader's own message.
+Bundle* openBundle(const std::string& folder, const std::string& resourceFolder, const std::string& library,
+                   std::string* error = nullptr);
+// The address of an exported symbol of the bundle's library, or null; error (when given)
+// then receives the dynamic loader's own message.
+void* bundleSymbol(const Bundle* bundle, const std::string& name, std::string* error = nullptr);
 // Closes the library and forgets the bundle.
 void closeBundle(Bundle* bundle);
 // Closes every bundle (kernel shutdown).

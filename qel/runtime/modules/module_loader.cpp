@@ -49,6 +49,20 @@ Machine* loaderMachine() {
     return gqKernel->writer != nullptr ? gqKernel->writer : gqKernel->mainMachine;
 }
 
+// Why the last bundle this thread loaded could not be: the loads of a thread run on its own
+// machine, which the failure is raised on, so the record is the thread's own.
+struct BundleFailureRecord {
+    std::string bundle;
+    std::string reason;
+};
+thread_local BundleFailureRecord bundleFailure;
+
+// Records why the bundle at path cannot be loaded and raises 12 on the writer.
+[[noreturn]] void refuseBundle(const std::string& path, const std::string& reason) {
+    bundleFailure = {path, reason};
+    fqJump(loaderMachine(), kOutOfMemory);
+}
+
 void copyBounded(char* destination, size_t size, const std::string& text) {
     if (text.size() >= size) fqJump(loaderMachine(), kRuntimeFailure);
     std::memcpy(destination, text.c_str(), text.size() + 1);
@@ -151,15 +165,16 @@ void loadBundleModule(ModuleRecord* module, const char* folder) {
     fqFindFile(path, sizeof path, folder, module->name, ".bundle");
     std::string bundlePath = withoutFinalSlash(path);
     std::string library = bundlePath + "/Contents/Linux/" + module->name + ".so";
-    Bundle* bundle = openBundle(bundlePath, bundlePath + "/Contents/Resources", library);
-    if (bundle == nullptr) fqJump(machine, kOutOfMemory);
+    std::string error;
+    Bundle* bundle = openBundle(bundlePath, bundlePath + "/Contents/Resources", library, &error);
+    if (bundle == nullptr) refuseBundle(bundlePath, error);
     module->bundle = bundle;
     fqProtect(
         machine,
         [&] {
-            auto* dispatcher =
-                reinterpret_cast<Dispatcher>(bundleSymbol(bundle, std::string(module->name) + "Main"));
-            if (dispatcher == nullptr) fqJump(machine, kOutOfMemory);
+            auto* dispatcher = reinterpret_cast<Dispatcher>(
+                bundleSymbol(bundle, std::string(module->name) + "Main", &error));
+            if (dispatcher == nullptr) refuseBundle(bundlePath, error);
             module->dispatcher = dispatcher;
             module->path = fqCreateName(bundlePath.c_str());
             fqReadResource(module);
@@ -277,6 +292,10 @@ void setKernelFolder(const char* folder) {
     kernelFolder[0] = 0;
 }
 
+void clearBundleFailure() {
+    bundleFailure = {};
+}
+
 void resetLoader() {
     gqBundled = 1;
     gqMainDirectory[0] = 0;
@@ -353,11 +372,15 @@ void fqFindFile(char* result, size_t resultSize, const char* folder, const char*
     fqMakePath(machine, result, resultSize, fqKernelFolder(), name, extension);
 }
 
+QelBundleFailure fqBundleFailure() {
+    return {bundleFailure.bundle.c_str(), bundleFailure.reason.c_str()};
+}
+
 void fqReadResource(ModuleRecord* module) {
-    Machine* machine = loaderMachine();
-    if (module->bundle == nullptr) fqJump(machine, kOutOfMemory);
+    if (module->bundle == nullptr) refuseBundle(module->name, std::string("no bundle holds ") + module->name);
     std::string path = module->bundle->resources + "/" + module->name + ".qel";
-    if (access(path.c_str(), F_OK) != 0) fqJump(machine, kOutOfMemory);
+    if (access(path.c_str(), F_OK) != 0)
+        refuseBundle(module->bundle->path, path + ": " + std::strerror(errno));
     readModuleStream(module, readWholeFile(path.c_str()), nativeCountOf(module));
 }
 
@@ -413,6 +436,7 @@ ModuleRecord* fqLoadMain(const char* name, const char* bundlePath, Dispatcher di
 }
 
 void fqLoadModule(ModuleRecord* module, const char* folder) {
+    clearBundleFailure();
     if (!usableName(module->name)) refuseName(module->name);
     if (gqBundled)
         loadBundleModule(module, folder);

@@ -134,6 +134,7 @@ void loadDocument(Machine* machine, const char* path, AntlrBuffer* buffer) {
 // Loads a script (compiled from source at path) or a plug-in bundle, unless a module of
 // its name is loaded already; answers the module's main value.
 void loadLibrary(Machine* machine, bool plugin) {
+    clearBundleFailure();
     char path[kLoaderPath];
     pathArgument(machine, 1, path);
     char folder[kLoaderPath];
