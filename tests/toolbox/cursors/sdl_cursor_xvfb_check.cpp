@@ -38,9 +38,10 @@ unsigned long ExpectedPixel(const Cursor& cursor, int h, int v) {
     return mask ? 0xFFFFFFFFul : 0ul;
 }
 
-// Polls the X cursor image until check accepts it, for at most 10 s.
+// Polls the X cursor image until check accepts it; false when it has not after 30 s, a
+// bound a pass never waits for (a loaded machine can be slow to map the window).
 bool WaitForCursor(Display* x, const std::function<bool(XFixesCursorImage*)>& check) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         PumpDisplayEvents();
         XSync(x, False);

@@ -27,6 +27,10 @@ using x_screen::RgbOf;
 using x_screen::XDisplayCloser;
 using x_screen::XImageDestroyer;
 
+// How long the screen may take to show what was drawn before the check fails; a pass never
+// waits for it (a loaded machine can be slow to map and paint).
+constexpr std::chrono::seconds kScreenDeadline{30};
+
 // Paints four coloured quadrants and a line of text on a white strip.
 void DrawTestPattern(CGrafPtr port) {
     SetPort(port);
@@ -72,11 +76,11 @@ TEST(SdlOnX, ScreenshotShowsTheFlushedWindow) {
     DrawTestPattern(port);
     ShowWindow(window);
 
-    // The window maps asynchronously: flush and look until the screen shows it, for at most 10 s.
+    // The window maps asynchronously: flush and look until the screen shows it.
     const int width = 200, height = 160;
     std::unique_ptr<XImage, XImageDestroyer> shot;
     int mismatches = -1;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + kScreenDeadline;
     while (std::chrono::steady_clock::now() < deadline) {
         QDFlushPortBuffer(port, nullptr);
         XSync(x.get(), False);
@@ -107,7 +111,7 @@ TEST(SdlOnX, ScreenshotShowsTheFlushedWindow) {
     MoveWindow(window, 300, 200, false);
     QDFlushPortBuffer(port, nullptr);
     bool moved = false;
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    deadline = std::chrono::steady_clock::now() + kScreenDeadline;
     while (!moved && std::chrono::steady_clock::now() < deadline) {
         QDFlushPortBuffer(port, nullptr);
         XSync(x.get(), False);

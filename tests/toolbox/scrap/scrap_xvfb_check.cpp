@@ -1,13 +1,14 @@
 // The 'TEXT' flavour and the X clipboard (run under xvfb-run with the sdl backend): xclip
 // reads what the scrap puts as UTF-8, and text xclip puts comes back in the system script.
-// Fails, never skips, when SDL cannot start on the display.
+// Each side reads only once the clipboard's owner serves it. Fails, never skips, when SDL
+// cannot start on the display.
 #include <toolbox/display.h>
 #include <toolbox/scrap.h>
 #include <toolbox/script.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <memory>
 #include <string>
 
 #include "x_clipboard.h"
@@ -33,24 +34,23 @@ void PutText(const std::string& bytes) {
               noErr);
 }
 
-// The scrap's text once xclip has put utf8 there (waiting up to two seconds for it).
-std::string TextAfterXclipPuts(const std::string& utf8, const std::string& expected) {
-    scrap_test::RunPumping({"xclip", "-i", "-selection", "clipboard"}, utf8, false);
-    std::string text;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    do {
-        toolbox::display::PumpDisplayEvents();
-        text = TextOnScrap();
-    } while (text != expected && std::chrono::steady_clock::now() < deadline);
-    return text;
-}
-
 class ScrapOnX : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(toolbox::display::UseBackend(toolbox::display::BackendKind::Sdl), noErr);
+        watch = std::make_unique<scrap_test::ClipboardWatch>();
     }
     void TearDown() override { SetScriptManagerVariable(smSysScript, smRoman); }
+
+    // The scrap's text once xclip has put utf8 on the clipboard and serves it.
+    std::string TextAfterXclipPuts(const std::string& utf8) {
+        const unsigned long before = watch->Owner();
+        scrap_test::RunPumping({"xclip", "-i", "-selection", "clipboard"}, utf8, false);
+        if (!watch->WaitForServingOwner(before)) return "<xclip never served the clipboard>";
+        return TextOnScrap();
+    }
+
+    std::unique_ptr<scrap_test::ClipboardWatch> watch;
 };
 
 TEST_F(ScrapOnX, XclipReadsPutTextAsUtf8) {
@@ -67,6 +67,7 @@ TEST_F(ScrapOnX, XclipReadsPutTextAsUtf8) {
         SCOPED_TRACE(c.utf8);
         SetScriptManagerVariable(smSysScript, c.system);
         PutText(c.bytes);
+        ASSERT_TRUE(watch->WaitForServingOwner()) << "the scrap's text never reached the X clipboard";
         EXPECT_EQ(scrap_test::RunPumping({"xclip", "-o", "-selection", "clipboard"}, ""), c.utf8);
         // While this process owns the clipboard, its own bytes come back as they were.
         EXPECT_EQ(TextOnScrap(), c.bytes);
@@ -87,7 +88,7 @@ TEST_F(ScrapOnX, TextXclipPutsComesBackInTheSystemScript) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.utf8);
         SetScriptManagerVariable(smSysScript, c.system);
-        EXPECT_EQ(TextAfterXclipPuts(c.utf8, c.bytes), c.bytes);
+        EXPECT_EQ(TextAfterXclipPuts(c.utf8), c.bytes);
     }
 }
 

@@ -1,5 +1,9 @@
 // Running xclip against the X clipboard while this process keeps pumping its SDL events,
-// so that it can serve the selection xclip asks it for.
+// so that it can serve the selection xclip asks it for, and waiting until the clipboard has
+// an owner that serves it (x_clipboard.cpp, which the check compiles and links with Xlib).
+//
+// Nothing here waits for a time to pass: each wait ends when what it waits for has
+// happened, and kClipboardDeadline only bounds a failure.
 #pragma once
 
 #include <toolbox/display.h>
@@ -12,6 +16,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,10 +24,34 @@
 
 namespace scrap_test {
 
+// How long a wait below goes on before it counts as failed.
+inline constexpr std::chrono::seconds kClipboardDeadline{30};
+
+// The X clipboard as another client sees it, through a connection of the test's own.
+class ClipboardWatch {
+  public:
+    ClipboardWatch();
+    ~ClipboardWatch();
+    ClipboardWatch(const ClipboardWatch&) = delete;
+    ClipboardWatch& operator=(const ClipboardWatch&) = delete;
+
+    // The window that owns the clipboard now; 0 for none (or no display).
+    unsigned long Owner();
+    // Waits until the clipboard has an owner other than the window `other` that answers
+    // TARGETS with a list naming UTF8_STRING, pumping this process's display events all the
+    // while (so that it answers when it owns the clipboard itself); false when no owner did
+    // within kClipboardDeadline.
+    bool WaitForServingOwner(unsigned long other = 0);
+
+  private:
+    struct Connection;
+    std::unique_ptr<Connection> x_;
+};
+
 // Runs arguments with input on its standard input; answers its standard output, read until
 // it closes, or, without capture, nothing once the program exits (xclip -i leaves a child
-// serving the selection, which holds its output open). Gives up after five seconds (killing
-// the program).
+// serving the selection, which holds its output open). Gives up after kClipboardDeadline
+// (killing the program).
 inline std::string RunPumping(const std::vector<std::string>& arguments, const std::string& input,
                               bool capture = true) {
     int out[2], in[2];
@@ -52,7 +81,7 @@ inline std::string RunPumping(const std::vector<std::string>& arguments, const s
     }
     close(in[1]);
     std::string text;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + kClipboardDeadline;
     while (spawned == 0 && std::chrono::steady_clock::now() < deadline) {
         toolbox::display::PumpDisplayEvents();
         if (!capture) {

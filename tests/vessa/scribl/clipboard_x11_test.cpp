@@ -1,12 +1,13 @@
 // The clipboard natives against the X clipboard, with the sdl display backend: xclip reads
 // what SETCLIPBOARD put as UTF-8, and what xclip puts comes back through GETCLIPBOARD in the
-// field's script. Runs where the X check runs it (OSTREL_CLIPBOARD_X11=1, under xvfb-run);
-// the headless runs of the harness pass it by.
+// field's script. Each side reads only once the clipboard's owner serves it. Runs where the
+// X check runs it (OSTREL_CLIPBOARD_X11=1, under xvfb-run); the headless runs of the
+// harness pass it by.
 #include <toolbox/display.h>
 #include <toolbox/scrap.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <memory>
 
 #include "../../toolbox/scrap/x_clipboard.h"
 #include "layout_fixture.h"
@@ -20,12 +21,14 @@ class ScriblClipboardOnX : public LayoutTest {
         LayoutTest::SetUp();
         if (std::getenv("OSTREL_CLIPBOARD_X11") == nullptr) GTEST_SKIP() << "runs under xvfb-run only";
         ASSERT_EQ(toolbox::display::UseBackend(toolbox::display::BackendKind::Sdl), noErr);
+        watch = std::make_unique<scrap_test::ClipboardWatch>();
     }
     std::string getClipboard() {
         Value answer{};
         EXPECT_EQ(send(S::Q_GETCLIPBOARD, roots[kField], {}, &answer), 0);
         return textOf(answer);
     }
+    std::unique_ptr<scrap_test::ClipboardWatch> watch;
 };
 
 TEST_F(ScriblClipboardOnX, TextCrossesTheXClipboard) {
@@ -41,17 +44,14 @@ TEST_F(ScriblClipboardOnX, TextCrossesTheXClipboard) {
         SetScriptManagerVariable(smSysScript, c.characterSet == 1 ? smJapanese : smRoman);
         roots[kScratch] = string(c.text);
         ASSERT_EQ(send(S::Q_SETCLIPBOARD, roots[kField], {roots[kScratch]}), 0);
+        ASSERT_TRUE(watch->WaitForServingOwner()) << "SETCLIPBOARD's text never reached the X clipboard";
         EXPECT_EQ(scrap_test::RunPumping({"xclip", "-o", "-selection", "clipboard"}, ""), c.text);
 
         const std::string other = "x" + c.text;
+        const unsigned long before = watch->Owner();
         scrap_test::RunPumping({"xclip", "-i", "-selection", "clipboard"}, other, false);
-        std::string read;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        do {
-            toolbox::display::PumpDisplayEvents();
-            read = getClipboard();
-        } while (read != other && std::chrono::steady_clock::now() < deadline);
-        EXPECT_EQ(read, other);
+        ASSERT_TRUE(watch->WaitForServingOwner(before)) << "xclip never served the clipboard";
+        EXPECT_EQ(getClipboard(), other);
     }
     SetScriptManagerVariable(smSysScript, smRoman);
 }
