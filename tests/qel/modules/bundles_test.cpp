@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -128,6 +130,41 @@ TEST_F(Bundles, FailedLoadsLeaveNoModuleBehind) {
     // Nowhere at all.
     EXPECT_EQ(raised([&] { fqLoadLibrary("Nowhere"); }), kOutOfMemory);
     EXPECT_EQ(fqGetModule("Nowhere"), nullptr);
+}
+
+// Each bundle that cannot be loaded raises 12 and leaves the bundle and the loader's own
+// message behind; the next load starts afresh.
+TEST_F(Bundles, FailedBundlesLeaveTheLoadersMessage) {
+    const std::string modules = folder + "/modules";
+    mkdir(modules.c_str(), 0755);
+    struct Case {
+        const char* module;
+        const char* removed; // below the bundle, or null
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"PlugA", "Contents/Linux/PlugA.so",
+         "PlugA.so: cannot open shared object file: No such file or directory"},
+        {"PlugB", nullptr, "undefined symbol: PlugBMain"},
+        {"PlugA", "Contents/Resources/PlugA.qel", "PlugA.qel: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const std::string bundle = modules + "/" + c.module + ".bundle";
+        EXPECT_EQ(std::system(("rm -rf '" + bundle + "'").c_str()), 0);
+        makeBundle(modules, c.module, pluginBytes());
+        if (c.removed != nullptr) std::remove((bundle + "/" + c.removed).c_str());
+        EXPECT_EQ(raised([&] { fqLoadLibrary(c.module); }), kOutOfMemory);
+        QelBundleFailure failure = fqBundleFailure();
+        EXPECT_EQ(std::string(failure.bundle), bundle);
+        EXPECT_NE(std::string(failure.reason).find(c.reason), std::string::npos) << failure.reason;
+    }
+    EXPECT_EQ(std::system(("rm -rf '" + modules + "/PlugA.bundle'").c_str()), 0);
+    makeBundle(modules, "PlugA", pluginBytes());
+    fqResetReportedErrors(); // as each KERNEL loader does first
+    ASSERT_EQ(raised([&] { fqLoadLibrary("PlugA"); }), kNoRaise);
+    EXPECT_STREQ(fqBundleFailure().bundle, "");
+    EXPECT_STREQ(fqBundleFailure().reason, "");
 }
 
 TEST_F(Bundles, NamesThatLeaveTheFolderAreRefused) {
