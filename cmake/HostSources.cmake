@@ -22,3 +22,33 @@ add_library(vessa_lzo2 INTERFACE)
 target_include_directories(vessa_lzo2 INTERFACE ${LZO2_INCLUDE_DIR})
 target_link_libraries(vessa_lzo2 INTERFACE ${LZO2_LIBRARY})
 set(VESSA_LIBS vessa_lzo2 EXPAT::EXPAT)
+
+# The host foundation's sources that include no module stub, compiled once per
+# configuration: the hosts, their harnesses and benchmarks link vessa_common, and so do the
+# plug-ins that share the natives' helpers (native_support.cpp, regions/region_form.cpp).
+# It links neither the kernel nor a toolbox: each user brings its own, shared or static.
+set(VESSA_COMMON_SOURCES native_support.cpp archives/archive_reader.cpp errors/error_texts.cpp
+    math/random_generator.cpp plugins/plugin_walk.cpp printing/element_fit.cpp regions/region_form.cpp
+    services/finder_events.cpp services/key_map.cpp splash/splash_picture_file.cpp text/text_escapes.cpp
+    text/xml_transform.cpp transitions/step_shapes.cpp urls/file_copy.cpp urls/url_parts.cpp urls/url_text.cpp)
+list(TRANSFORM VESSA_COMMON_SOURCES PREPEND ${VESSA_FOLDER}/)
+list(REMOVE_ITEM VESSA_NATIVES ${VESSA_COMMON_SOURCES})
+add_library(vessa_common STATIC ${VESSA_COMMON_SOURCES})
+target_include_directories(vessa_common PUBLIC ${VESSA_FOLDER} ${OSTREL_HOST_INCLUDE})
+ostrel_use_headers(vessa_common qel ostrel-toolbox vessa_lzo2 EXPAT::EXPAT)
+
+# ostrel_add_host_natives(<library> HOST <host target> SOURCES source.cpp... [DEFINITIONS def...])
+# The natives of one host module (the foundation's and the host's own), compiled once
+# against the stub of HOST into an object library that the host, its harness and its
+# benchmark link. Those programs' modules share the name but not every slot, so every
+# program linking it reads its Q_ constants from its own stub at link time
+# (QEL_STUB_SLOTS_AT_LINK, passed on to the program's own sources).
+function(ostrel_add_host_natives library)
+    cmake_parse_arguments(N "" "HOST" "SOURCES;DEFINITIONS" ${ARGN})
+    get_target_property(stub ${N_HOST} OSTREL_STUB_FOLDER)
+    add_library(${library} OBJECT ${N_SOURCES} ${stub}/host_stub.h)
+    target_include_directories(${library} PRIVATE ${stub})
+    target_compile_definitions(${library} PRIVATE QEL_STUB_CONSTANTS_ONLY=1 ${N_DEFINITIONS}
+                               PUBLIC QEL_STUB_SLOTS_AT_LINK=1)
+    target_link_libraries(${library} PUBLIC qel ostrel-toolbox vessa_common ${VESSA_LIBS})
+endfunction()

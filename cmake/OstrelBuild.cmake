@@ -18,6 +18,18 @@ elseif(OSTREL_SANITIZE STREQUAL "thread")
     add_compile_definitions(OSTREL_TSAN=1)
 endif()
 
+# ostrel_use_headers(<target> <used target>...)
+# Compiles target against the headers of the targets named (their include folders,
+# definitions and options) without linking them: for a static library of code shared by
+# programs that each bring their own kernel or toolbox, shared or static.
+function(ostrel_use_headers target)
+    foreach(used ${ARGN})
+        target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${used},INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${used},INTERFACE_COMPILE_DEFINITIONS>)
+        target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:${used},INTERFACE_COMPILE_OPTIONS>)
+    endforeach()
+endfunction()
+
 # ostrel_add_test(NAME SOURCES src... LIBS lib... [LABELS label...])
 # One GoogleTest executable registered as one ctest test.
 function(ostrel_add_test name)

@@ -95,7 +95,7 @@ function(ostrel_add_host target)
     target_include_directories(${target} PRIVATE ${generated} ${PROJECT_SOURCE_DIR}/vessa ${OSTREL_HOST_INCLUDE})
     target_compile_definitions(${target} PRIVATE QEL_STUB_CONSTANTS_ONLY=1 ${H_DEFINITIONS})
     target_link_libraries(${target} PRIVATE qel ostrel-toolbox ${H_LIBS})
-    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${H_PROGRAM}
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${H_PROGRAM} OSTREL_STUB_FOLDER ${generated}
         RUNTIME_OUTPUT_DIRECTORY ${bundle}/Contents/Linux
         BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN/../Frameworks")
     _ostrel_check_natives(${target} ${H_MODULE} ${generated}/natives.txt)

@@ -28,6 +28,7 @@ StubContents collectStub(const qel::ParserRecord* parser, const std::string& mod
                          std::vector<std::string>& errors) {
     StubContents stub;
     stub.module = module;
+    stub.host = hostMain;
     stub.dispatcher = hostMain ? "qelMain" : module + "Main";
     if (!isIdentifier(stub.dispatcher)) errors.push_back("'" + module + "' makes no C dispatcher name");
 
@@ -73,8 +74,19 @@ std::string stubText(const StubContents& stub, const std::string& source) {
     text += "// QEL_STUB_CONSTANTS_ONLY; every other file of the module defines it first.\n";
     text += "#pragma once\n\n#include <cstddef>\n#include <cstdint>\n\n#include \"qel/module.h\"\n\n";
     text += "namespace " + space + " {\n";
+    // A host's natives may be compiled once and linked into several programs built from
+    // modules of the same name (the program, its test harness, its benchmark), whose slots
+    // differ: with QEL_STUB_SLOTS_AT_LINK its constants are read from the program's one
+    // stub definition instead of being compiled in.
+    if (stub.host) {
+        text += "#ifdef QEL_STUB_SLOTS_AT_LINK\n";
+        for (const auto& [identifier, slot] : stub.constants)
+            text += "extern const uint16_t " + identifier + ";\n";
+        text += "#else\n";
+    }
     for (const auto& [identifier, slot] : stub.constants)
         text += "inline constexpr uint16_t " + identifier + " = " + std::to_string(slot) + ";\n";
+    if (stub.host) text += "#endif\n";
     text += "} // namespace " + space + "\n";
     text += "#ifndef QEL_STUB_QUALIFIED\nusing namespace " + space + ";\n#endif\n";
     text += "\n// The natives, in selector order (0 is the stub's own qelPoke).\n";
@@ -91,6 +103,12 @@ std::string stubText(const StubContents& stub, const std::string& source) {
             "(uint16_t selector, qel::Machine* machine);\n";
     const std::string count = std::to_string(stub.natives.empty() ? 0 : stub.natives.size() - 1);
     text += "\n#ifndef QEL_STUB_CONSTANTS_ONLY\n\n";
+    if (stub.host) {
+        text += "#ifdef QEL_STUB_SLOTS_AT_LINK\nnamespace " + space + " {\n";
+        for (const auto& [identifier, slot] : stub.constants)
+            text += "const uint16_t " + identifier + " = " + std::to_string(slot) + ";\n";
+        text += "} // namespace " + space + "\n#endif\n\n";
+    }
     text += "qel::ModuleRecord* gqModule = nullptr;\n\n";
     text += "void qelPeek(qel::Machine* machine) {\n    machine->frame->module = gqModule;\n}\n\n";
     text += "namespace {\n\n";

@@ -13,6 +13,7 @@ namespace qelc {
 // What the stub is made from, taken from a parsed module.
 struct StubContents {
     std::string module;                                 // the module's name
+    bool host = false;                                  // a host program's main module
     std::string dispatcher;                             // <Module>Main, KERNELMain or qelMain
     std::vector<std::pair<std::string, int>> constants; // identifier (upper case) and slot
     std::vector<std::string> natives;                   // selector order; entry 0 is qelPoke
@@ -23,7 +24,8 @@ struct StubContents {
 StubContents collectStub(const qel::ParserRecord* parser, const std::string& module, bool hostMain,
                          std::vector<std::string>& errors);
 
-// The header text.
+// The header text. A host's stub can also declare its constants for the linker
+// (QEL_STUB_SLOTS_AT_LINK), defined then in the one file that defines the stub.
 std::string stubText(const StubContents& stub, const std::string& source);
 // The module's natives, one name a line, sorted, each once: what the build compares with
 // the natives the module's sources define.
