@@ -83,11 +83,11 @@ class TableObjectSink final : public TableSink {
         const char* chars = reinterpret_cast<const char*>(text.data());
         switch (characterSet_) {
         case gridle::kMacRoman:
-            return throughUnits(text, gridle::_TextMacToUSC2);
+            return throughUnits(text, gridle::textMacToUSC2);
         case gridle::kWindowsLatin:
-            return throughUnits(text, gridle::_TextWinToUSC2);
+            return throughUnits(text, gridle::textWinToUSC2);
         case gridle::kLatin1:
-            return throughUnits(text, gridle::_TextLatin1ToUSC2);
+            return throughUnits(text, gridle::textLatin1ToUSC2);
         case gridle::kShiftJIS:
             shiftJISText(chars, count);
             return true;

@@ -29,20 +29,20 @@ uint8_t asciiLower(uint8_t byte) {
 }
 
 // The two comparators, indexed by the case flag.
-int _TextCompareNoCase(const uint8_t* a, const uint8_t* b) {
+int textCompareNoCase(const uint8_t* a, const uint8_t* b) {
     return asciiLower(*a) == asciiLower(*b);
 }
-int _TextCompareCase(const uint8_t* a, const uint8_t* b) {
+int textCompareCase(const uint8_t* a, const uint8_t* b) {
     return *a == *b;
 }
 using Comparator = int (*)(const uint8_t*, const uint8_t*);
-constexpr Comparator kComparators[2] = {_TextCompareNoCase, _TextCompareCase};
+constexpr Comparator kComparators[2] = {textCompareNoCase, textCompareCase};
 
 struct SearchArguments {
     std::string needle;       // in the field's script
     bool expressible = true;  // every character had bytes in the script
     int32_t from = 0, to = 0; // cut to the text
-    Comparator compare = _TextCompareCase;
+    Comparator compare = textCompareCase;
     bool forward = true;
 };
 

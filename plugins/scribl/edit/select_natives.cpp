@@ -37,11 +37,11 @@ QEL_NATIVE(cTextFocusedText) {
     qel::Value focused = *argumentSlot(machine, 1);
     if (focused.tag != qel::kTagBoolean) fqJump(machine, qel::kRuntimeFailure);
     if (focused != gqTrue) {
-        KeyScript(_TextKeyboardScriptCode);
+        KeyScript(textKeyboardScriptCode);
         return;
     }
     int32_t set =
         qel::integerOf(qel::fqSendFor(machine, qel::kTagInteger, Q_GETCHARACTERSET, *selfSlot(machine)));
-    if (set == 0) KeyScript(_TextKeyboardScriptCode);
+    if (set == 0) KeyScript(textKeyboardScriptCode);
     if (set == 1) KeyScript(smJapanese);
 }

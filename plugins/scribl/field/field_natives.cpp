@@ -90,7 +90,7 @@ int32_t fontIndexOf(Machine* machine, const Value* style) {
     char name[kFontNameSize];
     qel::fqGetField(machine, *style, Q_FONTNAME);
     fqToSystemCString(machine, name, kFontNameSize);
-    int32_t index = scribl::_TextLookupFont(name, scribl::kLookupEachEntry);
+    int32_t index = scribl::textLookupFont(name, scribl::kLookupEachEntry);
     if (index < 0) fqJump(machine, qel::kOutOfMemory);
     return index;
 }
@@ -141,8 +141,8 @@ void takeText(Machine* machine, Value bytesArgument, int32_t count, int32_t char
         fqFromSystemString(machine, text, kept);
     } else {
         if (characterSet == 0 && folded.lastEnd != scribl::LineEnd::LoneCr)
-            scribl::_TextWinToMac(range.bytes, folded.kept);
-        fqFromScriptString(machine, scribl::_TextScript(characterSet), text, kept);
+            scribl::textWinToMac(range.bytes, folded.kept);
+        fqFromScriptString(machine, scribl::textScript(characterSet), text, kept);
     }
     qel::fqPutField(machine, *selfSlot(machine), Q_TEXT, machine->accumulator);
 }
@@ -176,7 +176,7 @@ QEL_NATIVE(cFieldParseData) {
     int32_t count = scribl::integerArgument(machine, 2);
     const Value* style = argumentSlot(machine, 3);
     int32_t characterSet = characterSetOf(machine, style);
-    int16_t script = scribl::_TextScript(characterSet);
+    int16_t script = scribl::textScript(characterSet);
     if (bytesArgument.tag == qel::kTagPointer)
         takeText(machine, bytesArgument, count, characterSet);
     else if (bytesArgument.tag != qel::kTagNone)
@@ -247,7 +247,7 @@ QEL_NATIVE(cFieldTextToData) {
             records::get32(bytes.data(), size_t(sentinel) + records::kRunCount) != records::kSentinelRunCount)
             fqJump(machine, qel::kRuntimeFailure);
     });
-    int16_t script = scribl::_TextScript(characterSetOf(machine, selfSlot(machine)));
+    int16_t script = scribl::textScript(characterSetOf(machine, selfSlot(machine)));
     int32_t length = textLengthIn(machine, script);
 
     *slots[0] = qel::fqGetField(machine, *selfSlot(machine), Q_TEXTBUFFER);

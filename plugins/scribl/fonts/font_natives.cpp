@@ -38,7 +38,7 @@ QEL_NATIVE(cFontEquivalentRegister) {
     char windowsName[kNameSize];
     nameField(machine, Q_MACNAME, macName);
     nameField(machine, Q_WINNAME, windowsName);
-    if (!scribl::_TextRegisterFont(macName, windowsName)) fqJump(machine, qel::kOutOfMemory);
+    if (!scribl::textRegisterFont(macName, windowsName)) fqJump(machine, qel::kOutOfMemory);
 }
 
 // BUILDTEXTARRAY: APPEND(name) to self for every installed font, in the font menu's order.

@@ -90,7 +90,7 @@ Selection readSelection(qel::Machine* machine) {
     if (shown.tag != qel::kTagBoolean) fqJump(machine, qel::kRuntimeFailure);
     selection.code = integerField(machine, Q_SELECTIONOP);
     selection.caret = integerField(machine, Q_SELECTIONSTART) == integerField(machine, Q_SELECTIONSTOP);
-    selection.drawn = shown == gqTrue && (!selection.caret || _TextCaretShown != 0) && selection.code < 100;
+    selection.drawn = shown == gqTrue && (!selection.caret || textCaretShown != 0) && selection.code < 100;
     if (!selection.drawn) return selection;
     selection.left = integerField(machine, Q_SELECTIONLEFT);
     selection.top = integerField(machine, Q_SELECTIONTOP);
@@ -124,7 +124,7 @@ QEL_NATIVE(cTextDrawText) {
                              qel::makeInteger(run.height)});
             };
             auto drawLine = [&](const lines::StoredLine& line) {
-                _TextDrawLine(LineSources{buffers[0], buffers[1], buffers[2]}, line, h, v, true,
+                textDrawLine(LineSources{buffers[0], buffers[1], buffers[2]}, line, h, v, true,
                               raiseFailure(machine), drawPicture);
             };
             for (lines::StoredLine line = walker.read(0); !line.terminator();) {

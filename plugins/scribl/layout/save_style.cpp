@@ -31,14 +31,14 @@ SInt16 component(int32_t percent) {
 
 } // namespace
 
-void _TextSaveStyle(qel::Machine* machine) {
-    MeasuringContext& context = _TextContext;
+void textSaveStyle(qel::Machine* machine) {
+    MeasuringContext& context = textContext;
     context.widthPercent = percentField(machine, Q_SCALEWIDTH, 100);
     context.heightPercent = percentField(machine, Q_SCALEHEIGHT, context.widthPercent);
     context.numer = Point{component(context.heightPercent), component(context.widthPercent)};
     context.denom = Point{100, 100};
     context.antialiasChanged = false;
-    if (_TextHasAntialias != 0) {
+    if (textHasAntialias != 0) {
         qel::Value wish = qel::fqSend(machine, Q_GETANTIALIAS, *selfSlot(machine));
         if (wish.tag == qel::kTagBoolean) {
             context.savedAntialias = IsAntiAliasedTextEnabled(&context.savedMinimum);
@@ -51,7 +51,7 @@ void _TextSaveStyle(qel::Machine* machine) {
     }
     qel::Value set = qel::fqSend(machine, Q_GETCHARACTERSET, *selfSlot(machine));
     if (set.tag == qel::kTagInteger)
-        for (const CharacterSetInfo& info : _TextCharacterSetInfoArray)
+        for (const CharacterSetInfo& info : textCharacterSetInfoArray)
             if (info.code == qel::integerOf(set) && info.code >= 0) {
                 context.script = info.drawingScript;
                 context.doubleByte = info.doubleByte;
