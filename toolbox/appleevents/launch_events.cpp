@@ -1,5 +1,7 @@
 // The Apple Events this process sends itself: the launch event of its command line, the
 // quit event, and the display configuration notice.
+#include <toolbox/owned.h>
+
 #include "appleevents/descriptor_store.h"
 
 #include <memory>

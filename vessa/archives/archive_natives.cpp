@@ -15,6 +15,7 @@
 // KERNEL.LoadFileBuffer and cURLBuffer read it as they read a file loaded into memory.
 
 #include <toolbox/files.h>
+#include <toolbox/owned.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -41,11 +42,6 @@ using qel::Value;
 using vessa::selfOf;
 using vessa::archives::ArchiveEntry;
 using vessa::archives::WorkBuffer;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Raises a reader's code unless it is 0.
 void raiseFailure(Machine* machine, int32_t code) {
@@ -115,7 +111,7 @@ QEL_NATIVE(cURLArchivesLoadArchive) {
     std::string path = vessa::textArgument(machine, 1);
     WorkBuffer text;
     {
-        File archive(std::fopen(path.c_str(), "rbe"));
+        OwnedFile archive(std::fopen(path.c_str(), "rbe"));
         if (!archive) fqJump(machine, qel::kOutOfMemory);
         raiseFailure(machine, vessa::archives::readCatalogue(archive.get(), text));
     }
@@ -144,7 +140,7 @@ QEL_NATIVE(cURLArchivesLoadArchive) {
 QEL_NATIVE(cURLArchiveDiskStuffURLArchiveDiskLoad) {
     EntryFields fields(machine, 4);
     std::FILE* archive = archiveArgument(machine, 2);
-    File out;
+    OwnedFile out;
     {
         vessa::LockedString target(machine, qel::fqArgument(machine, 3, qel::kTagObject));
         out.reset(std::fopen(target.c_str(), "wbe"));

@@ -63,8 +63,8 @@ void Check(qel::Machine* machine, OSErr status) {
     if (status != noErr) fqJump(machine, status);
 }
 
-std::unique_ptr<RegionRecord, RegionDisposer> TemporaryRegion(qel::Machine* machine) {
-    std::unique_ptr<RegionRecord, RegionDisposer> region(NewRgn());
+OwnedRegion TemporaryRegion(qel::Machine* machine) {
+    OwnedRegion region(NewRgn());
     if (region == nullptr) fqJump(machine, qel::kOutOfMemory);
     return region;
 }

@@ -6,6 +6,7 @@
 #include <toolbox/components.h>
 #include <toolbox/gworld.h>
 #include <toolbox/matrices.h>
+#include <toolbox/owned.h>
 #include <toolbox/regions.h>
 
 #include <memory>
@@ -47,10 +48,7 @@ template <typename Work> void Swallowing(qel::Machine* machine, Work&& work) {
     qel::fqProtect(machine, std::forward<Work>(work), [&](int32_t) { machine->error = 0; });
 }
 
-struct RegionDisposer {
-    void operator()(RgnHandle region) const { DisposeRgn(region); }
-};
 // A region for one call; raises 12 when none can be made.
-std::unique_ptr<RegionRecord, RegionDisposer> TemporaryRegion(qel::Machine* machine);
+OwnedRegion TemporaryRegion(qel::Machine* machine);
 
 } // namespace filmix::images
