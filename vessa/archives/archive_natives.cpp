@@ -43,11 +43,6 @@ using vessa::selfOf;
 using vessa::archives::ArchiveEntry;
 using vessa::archives::WorkBuffer;
 
-// Raises a reader's code unless it is 0.
-void raiseFailure(Machine* machine, int32_t code) {
-    if (code != 0) fqJump(machine, code);
-}
-
 // Field id of object, which must carry tag.
 Value fieldOf(Machine* machine, Value object, uint16_t id, int32_t tag) {
     Value value = qel::fqGetField(machine, object, id);
@@ -76,7 +71,7 @@ class EntryFields {
             chunks_.assign(chunks.elements().begin(),
                            chunks.elements().begin() + static_cast<ptrdiff_t>(used));
         }
-        raiseFailure(machine, vessa::archives::checkEntry(entry()));
+        vessa::checkStatus(machine, vessa::archives::checkEntry(entry()));
     }
     ArchiveEntry entry() const { return {compressed_, start_, size_, chunks_}; }
     int32_t size() const { return size_; }
@@ -113,7 +108,7 @@ QEL_NATIVE(cURLArchivesLoadArchive) {
     {
         OwnedFile archive(std::fopen(path.c_str(), "rbe"));
         if (!archive) fqJump(machine, qel::kOutOfMemory);
-        raiseFailure(machine, vessa::archives::readCatalogue(archive.get(), text));
+        vessa::checkStatus(machine, vessa::archives::readCatalogue(archive.get(), text));
     }
     if (text.size() > INT32_MAX) fqJump(machine, qel::kOutOfMemory); // its length is an INTEGER
     auto length = static_cast<uint32_t>(text.size());
@@ -149,7 +144,7 @@ QEL_NATIVE(cURLArchiveDiskStuffURLArchiveDiskLoad) {
     int32_t copied = vessa::archives::copyEntryToFile(archive, fields.entry(), out.get());
     errno = 0;
     bool closed = std::fclose(out.release()) == 0;
-    raiseFailure(machine, copied);
+    vessa::checkStatus(machine, copied);
     if (!closed) fqJump(machine, OSStatusFromErrno(errno != 0 ? errno : EIO));
     qel::fqPutField(machine, selfOf(machine), Q_PATH, qel::fqArgument(machine, 3, qel::kTagObject));
     fqPrint("-- Archive Load Disk\n");
@@ -166,7 +161,7 @@ QEL_NATIVE(cURLArchiveMemoryStuffURLArchiveMemoryLoad) {
     Value held = qel::fqGetField(machine, selfOf(machine), Q_DATA);
     if (held.tag == qel::kTagPointer && held.payload != 0) fqLookupBuffer(machine, held.payload, nullptr);
     WorkBuffer item;
-    raiseFailure(machine, vessa::archives::loadEntryIntoMemory(archive, fields.entry(), item));
+    vessa::checkStatus(machine, vessa::archives::loadEntryIntoMemory(archive, fields.entry(), item));
     uint32_t id = fqRegisterBuffer(machine, item.data(), static_cast<uint32_t>(fields.size()));
     uint8_t* bytes = item.release();
     qel::fqProtect(

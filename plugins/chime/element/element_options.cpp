@@ -2,8 +2,8 @@
 #include "element/element_options.h"
 
 #include "element/conversions.h"
-#include "element/element_values.h"
 #include "engine/sound_engine.h"
+#include "native_support.h"
 #include "plugin_stub.h"
 
 namespace chime {
@@ -21,9 +21,12 @@ Mavo_Long SetStreamingFromFields(qel::Machine* machine, Mavo_SoundChannel channe
 }
 
 Mavo_Long SetOpenOptionsFromFields(qel::Machine* machine, Mavo_SoundChannel channel) {
-    const Mavo_Short openAtStart = BooleanBits(BooleanField(machine, Q_OPENATSTART));
-    const Mavo_Short closeAtStop = BooleanBits(BooleanField(machine, Q_CLOSEATSTOP));
-    const Mavo_Short fillAllBuffers = BooleanBits(BooleanField(machine, Q_FILLALLBUFFERS));
+    const Mavo_Short openAtStart =
+        BooleanBits(vessa::booleanPayloadField(machine, vessa::selfOf(machine), Q_OPENATSTART));
+    const Mavo_Short closeAtStop =
+        BooleanBits(vessa::booleanPayloadField(machine, vessa::selfOf(machine), Q_CLOSEATSTOP));
+    const Mavo_Short fillAllBuffers =
+        BooleanBits(vessa::booleanPayloadField(machine, vessa::selfOf(machine), Q_FILLALLBUFFERS));
     return Engine().SetOpenOptions(channel, openAtStart, closeAtStop, fillAllBuffers);
 }
 

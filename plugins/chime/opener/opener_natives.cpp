@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "element/element_values.h"
+#include "native_support.h"
 #include "plugin_stub.h"
 #include "qel/native.h"
 #include "qel/sends.h"

@@ -53,7 +53,7 @@ QEL_NATIVE(cQTBitmappedImageVariantCreate) {
     answerNone(machine);
     SavedGWorld saved;
     Rect bounds;
-    Check(machine, GraphicsImportGetNaturalBounds(importer, &bounds));
+    vessa::checkStatus(machine, GraphicsImportGetNaturalBounds(importer, &bounds));
     if (mode == -1) mode = static_cast<SInt16>(integerField(machine, selfOf(machine), Q_DEFAULTMODE));
     GWorldPtr made = nullptr;
     vessa::checkStatus(machine, IsAlphaGraphicsMode(mode)
@@ -65,12 +65,12 @@ QEL_NATIVE(cQTBitmappedImageVariantCreate) {
         if (!pixels) fqJump(machine, memFullErr);
         SetGWorld(bitmap.get(), nullptr);
         EraseRect(&bounds);
-        Check(machine, GraphicsImportSetGWorld(importer, bitmap.get(), nullptr));
-        Check(machine, GraphicsImportSetMatrix(importer, nullptr));
-        Check(machine, GraphicsImportSetClip(importer, nullptr));
-        Check(machine,
-              GraphicsImportSetGraphicsMode(importer, mode == ditherCopy ? ditherCopy : srcCopy, nullptr));
-        Check(machine, GraphicsImportDraw(importer));
+        vessa::checkStatus(machine, GraphicsImportSetGWorld(importer, bitmap.get(), nullptr));
+        vessa::checkStatus(machine, GraphicsImportSetMatrix(importer, nullptr));
+        vessa::checkStatus(machine, GraphicsImportSetClip(importer, nullptr));
+        vessa::checkStatus(machine, GraphicsImportSetGraphicsMode(
+                                        importer, mode == ditherCopy ? ditherCopy : srcCopy, nullptr));
+        vessa::checkStatus(machine, GraphicsImportDraw(importer));
     }
     vessa::storePointerField(machine, Q_DATA, kGraphicsWorldKind, bitmap.get());
     bitmap.release(); // the variant owns it now
@@ -111,8 +111,8 @@ QEL_NATIVE(cQTBitmappedImageVariantBlit) {
         vessa::checkStatus(machine, MakeImageDescriptionInPlace(bitmap, &source, &made, &first));
         OwnedHandle description(made);
         GraphicsModeColourScope colour(mode, ModeColour(machine, mode));
-        Check(machine, DecompressImage(first, description.get(), GetGWorldPixMap(destination), nullptr, &box,
-                                       mode, clip));
+        vessa::checkStatus(machine, DecompressImage(first, description.get(), GetGWorldPixMap(destination),
+                                                    nullptr, &box, mode, clip));
     });
 }
 

@@ -59,10 +59,6 @@ const MatrixRecord& MatrixOf(qel::Machine* machine, qel::Value pointer) {
     return *static_cast<const MatrixRecord*>(fqLookupHandle(machine, pointer.payload, vessa::kMatrixKind));
 }
 
-void Check(qel::Machine* machine, OSErr status) {
-    if (status != noErr) fqJump(machine, status);
-}
-
 OwnedRegion TemporaryRegion(qel::Machine* machine) {
     OwnedRegion region(NewRgn());
     if (region == nullptr) fqJump(machine, qel::kOutOfMemory);

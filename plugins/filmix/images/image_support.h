@@ -40,9 +40,6 @@ GWorldPtr VariantBitmap(qel::Machine* machine);
 // The matrix behind a POINTER of kind kMatrixKind.
 const MatrixRecord& MatrixOf(qel::Machine* machine, qel::Value pointer);
 
-// Raises a non-zero result as its own code.
-void Check(qel::Machine* machine, OSErr status);
-
 // Runs work; a raise inside ends it, is dropped and leaves the machine's error code 0.
 template <typename Work> void Swallowing(qel::Machine* machine, Work&& work) {
     qel::fqProtect(machine, std::forward<Work>(work), [&](int32_t) { machine->error = 0; });

@@ -85,12 +85,12 @@ QEL_NATIVE(cQTImageVariantCreate) {
     if (importer == nullptr) fqJump(machine, -2018);
     reference.reset();
     ImageDescriptionHandle description = nullptr;
-    Check(machine, GraphicsImportGetImageDescription(importer.get(), &description));
+    vessa::checkStatus(machine, GraphicsImportGetImageDescription(importer.get(), &description));
     ImageDescriptionFields fields;
     ReadImageDescription(description, fields);
     DisposeHandle(description);
     Rect bounds;
-    Check(machine, GraphicsImportGetNaturalBounds(importer.get(), &bounds));
+    vessa::checkStatus(machine, GraphicsImportGetNaturalBounds(importer.get(), &bounds));
 
     storeHandleField(machine, Q_DATA, kComponentInstanceKind, importer.get());
     importer.release(); // the variant owns it now
@@ -116,7 +116,7 @@ QEL_NATIVE(cQTImageVariantBlit) {
         SectRgn(clip.get(), ElementClip(machine), clip.get());
 
         ComponentInstance importer = VariantImporter(machine);
-        Check(machine, GraphicsImportSetGWorld(importer, offscreen, nullptr));
+        vessa::checkStatus(machine, GraphicsImportSetGWorld(importer, offscreen, nullptr));
         const qel::Value offsetX = argumentAt(machine, 6), offsetY = argumentAt(machine, 7);
         MatrixRecord matrix;
         SetIdentityMatrix(&matrix);
@@ -131,12 +131,12 @@ QEL_NATIVE(cQTImageVariantBlit) {
             const auto top = static_cast<SInt16>(box.top + coordinateArgument(machine, 7));
             TranslateMatrix(&matrix, Long2Fix(left), Long2Fix(top));
         }
-        Check(machine, GraphicsImportSetMatrix(importer, &matrix));
-        Check(machine, GraphicsImportSetClip(importer, clip.get()));
+        vessa::checkStatus(machine, GraphicsImportSetMatrix(importer, &matrix));
+        vessa::checkStatus(machine, GraphicsImportSetClip(importer, clip.get()));
         const SInt16 mode = ElementMode(machine);
         const RGBColor colour = ModeColour(machine, mode);
-        Check(machine, GraphicsImportSetGraphicsMode(importer, mode, &colour));
-        Check(machine, GraphicsImportDraw(importer));
+        vessa::checkStatus(machine, GraphicsImportSetGraphicsMode(importer, mode, &colour));
+        vessa::checkStatus(machine, GraphicsImportDraw(importer));
     });
 }
 
@@ -152,18 +152,18 @@ QEL_NATIVE(cQTImageVariantTransform) {
         GDHandle device = nullptr;
         GetGWorld(&port, &device);
         ComponentInstance importer = VariantImporter(machine);
-        Check(machine, GraphicsImportSetGWorld(importer, port, device));
+        vessa::checkStatus(machine, GraphicsImportSetGWorld(importer, port, device));
         const SInt16 mode = ElementMode(machine);
         const MatrixRecord matrix = MatrixOf(machine, argumentAt(machine, 2));
-        Check(machine, GraphicsImportSetMatrix(importer, &matrix));
+        vessa::checkStatus(machine, GraphicsImportSetMatrix(importer, &matrix));
         {
             auto clip = TemporaryRegion(machine);
             GetClip(clip.get());
-            Check(machine, GraphicsImportSetClip(importer, clip.get()));
+            vessa::checkStatus(machine, GraphicsImportSetClip(importer, clip.get()));
         }
         const RGBColor colour = ModeColour(machine, mode);
-        Check(machine, GraphicsImportSetGraphicsMode(importer, mode, &colour));
-        Check(machine, GraphicsImportDraw(importer));
+        vessa::checkStatus(machine, GraphicsImportSetGraphicsMode(importer, mode, &colour));
+        vessa::checkStatus(machine, GraphicsImportDraw(importer));
     });
 }
 

@@ -141,10 +141,6 @@ std::vector<uint8_t> textOf(qel::Machine* machine, Value value) {
     return accumulatorBytes(machine);
 }
 
-int32_t integerAnswer(qel::Machine* machine, uint16_t id, std::initializer_list<Value> arguments = {}) {
-    return qel::integerOf(qel::fqSendFor(machine, qel::kTagInteger, id, selfOf(machine), arguments));
-}
-
 // The byte between cells: TAB unless SEPARATOR holds a one-byte STRING. An empty
 // SEPARATOR would run the cells together, so it counts as none, like NONE.
 uint8_t separatorOf(qel::Machine* machine) {
@@ -191,8 +187,8 @@ QEL_NATIVE(cTableVariantSaveMedia) {
     require(machine, writer.opened());
     require(machine, writer.writeByteOrderMark());
 
-    int32_t rows = integerAnswer(machine, Q_COUNTROWS);
-    int32_t columns = integerAnswer(machine, Q_COUNTCOLUMNS);
+    int32_t rows = vessa::integerAnswer(machine, selfOf(machine), Q_COUNTROWS);
+    int32_t columns = vessa::integerAnswer(machine, selfOf(machine), Q_COUNTCOLUMNS);
     uint8_t separator = columns > 1 ? separatorOf(machine) : gridle::kTab;
 
     for (uint16_t headerMessage : {Q_GETCOLUMNTYPEAT, Q_GETCOLUMNNAMEAT}) {

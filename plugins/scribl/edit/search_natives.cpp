@@ -46,12 +46,6 @@ struct SearchArguments {
     bool forward = true;
 };
 
-bool booleanArgument(qel::Machine* machine, int n) {
-    qel::Value value = *argumentSlot(machine, n);
-    if (value.tag != qel::kTagBoolean) fqJump(machine, qel::kRuntimeFailure);
-    return value == gqTrue;
-}
-
 // The arguments in order: text, from, to, case flag, direction.
 SearchArguments readArguments(qel::Machine* machine) {
     SearchArguments arguments;
@@ -59,8 +53,8 @@ SearchArguments readArguments(qel::Machine* machine) {
     requireString(machine, text);
     int32_t from = integerArgument(machine, 2);
     int32_t to = integerArgument(machine, 3);
-    arguments.compare = kComparators[booleanArgument(machine, 4) ? 1 : 0];
-    arguments.forward = booleanArgument(machine, 5);
+    arguments.compare = kComparators[booleanArgument(machine, 4, BooleanTruth::exactlyOne) ? 1 : 0];
+    arguments.forward = booleanArgument(machine, 5, BooleanTruth::exactlyOne);
     int32_t length = fieldTextLength(machine);
     arguments.from = std::clamp(from, 0, length);
     arguments.to = std::clamp(to, 0, length);

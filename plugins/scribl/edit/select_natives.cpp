@@ -22,7 +22,7 @@ QEL_NATIVE(cTextSelect) {
     inTextFrame(machine, true, {Q_TEXTBUFFER, Q_STYLEBUFFER, Q_LINEBUFFER},
                 [&](const LockedBuffers& buffers) {
                     box = measureSelection(LineSources{buffers[0], buffers[1], buffers[2]}, start, stop,
-                                           length, raiseFailure(machine));
+                                           length, failureRaiser(machine));
                 });
     const std::pair<uint16_t, int32_t> fields[6] = {
         {Q_SELECTIONSTART, box.start}, {Q_SELECTIONSTOP, box.stop},   {Q_SELECTIONLEFT, box.left},

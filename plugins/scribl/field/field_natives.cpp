@@ -42,18 +42,10 @@ constexpr BufferSetting kPlainTextBuffers[] = {{Q_TEXTBUFFER, 1024, 1024},
 constexpr int32_t kFontNameSize = 256;
 
 using scribl::argumentSlot;
+using scribl::booleanField;
+using scribl::integerField;
 using scribl::selfSlot;
 
-int32_t integerField(Machine* machine, const Value* object, uint16_t field) {
-    qel::fqGetField(machine, *object, field);
-    fqVerify(machine, qel::kTagInteger);
-    return qel::integerOf(machine->accumulator);
-}
-bool booleanField(Machine* machine, const Value* object, uint16_t field) {
-    qel::fqGetField(machine, *object, field);
-    fqVerify(machine, qel::kTagBoolean);
-    return machine->accumulator.payload != 0;
-}
 int32_t characterSetOf(Machine* machine, const Value* object) {
     return qel::integerOf(qel::fqSendFor(machine, qel::kTagInteger, Q_GETCHARACTERSET, *object));
 }
@@ -67,11 +59,11 @@ ParagraphAttributes readParagraph(Machine* machine, const Value* field, const Va
     ParagraphAttributes read{};
     Value alignment = qel::fqGetField(machine, *field, Q_ALIGNMENT);
     read.alignment = qel::integerOf(qel::fqSendFor(machine, qel::kTagInteger, Q_TOINTEGER, alignment));
-    read.spaceBefore = integerField(machine, field, Q_TOPMARGIN);
-    read.lineSpacing = integerField(machine, style, Q_SPACING);
-    read.spaceAfter = integerField(machine, field, Q_BOTTOMMARGIN);
-    read.leftIndent = integerField(machine, field, Q_LEFTMARGIN);
-    read.rightIndent = integerField(machine, field, Q_RIGHTMARGIN);
+    read.spaceBefore = integerField(machine, *field, Q_TOPMARGIN);
+    read.lineSpacing = integerField(machine, *style, Q_SPACING);
+    read.spaceAfter = integerField(machine, *field, Q_BOTTOMMARGIN);
+    read.leftIndent = integerField(machine, *field, Q_LEFTMARGIN);
+    read.rightIndent = integerField(machine, *field, Q_RIGHTMARGIN);
     return read;
 }
 
@@ -101,15 +93,15 @@ std::array<uint8_t, records::kStyleSize> styleRecord(Machine* machine, const Val
     uint8_t* bytes = record.data();
     records::put16(bytes, records::kFont, fontIndexOf(machine, style));
     int32_t face = 0;
-    if (booleanField(machine, style, Q_BOLD)) face |= records::kFaceBold;
-    if (booleanField(machine, style, Q_ITALIC)) face |= records::kFaceItalic;
-    if (booleanField(machine, style, Q_UNDERLINE)) face |= records::kFaceUnderline;
+    if (booleanField(machine, *style, Q_BOLD)) face |= records::kFaceBold;
+    if (booleanField(machine, *style, Q_ITALIC)) face |= records::kFaceItalic;
+    if (booleanField(machine, *style, Q_UNDERLINE)) face |= records::kFaceUnderline;
     records::putU8(bytes, records::kFace, face);
-    records::putU8(bytes, records::kRed, integerField(machine, style, Q_FONTRED));
-    records::putU8(bytes, records::kGreen, integerField(machine, style, Q_FONTGREEN));
-    records::putU8(bytes, records::kBlue, integerField(machine, style, Q_FONTBLUE));
-    records::put16(bytes, records::kSize, integerField(machine, style, Q_FONTSIZE));
-    records::put16(bytes, records::kExtraSpacing, integerField(machine, style, Q_KERNING));
+    records::putU8(bytes, records::kRed, integerField(machine, *style, Q_FONTRED));
+    records::putU8(bytes, records::kGreen, integerField(machine, *style, Q_FONTGREEN));
+    records::putU8(bytes, records::kBlue, integerField(machine, *style, Q_FONTBLUE));
+    records::put16(bytes, records::kSize, integerField(machine, *style, Q_FONTSIZE));
+    records::put16(bytes, records::kExtraSpacing, integerField(machine, *style, Q_KERNING));
     return record; // baseline shift and reserved word 0
 }
 

@@ -18,10 +18,7 @@ namespace {
 
 // A percentage field of the field: INTEGER, or NONE for fallback; anything else raises.
 int32_t percentField(qel::Machine* machine, uint16_t id, int32_t fallback) {
-    qel::Value value = qel::fqGetField(machine, *selfSlot(machine), id);
-    if (value.tag == qel::kTagNone) return fallback;
-    if (value.tag != qel::kTagInteger) fqJump(machine, qel::kRuntimeFailure);
-    return qel::integerOf(value);
+    return optionalIntegerField(machine, selfOf(machine), id).value_or(fallback);
 }
 
 // A percentage as a ratio component (16 bits).
