@@ -109,7 +109,7 @@ std::size_t QueuedEventCount() {
 }
 
 // Adds one to the eventfd's counter; only write(2), so signal handlers may call it once the
-// descriptor exists (termination.cpp makes it before installing its handler).
+// descriptor exists (appleevents/launch_and_quit_events.cpp makes it before installing its handler).
 void Wake() {
     int descriptor = wakeDescriptor.load(std::memory_order_acquire);
     if (descriptor == -2) descriptor = EnsureWakeDescriptor();
