@@ -2,6 +2,8 @@
 // waiting loops.
 #include "events/event_queue.h"
 
+#include "events/event_targets.h"
+
 #include <atomic>
 #include <deque>
 #include <mutex>
@@ -13,6 +15,10 @@
 namespace toolbox::events {
 
 namespace {
+
+// The window event hooks, installed while the program loads (see InstallWindowEventHooks):
+// a program that links the static toolbox and queues events has them.
+const bool installedWithQueue = (InstallWindowEventHooks(), true);
 
 struct Queue {
     std::mutex mutex;

@@ -1,8 +1,7 @@
 // The frame's hit test, FindWindow, custom shapes asked of the window's handlers, and
 // the conversion between global and local coordinates.
 #include "display/backend.h"
-#include "events/event_object.h"
-#include "events/event_targets.h"
+#include "windows/window_events.h"
 #include "windows/window_record.h"
 
 #include <toolbox/display.h>
@@ -58,12 +57,8 @@ WindowPartCode FindPartOf(WindowDefPartCode part) {
 OwnedRegion AskRegion(WindowRef window, WindowRegionCode code) {
     OwnedRegion region(NewRgn());
     if (region == nullptr) return nullptr;
-    toolbox::events::EventHolder event = toolbox::events::MakeEvent(kEventClassWindow, kEventWindowGetRegion);
-    RgnHandle handle = region.get();
-    toolbox::events::SetParameter(event.get(), kEventParamDirectObject, typeWindowRef, window);
-    toolbox::events::SetParameter(event.get(), kEventParamWindowRegionCode, typeWindowRegionCode, code);
-    toolbox::events::SetParameter(event.get(), kEventParamRgnHandle, typeQDRgnHandle, handle);
-    if (toolbox::events::SendToWindow(window, event.get()) != noErr) return nullptr;
+    auto ask = WindowEvents().askRegion;
+    if (ask == nullptr || ask(window, code, region.get()) != noErr) return nullptr;
     return region;
 }
 

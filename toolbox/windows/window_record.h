@@ -25,7 +25,7 @@ struct WindowRecord {
     std::string title;                 // UTF-8
     std::vector<std::uint32_t> pixels; // the port's buffer: width × height ARGB
     GrafPtr port = nullptr;            // made over pixels; owned (DisposePort)
-    EventTargetRef target = nullptr; // its event target; owned (DisposeWindowTarget)
+    EventTargetRef target = nullptr; // its event target, made and dropped by the event side (window_events.h)
     OwnedRegion updateRegion;        // content coordinates: what awaits redrawing
     std::vector<OwnedRegion> savedVisible; // visible regions saved by nested BeginUpdate calls
     // A custom window's shape (content coordinates); null parts keep the frame's.
