@@ -54,17 +54,12 @@ QEL_NATIVE(cSound_OpenSoundData) {
 
             RaiseEngineResult(machine, SetStreamingFromFields(machine, channel));
             // Looping is read after the open options but set first.
-            const Mavo_Short openAtStart =
-                BooleanBits(vessa::booleanPayloadField(machine, vessa::selfOf(machine), Q_OPENATSTART));
-            const Mavo_Short closeAtStop =
-                BooleanBits(vessa::booleanPayloadField(machine, vessa::selfOf(machine), Q_CLOSEATSTOP));
-            const Mavo_Short fillAllBuffers =
-                BooleanBits(vessa::booleanPayloadField(machine, vessa::selfOf(machine), Q_FILLALLBUFFERS));
+            const OpenOptions options = ReadOpenOptions(machine);
             const Mavo_Short looping =
                 BooleanBits(vessa::booleanPayloadField(machine, vessa::selfOf(machine), Q_LOOPING));
             RaiseEngineResult(machine, Engine().SetLooping(channel, looping));
-            RaiseEngineResult(machine,
-                              Engine().SetOpenOptions(channel, openAtStart, closeAtStop, fillAllBuffers));
+            RaiseEngineResult(machine, Engine().SetOpenOptions(channel, options.openAtStart,
+                                                               options.closeAtStop, options.fillAllBuffers));
 
             vessa::storePointerField(machine, Q_SOUNDDATA, vessa::kSoundChannelKind,
                                      reinterpret_cast<void*>(static_cast<intptr_t>(channel)));

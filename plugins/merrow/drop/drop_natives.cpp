@@ -3,9 +3,5 @@
 #include "native/native_frame.h"
 #include "plugin_stub.h"
 
-MERROW_NATIVE(Drop_InitializeAUX) {
-    fqJump(machine, qel::kRuntimeFailure);
-}
-MERROW_NATIVE(Drop_TerminateAUX) {
-    fqJump(machine, qel::kRuntimeFailure);
-}
+MERROW_NOT_YET_BUILT(Drop_InitializeAUX)
+MERROW_NOT_YET_BUILT(Drop_TerminateAUX)

@@ -4,36 +4,14 @@
 #include "native/native_frame.h"
 #include "plugin_stub.h"
 
-MERROW_NATIVE(ChooseFileAUX) {
-    fqJump(machine, qel::kRuntimeFailure);
-}
-MERROW_NATIVE(ChooseFolderAUX) {
-    fqJump(machine, qel::kRuntimeFailure);
-}
-MERROW_NATIVE(ChooseVolumeAUX) {
-    fqJump(machine, qel::kRuntimeFailure);
-}
-MERROW_NATIVE(NewFolderAUX) {
-    fqJump(machine, qel::kRuntimeFailure);
-}
-MERROW_NATIVE(PutFileAUX) {
-    fqJump(machine, qel::kRuntimeFailure);
-}
-MERROW_NATIVE(FileManager_CopyFileAUX) {
-    fqJump(machine, qel::kRuntimeFailure);
-}
-MERROW_NATIVE(FileManager_GetDefaultVolumeAUX) {
-    fqJump(machine, qel::kRuntimeFailure);
-}
-MERROW_NATIVE(FileManager_ListDirectoryAUX) {
-    fqJump(machine, qel::kRuntimeFailure);
-}
-MERROW_NATIVE(FileManager_RemoveFileAUX) {
-    fqJump(machine, qel::kRuntimeFailure);
-}
-MERROW_NATIVE(FileManager_RenameAUX) {
-    fqJump(machine, qel::kRuntimeFailure);
-}
-MERROW_NATIVE(FileManager_TrashFileAUX) {
-    fqJump(machine, qel::kRuntimeFailure);
-}
+MERROW_NOT_YET_BUILT(ChooseFileAUX)
+MERROW_NOT_YET_BUILT(ChooseFolderAUX)
+MERROW_NOT_YET_BUILT(ChooseVolumeAUX)
+MERROW_NOT_YET_BUILT(NewFolderAUX)
+MERROW_NOT_YET_BUILT(PutFileAUX)
+MERROW_NOT_YET_BUILT(FileManager_CopyFileAUX)
+MERROW_NOT_YET_BUILT(FileManager_GetDefaultVolumeAUX)
+MERROW_NOT_YET_BUILT(FileManager_ListDirectoryAUX)
+MERROW_NOT_YET_BUILT(FileManager_RemoveFileAUX)
+MERROW_NOT_YET_BUILT(FileManager_RenameAUX)
+MERROW_NOT_YET_BUILT(FileManager_TrashFileAUX)

@@ -24,6 +24,13 @@
     }                                                                                                        \
     static void name##Body(qel::Machine* machine)
 
+// A native whose feature is not built yet: it raises kRuntimeFailure, so qel code never
+// takes a silent no-op for success.
+#define MERROW_NOT_YET_BUILT(name)                                                                           \
+    MERROW_NATIVE(name) {                                                                                    \
+        fqJump(machine, qel::kRuntimeFailure);                                                               \
+    }
+
 namespace merrow {
 
 using namespace vessa;
