@@ -21,18 +21,70 @@ qel::Value argumentAt(qel::Machine* machine, int n) {
     return slots[qel::kSlotFirstArgument + n - 1];
 }
 
+std::function<void()> failureRaiser(qel::Machine* machine, int32_t code) {
+    return [machine, code] { fqJump(machine, code); };
+}
+
+namespace {
+
+bool isTrue(uint32_t payload, BooleanTruth truth) {
+    return truth == BooleanTruth::nonZero ? payload != 0 : payload == gqTrue.payload;
+}
+
+} // namespace
+
 int32_t integerField(qel::Machine* machine, qel::Value object, uint16_t id) {
     qel::fqGetField(machine, object, id);
     fqVerify(machine, qel::kTagInteger);
     return qel::integerOf(machine->accumulator);
 }
 
+std::optional<int32_t> optionalIntegerField(qel::Machine* machine, qel::Value object, uint16_t id) {
+    if (qel::fqGetField(machine, object, id).tag == qel::kTagNone) return std::nullopt;
+    fqVerify(machine, qel::kTagInteger);
+    return qel::integerOf(machine->accumulator);
+}
+
+uint32_t booleanPayloadField(qel::Machine* machine, qel::Value object, uint16_t id) {
+    qel::fqGetField(machine, object, id);
+    fqVerify(machine, qel::kTagBoolean);
+    return machine->accumulator.payload;
+}
+
+bool booleanField(qel::Machine* machine, qel::Value object, uint16_t id, BooleanTruth truth) {
+    return isTrue(booleanPayloadField(machine, object, id), truth);
+}
+
+std::optional<bool> optionalBooleanField(qel::Machine* machine, qel::Value object, uint16_t id,
+                                         BooleanTruth truth) {
+    if (qel::fqGetField(machine, object, id).tag == qel::kTagNone) return std::nullopt;
+    fqVerify(machine, qel::kTagBoolean);
+    return isTrue(machine->accumulator.payload, truth);
+}
+
+void putIntegerField(qel::Machine* machine, uint16_t id, int32_t value) {
+    qel::fqPutField(machine, selfOf(machine), id, qel::makeInteger(value));
+}
+
 int32_t integerArgument(qel::Machine* machine, int n) {
     return qel::integerOf(qel::fqArgument(machine, n, qel::kTagInteger));
 }
 
-bool booleanArgument(qel::Machine* machine, int n) {
-    return qel::fqArgument(machine, n, qel::kTagBoolean).payload != 0;
+uint32_t booleanPayloadArgument(qel::Machine* machine, int n) {
+    return qel::fqArgument(machine, n, qel::kTagBoolean).payload;
+}
+
+bool booleanArgument(qel::Machine* machine, int n, BooleanTruth truth) {
+    return isTrue(booleanPayloadArgument(machine, n), truth);
+}
+
+int32_t integerAnswer(qel::Machine* machine, qel::Value receiver, uint16_t id,
+                      std::initializer_list<qel::Value> arguments) {
+    return qel::integerOf(qel::fqSendFor(machine, qel::kTagInteger, id, receiver, arguments));
+}
+
+bool booleanAnswer(qel::Machine* machine, qel::Value receiver, uint16_t id, BooleanTruth truth) {
+    return isTrue(qel::fqSendFor(machine, qel::kTagBoolean, id, receiver).payload, truth);
 }
 
 float realArgument(qel::Machine* machine, int n) {
@@ -42,7 +94,7 @@ float realArgument(qel::Machine* machine, int n) {
 std::string stringText(qel::Machine* machine, qel::Value value) {
     machine->accumulator = value;
     int32_t size = fqToStringSize(machine);
-    std::string text(static_cast<std::size_t>(size), '\0');
+    auto text = buffer<std::string>(machine, static_cast<std::size_t>(size));
     fqToString(machine, text.data(), size);
     return text;
 }
@@ -56,6 +108,34 @@ std::optional<std::string> optionalStringArgument(qel::Machine* machine, int n) 
     return stringArgument(machine, n);
 }
 
+std::string boundedStringArgument(qel::Machine* machine, int n, int32_t size) {
+    auto copy = buffer<std::string>(machine, static_cast<std::size_t>(size));
+    machine->accumulator = argumentAt(machine, n);
+    fqToCString(machine, copy.data(), size);
+    copy.resize(copy.find('\0'));
+    return copy;
+}
+
+std::vector<uint16_t> stringUnits(qel::Machine* machine, qel::Value value) {
+    machine->accumulator = value;
+    int32_t count = fqToUnicodeStringSize(machine);
+    if (count == 0) return {};
+    auto units = buffer<std::vector<uint16_t>>(machine, static_cast<std::size_t>(count));
+    machine->accumulator = value;
+    fqToUnicodeString(machine, units.data(), count);
+    return units;
+}
+
+qel::Value newString(qel::Machine* machine, std::span<const uint8_t> bytes) {
+    fqFromString(machine, reinterpret_cast<const char*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+    return machine->accumulator;
+}
+
+qel::Value newStringOfUnits(qel::Machine* machine, std::span<const uint16_t> units) {
+    fqFromUnicodeString(machine, units.data(), static_cast<int32_t>(units.size()));
+    return machine->accumulator;
+}
+
 void answerInteger(qel::Machine* machine, int32_t value) {
     qel::fqAnswer(machine, qel::makeInteger(value));
 }
@@ -65,8 +145,11 @@ void answerReal(qel::Machine* machine, float value) {
 }
 
 void answerString(qel::Machine* machine, std::string_view text) {
-    fqFromString(machine, text.data(), static_cast<int32_t>(text.size()));
-    qel::fqAnswer(machine, machine->accumulator);
+    answerBytes(machine, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+void answerBytes(qel::Machine* machine, std::span<const uint8_t> bytes) {
+    qel::fqAnswer(machine, newString(machine, bytes));
 }
 
 void answerNone(qel::Machine* machine) {

@@ -6,16 +6,25 @@
 // INTEGER, and sums wrap at 16 bits. A rectangle crosses from qel as four INTEGERs x, y,
 // width and height: left x, top y, right x + width, bottom y + height. A colour is three
 // INTEGERs 0 to 255, each shifted left by 8 into a 16-bit component (255 gives 0xFF00).
-// Every reader raises kRuntimeFailure for a value of the wrong tag.
+// Every reader raises kRuntimeFailure for a value of the wrong tag, and every copy out of
+// the machine raises kOutOfMemory (12) when its buffer cannot be allocated.
+//
+// A BOOLEAN's payload is 0 or 1 when qel makes it, but natives may store other bits in it
+// (the sound engine keeps a Boolean in the low 16 bits): readers take a BooleanTruth that
+// says whether any payload but 0 is true or only gqTrue's payload is.
 #pragma once
 
 #include <toolbox/types.h>
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qel/errors.h"
 #include "qel/machine.h"
@@ -23,9 +32,23 @@
 
 namespace vessa {
 
-// Raises a failing toolbox status as its own code.
+// Raises a non-zero status (a toolbox result, a reader's code) as its own code.
 inline void checkStatus(qel::Machine* machine, OSStatus status) {
     if (status != noErr) fqJump(machine, status);
+}
+
+// A callback that raises code in machine: for readers that know nothing of qel and report
+// bad input by calling back (the callback does not return).
+std::function<void()> failureRaiser(qel::Machine* machine, int32_t code = qel::kRuntimeFailure);
+
+// A container (std::string, std::vector) of count zeroed elements; a failed allocation
+// raises kOutOfMemory.
+template <typename Container> Container buffer(qel::Machine* machine, std::size_t count) {
+    try {
+        return Container(count, typename Container::value_type{});
+    } catch (const std::bad_alloc&) {
+        fqJump(machine, qel::kOutOfMemory);
+    }
 }
 
 // ---- Arguments, fields and answers ----
@@ -34,28 +57,63 @@ inline void checkStatus(qel::Machine* machine, OSStatus status) {
 qel::Value selfOf(qel::Machine* machine);
 // Argument n (1 first) of the running native, of any tag; kRuntimeFailure when absent.
 qel::Value argumentAt(qel::Machine* machine, int n);
+// Which BOOLEAN payloads read as true.
+enum class BooleanTruth {
+    nonZero,   // any payload but 0
+    exactlyOne // only gqTrue's payload, 1
+};
+
 // The INTEGER field `id` of object.
 int32_t integerField(qel::Machine* machine, qel::Value object, uint16_t id);
+// The INTEGER field `id` of object, or nothing when it is NONE.
+std::optional<int32_t> optionalIntegerField(qel::Machine* machine, qel::Value object, uint16_t id);
+// The payload of object's BOOLEAN field `id`, as it is.
+uint32_t booleanPayloadField(qel::Machine* machine, qel::Value object, uint16_t id);
+// The BOOLEAN field `id` of object (and the same, nothing when it is NONE).
+bool booleanField(qel::Machine* machine, qel::Value object, uint16_t id,
+                  BooleanTruth truth = BooleanTruth::nonZero);
+std::optional<bool> optionalBooleanField(qel::Machine* machine, qel::Value object, uint16_t id,
+                                         BooleanTruth truth = BooleanTruth::nonZero);
+// self's field `id` := INTEGER value.
+void putIntegerField(qel::Machine* machine, uint16_t id, int32_t value);
 // INTEGER, BOOLEAN and REAL argument n.
 int32_t integerArgument(qel::Machine* machine, int n);
-bool booleanArgument(qel::Machine* machine, int n);
+bool booleanArgument(qel::Machine* machine, int n, BooleanTruth truth = BooleanTruth::nonZero);
 float realArgument(qel::Machine* machine, int n);
+// The payload of BOOLEAN argument n, as it is.
+uint32_t booleanPayloadArgument(qel::Machine* machine, int n);
+// The INTEGER and BOOLEAN answers of message id sent to receiver with arguments.
+int32_t integerAnswer(qel::Machine* machine, qel::Value receiver, uint16_t id,
+                      std::initializer_list<qel::Value> arguments = {});
+bool booleanAnswer(qel::Machine* machine, qel::Value receiver, uint16_t id,
+                   BooleanTruth truth = BooleanTruth::nonZero);
 // The UTF-8 text of a STRING value, however long; anything else raises kRuntimeFailure.
 std::string stringText(qel::Machine* machine, qel::Value value);
 // The text of STRING argument n.
 std::string stringArgument(qel::Machine* machine, int n);
 // The text of STRING argument n, or nothing when it is NONE.
 std::optional<std::string> optionalStringArgument(qel::Machine* machine, int n);
-// The native's answer: NONE, a BOOLEAN, an INTEGER, a REAL, or a new STRING of UTF-8 text.
+// STRING argument n copied with its terminator into a buffer of size bytes, as the
+// kernel's copy does: a text of size bytes or more raises kRuntimeFailure. The bytes
+// answered stop at the first zero byte.
+std::string boundedStringArgument(qel::Machine* machine, int n, int32_t size);
+// The UTF-16 units of a STRING, in host order.
+std::vector<uint16_t> stringUnits(qel::Machine* machine, qel::Value value);
+// A new STRING of the bytes, taken as they are, or of UTF-16 units in host order.
+qel::Value newString(qel::Machine* machine, std::span<const uint8_t> bytes);
+qel::Value newStringOfUnits(qel::Machine* machine, std::span<const uint16_t> units);
+// The native's answer: NONE, a BOOLEAN, an INTEGER, a REAL, or a new STRING of UTF-8 text
+// or of bytes taken as they are.
 void answerNone(qel::Machine* machine);
 void answerBoolean(qel::Machine* machine, bool value);
 void answerInteger(qel::Machine* machine, int32_t value);
 void answerReal(qel::Machine* machine, float value);
 void answerString(qel::Machine* machine, std::string_view text);
+void answerBytes(qel::Machine* machine, std::span<const uint8_t> bytes);
 
 // ---- QuickDraw values ----
 
-// The low 16 bits of INTEGER argument n.
+// The low 16 bits of INTEGER argument n (QuickDraw coordinates, alert kinds and items).
 SInt16 coordinateArgument(qel::Machine* machine, int n);
 // The rectangle of the INTEGER arguments first to first + 3 (x, y, width, height).
 Rect rectangleArguments(qel::Machine* machine, int first);

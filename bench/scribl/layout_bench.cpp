@@ -71,7 +71,7 @@ void LayOutField(benchmark::State& state) {
     GWorldPtr world = nullptr;
     QTNewGWorld(&world, 0, &bounds, nullptr, nullptr, 0);
     SetGWorld(world, nullptr);
-    scribl::MeasuringContext& context = scribl::_TextContext;
+    scribl::MeasuringContext& context = scribl::textContext;
     context.widthPercent = context.heightPercent = 100;
     context.numer = context.denom = Point{100, 100};
     scribl::lines::Failure fail = [] { std::abort(); };

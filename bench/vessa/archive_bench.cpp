@@ -20,7 +20,6 @@
 
 namespace {
 
-using archive_test::File;
 using vessa::archives::ArchiveEntry;
 using vessa::archives::WorkBuffer;
 
@@ -42,7 +41,7 @@ struct ItemArchive {
             chunks.push_back(static_cast<int32_t>(chunk));
         entry = {true, static_cast<int32_t>(written.start), static_cast<int32_t>(written.size), chunks};
         stored.resize(std::accumulate(chunks.begin(), chunks.end(), size_t{0}));
-        File file(std::fopen(path.c_str(), "rb"));
+        OwnedFile file(std::fopen(path.c_str(), "rb"));
         fseeko(file.get(), written.start, SEEK_SET);
         if (std::fread(stored.data(), 1, stored.size(), file.get()) != stored.size()) std::abort();
     }
@@ -101,7 +100,7 @@ BENCHMARK(LzoChunksFreshBuffer)->Arg(64 * kMegabyte)->Unit(benchmark::kMilliseco
 
 void ArchiveMemoryLoad(benchmark::State& state) {
     ItemArchive& archive = archiveOf(static_cast<size_t>(state.range(0)));
-    File file(std::fopen(archive.path.c_str(), "rb"));
+    OwnedFile file(std::fopen(archive.path.c_str(), "rb"));
     for (auto _ : state) {
         WorkBuffer item;
         if (vessa::archives::loadEntryIntoMemory(file.get(), archive.entry, item) != 0) std::abort();
@@ -113,8 +112,8 @@ BENCHMARK(ArchiveMemoryLoad)->Arg(64 * kMegabyte)->Unit(benchmark::kMillisecond)
 
 void ArchiveDiskLoad(benchmark::State& state) {
     ItemArchive& archive = archiveOf(static_cast<size_t>(state.range(0)));
-    File file(std::fopen(archive.path.c_str(), "rb"));
-    File sink(std::fopen("/dev/null", "wb"));
+    OwnedFile file(std::fopen(archive.path.c_str(), "rb"));
+    OwnedFile sink(std::fopen("/dev/null", "wb"));
     vessa::archives::resetReaderMemoryPeak();
     uint64_t before = vessa::archives::readerMemory().current;
     for (auto _ : state) {

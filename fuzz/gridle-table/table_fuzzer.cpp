@@ -49,9 +49,9 @@ class CheckingSink final : public gridle::TableSink {
             check(byte != '\n' && byte != 0x0B && byte != 0x1D);
         std::vector<uint16_t> units(text.size() + 1);
         auto count = static_cast<int32_t>(text.size());
-        gridle::_TextMacToUSC2(text.data(), count, units.data());
-        gridle::_TextWinToUSC2(text.data(), count, units.data());
-        gridle::_TextLatin1ToUSC2(text.data(), count, units.data());
+        gridle::textMacToUSC2(text.data(), count, units.data());
+        gridle::textWinToUSC2(text.data(), count, units.data());
+        gridle::textLatin1ToUSC2(text.data(), count, units.data());
     }
 
     bool counted_ = false;

@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         if (blocks::checkedLength(blocks) != blocks.size()) std::abort();
     }
 
-    MeasuringContext& context = _TextContext;
+    MeasuringContext& context = textContext;
     context.widthPercent = context.heightPercent = percent;
     context.numer = Point{static_cast<SInt16>(percent), static_cast<SInt16>(percent)};
     context.denom = Point{100, 100};
@@ -107,10 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     int count = 0;
     for (lines::StoredLine line = walker.read(0); !line.terminator() && count < 64;
          line = walker.next(line), ++count) {
-        _TextDrawLine(sources, line, 0, 0, true, refuse, noPictures);
+        textDrawLine(sources, line, 0, 0, true, refuse, noPictures);
         for (int32_t x : {line.left + 1, line.left + line.width / 2, line.left + line.width - 1})
             for (bool caret : {true, false}) {
-                int32_t hit = _TextHitLine(refuse, sources, line, x, line.top + line.ascent - 1, caret);
+                int32_t hit = textHitLine(refuse, sources, line, x, line.top + line.ascent - 1, caret);
                 if (hit < -1 || hit > static_cast<int32_t>(text.size())) std::abort();
             }
     }
@@ -125,6 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         } catch (const Refused&) {
         }
     }
-    _TextRestoreStyle();
+    textRestoreStyle();
     return 0;
 }

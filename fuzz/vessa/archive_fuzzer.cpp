@@ -1,6 +1,8 @@
 // Arbitrary bytes as a media archive: its catalogue, then one entry described by the
 // input's first bytes, loaded to a disk file and into memory. Nothing may read or write
 // outside its buffers; what the readers answer must agree with what they produced.
+#include <toolbox/owned.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,10 +24,6 @@ uint32_t word(const uint8_t* bytes) {
     return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -33,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* archiveBytes = data + kEntryBytes;
     size_t archiveSize = size - kEntryBytes;
     std::vector<uint8_t> copy(archiveBytes, archiveBytes + archiveSize);
-    std::unique_ptr<std::FILE, FileCloser> archive(fmemopen(copy.data(), copy.size(), "rb"));
+    OwnedFile archive(fmemopen(copy.data(), copy.size(), "rb"));
     if (!archive) return 0;
 
     WorkBuffer catalogue;
@@ -50,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ArchiveEntry entry{(data[0] & 1) != 0, static_cast<int32_t>(word(data + 4)) % (int32_t(archiveSize) + 64),
                        static_cast<int32_t>(word(data + 8)) % kLargestSize, chunks};
 
-    std::unique_ptr<std::FILE, FileCloser> sink(std::fopen("/dev/null", "wb"));
+    OwnedFile sink(std::fopen("/dev/null", "wb"));
     if (sink) vessa::archives::copyEntryToFile(archive.get(), entry, sink.get());
     WorkBuffer item;
     if (vessa::archives::loadEntryIntoMemory(archive.get(), entry, item) == 0 &&

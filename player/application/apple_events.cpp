@@ -4,6 +4,7 @@
 
 #include <toolbox/display.h>
 #include <toolbox/files.h>
+#include <toolbox/owned.h>
 #include <toolbox/quickdraw.h>
 #include <toolbox/windows.h>
 

@@ -4,6 +4,7 @@
 #include <toolbox/memory.h>
 #include <toolbox/menus.h>
 #include <toolbox/resources.h>
+#include <toolbox/types.h>
 
 #include "native_support.h"
 #include "player_handlers.h"
@@ -49,10 +50,9 @@ void buildMenuBar(qel::Machine* machine) {
     HLock(bar);
     const Size size = GetHandleSize(bar);
     const auto* bytes = reinterpret_cast<const unsigned char*>(*bar);
-    auto word = [&](Size offset) { return static_cast<SInt16>(bytes[offset] << 8 | bytes[offset + 1]); };
-    const SInt16 count = size >= 2 ? word(0) : 0;
+    const SInt16 count = size >= 2 ? ReadBigEndianSigned16(bytes) : 0;
     for (SInt16 index = 0; index < count && 2 + 2 * (index + 1) <= size; ++index) {
-        const MenuID id = word(2 + 2 * index);
+        const MenuID id = ReadBigEndianSigned16(bytes + 2 + 2 * index);
         MenuRef menu = GetMenu(id);
         if (menu == nullptr) {
             HUnlock(bar);

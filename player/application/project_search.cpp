@@ -5,6 +5,7 @@
 #include <toolbox/appleevents.h>
 #include <toolbox/events.h>
 #include <toolbox/files.h>
+#include <toolbox/owned.h>
 
 #include <dirent.h>
 
@@ -41,13 +42,9 @@ void openFile(qel::Machine* machine, const std::string& path) {
 // A folder's entries by the POSIX calls, in the system's order; entries that open as
 // folders ("." and ".." too) are passed over, aliases are not resolved.
 void searchListedFolder(qel::Machine* machine, const std::string& folder) {
-    DIR* listing = opendir(folder.c_str());
+    OwnedDirectory listing(opendir(folder.c_str()));
     if (listing == nullptr) fqJump(machine, qel::kOutOfMemory);
-    struct Closer {
-        DIR* listing;
-        ~Closer() { closedir(listing); }
-    } closer{listing};
-    while (dirent* entry = readdir(listing)) {
+    while (dirent* entry = readdir(listing.get())) {
         const std::string path = folder + "/" + entry->d_name;
         if (DIR* inner = opendir(path.c_str())) {
             closedir(inner);
@@ -63,16 +60,13 @@ void searchListedFolder(qel::Machine* machine, const std::string& folder) {
 // A folder's direct contents through the catalog, aliases resolved; folders are passed
 // over. A folder that cannot be iterated ends the search with nothing opened.
 void searchCatalogFolder(qel::Machine* machine, const FSRef& folder) {
-    FSIterator iterator = nullptr;
-    if (FSOpenIterator(&folder, kFSIterateFlat, &iterator) != noErr) return;
-    struct Closer {
-        FSIterator iterator;
-        ~Closer() { FSCloseIterator(iterator); }
-    } closer{iterator};
+    FSIterator opened = nullptr;
+    if (FSOpenIterator(&folder, kFSIterateFlat, &opened) != noErr) return;
+    OwnedFSIterator iterator(opened);
     for (;;) {
         ItemCount count = 0;
         FSRef item;
-        if (FSGetCatalogInfoBulk(iterator, 1, &count, nullptr, kFSCatInfoNone, nullptr, &item, nullptr,
+        if (FSGetCatalogInfoBulk(iterator.get(), 1, &count, nullptr, kFSCatInfoNone, nullptr, &item, nullptr,
                                  nullptr) != noErr ||
             count != 1)
             return;

@@ -3,6 +3,7 @@
 
 #include <toolbox/date_time.h>
 #include <toolbox/files.h>
+#include <toolbox/owned.h>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -47,11 +48,6 @@ struct Descriptor {
     ~Descriptor() {
         if (number >= 0) close(number);
     }
-};
-
-// Closes a folder listing.
-struct FolderCloser {
-    void operator()(DIR* folder) const { closedir(folder); }
 };
 
 // Copies a regular file's bytes, permissions and dates to a new file target; created
@@ -121,7 +117,7 @@ OSStatus CopyTree(const std::string& source, const std::string& target, bool& cr
 
     if (mkdir(target.c_str(), 0700) != 0) return FromErrno();
     created = true;
-    std::unique_ptr<DIR, FolderCloser> folder(opendir(source.c_str()));
+    OwnedDirectory folder(opendir(source.c_str()));
     if (!folder) return FromErrno();
     while (true) {
         errno = 0;

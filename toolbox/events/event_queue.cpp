@@ -2,6 +2,8 @@
 // waiting loops.
 #include "events/event_queue.h"
 
+#include "events/event_targets.h"
+
 #include <atomic>
 #include <deque>
 #include <mutex>
@@ -13,6 +15,10 @@
 namespace toolbox::events {
 
 namespace {
+
+// The window event hooks, installed while the program loads (see InstallWindowEventHooks):
+// a program that links the static toolbox and queues events has them.
+const bool installedWithQueue = (InstallWindowEventHooks(), true);
 
 struct Queue {
     std::mutex mutex;
@@ -109,7 +115,7 @@ std::size_t QueuedEventCount() {
 }
 
 // Adds one to the eventfd's counter; only write(2), so signal handlers may call it once the
-// descriptor exists (termination.cpp makes it before installing its handler).
+// descriptor exists (appleevents/launch_and_quit_events.cpp makes it before installing its handler).
 void Wake() {
     int descriptor = wakeDescriptor.load(std::memory_order_acquire);
     if (descriptor == -2) descriptor = EnsureWakeDescriptor();

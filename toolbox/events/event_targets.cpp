@@ -7,6 +7,8 @@
 #include "events/event_targets.h"
 
 #include "display/backend.h"
+#include "events/event_queue.h"
+#include "windows/window_events.h"
 #include "windows/window_record.h"
 
 #include <toolbox/quickdraw.h>
@@ -323,3 +325,63 @@ OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target) {
 EventRef GetCurrentEvent() {
     return CurrentDispatchedEvent();
 }
+
+namespace toolbox::events {
+
+// ---- The window events the Window Manager asks for (windows/window_events.h) ----
+
+namespace {
+
+void ForgetWindow(WindowRecord* window) {
+    RemoveMatching([window](EventRef event) { return event->target == window; });
+    DisposeWindowTarget(window->target);
+}
+
+void QueueActivation(WindowRecord* window, bool active) {
+    EventHolder event =
+        MakeEvent(kEventClassWindow, active ? kEventWindowActivated : kEventWindowDeactivated);
+    event.get()->target = window;
+    WindowRef reference = window;
+    SetParameter(event.get(), kEventParamDirectObject, typeWindowRef, reference);
+    Enqueue(event.get());
+}
+
+OSStatus AskRegion(WindowRecord* window, WindowRegionCode code, RgnHandle region) {
+    EventHolder event = MakeEvent(kEventClassWindow, kEventWindowGetRegion);
+    WindowRef reference = window;
+    SetParameter(event.get(), kEventParamDirectObject, typeWindowRef, reference);
+    SetParameter(event.get(), kEventParamWindowRegionCode, typeWindowRegionCode, code);
+    SetParameter(event.get(), kEventParamRgnHandle, typeQDRgnHandle, region);
+    return SendToWindow(window, event.get());
+}
+
+OSStatus BoundsChange(WindowRecord* window, UInt32 kind, UInt32 attributes, const Rect& original,
+                      Rect& current) {
+    EventHolder event = MakeEvent(kEventClassWindow, kind);
+    WindowRef reference = window;
+    SetParameter(event.get(), kEventParamDirectObject, typeWindowRef, reference);
+    SetParameter(event.get(), kEventParamAttributes, typeUInt32, attributes);
+    SetParameter(event.get(), kEventParamOriginalBounds, typeQDRectangle, original);
+    SetParameter(event.get(), kEventParamPreviousBounds, typeQDRectangle, original);
+    SetParameter(event.get(), kEventParamCurrentBounds, typeQDRectangle, current);
+    OSStatus status = SendToWindow(window, event.get());
+    if (status == noErr) GetParameter(event.get(), kEventParamCurrentBounds, typeQDRectangle, current);
+    return status;
+}
+
+// Installed while the program loads, before any window can be made.
+const bool installedWithTargets = (InstallWindowEventHooks(), true);
+
+} // namespace
+
+void InstallWindowEventHooks() {
+    windows::SetWindowEventHooks(windows::WindowEventHooks{
+        .makeTarget = MakeWindowTarget,
+        .forget = ForgetWindow,
+        .queueActivation = QueueActivation,
+        .askRegion = AskRegion,
+        .boundsChange = BoundsChange,
+    });
+}
+
+} // namespace toolbox::events

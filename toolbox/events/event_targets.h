@@ -39,6 +39,12 @@ OSStatus DispatchWindowUpdate(WindowRecord* window);
 // BeginUpdate and EndUpdate, then flushed) when updated is own, else dispatches the update.
 void DrawOwnUpdate(WindowRecord* own, WindowRecord* updated, const std::function<void()>& draw);
 
+// Installs the hooks through which the Window Manager makes and drops window targets and
+// sends or queues window events (windows/window_events.h). Both event_targets.cpp and
+// event_queue.cpp call it while the program loads, so a program linking the static
+// toolbox has the hooks whichever of the two it uses first; a second call changes nothing.
+void InstallWindowEventHooks();
+
 // The event being dispatched on this thread (innermost), or null.
 EventRef CurrentDispatchedEvent();
 

@@ -1,9 +1,9 @@
 // Waiting loops: deadlines, the service step and the blocking (or virtual-time) wait.
 #include "events/event_wait.h"
 
+#include "appleevents/launch_and_quit_events.h"
 #include "events/event_queue.h"
 #include "events/script_timeline.h"
-#include "events/termination.h"
 
 #include "display/backend.h"
 
@@ -51,7 +51,7 @@ UInt64 DeadlineAfterTicks(UInt32 ticks) {
 }
 
 void ServiceLoop() {
-    ServiceTerminationRequest();
+    toolbox::appleevents::ServiceTerminationRequest();
     DeliverDueScriptEntries();
     toolbox::display::PumpDisplayEvents();
     FireDueTimers();

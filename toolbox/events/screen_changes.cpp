@@ -1,7 +1,7 @@
 // Noticing screen changes and describing them for the display configuration notice.
 #include "events/screen_changes.h"
 
-#include "events/apple_event_posting.h"
+#include "appleevents/events_to_self.h"
 
 #include <toolbox/display.h>
 #include <toolbox/quickdraw.h>
@@ -39,7 +39,7 @@ void ChangeScreensAndNotify(const std::function<void()>& change) {
         if (!EqualRect(&before[index].bounds, &after[index].bounds) ||
             before[index].mainScreen != after[index].mainScreen)
             changes.push_back(DisplayChange{before[index], after[index]});
-    if (!changes.empty()) PostDisplayConfigurationEvent(changes);
+    if (!changes.empty()) toolbox::appleevents::PostDisplayConfigurationEvent(changes);
 }
 
 } // namespace toolbox::events

@@ -5,6 +5,7 @@
 
 #include <toolbox/components.h>
 #include <toolbox/graphics_importers.h>
+#include <toolbox/owned.h>
 #include <toolbox/regions.h>
 
 #include <memory>
@@ -20,7 +21,7 @@ struct GraphicsImporterState {
     UInt32 imageIndex = 1;  // the image the calls work on, from 1
     GrafPtr port = nullptr; // null: the current port when drawing
     MatrixRecord matrix{{{fixed1, 0, 0}, {0, fixed1, 0}, {0, 0, fract1}}};
-    std::unique_ptr<RegionRecord, void (*)(RgnHandle)> clip{nullptr, DisposeRgn};
+    OwnedRegion clip;
     SInt16 mode = ditherCopy;
     RGBColor operationColour{0, 0, 0};
 };

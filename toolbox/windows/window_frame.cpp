@@ -1,8 +1,7 @@
 // The frame's hit test, FindWindow, custom shapes asked of the window's handlers, and
 // the conversion between global and local coordinates.
 #include "display/backend.h"
-#include "events/event_object.h"
-#include "events/event_targets.h"
+#include "windows/window_events.h"
 #include "windows/window_record.h"
 
 #include <toolbox/display.h>
@@ -15,7 +14,7 @@ namespace toolbox::windows {
 namespace {
 
 // True when the global point lies in a window region given in content coordinates.
-bool InCustom(const WindowRecord& window, const OwnedRgn& region, Point where) {
+bool InCustom(const WindowRecord& window, const OwnedRegion& region, Point where) {
     if (region == nullptr) return false;
     Point local{static_cast<SInt16>(where.v - window.content.top),
                 static_cast<SInt16>(where.h - window.content.left)};
@@ -55,15 +54,11 @@ WindowPartCode FindPartOf(WindowDefPartCode part) {
 }
 
 // Asks the window's handlers for one region of its shape; the answered region or null.
-OwnedRgn AskRegion(WindowRef window, WindowRegionCode code) {
-    OwnedRgn region(NewRgn());
+OwnedRegion AskRegion(WindowRef window, WindowRegionCode code) {
+    OwnedRegion region(NewRgn());
     if (region == nullptr) return nullptr;
-    toolbox::events::EventHolder event = toolbox::events::MakeEvent(kEventClassWindow, kEventWindowGetRegion);
-    RgnHandle handle = region.get();
-    toolbox::events::SetParameter(event.get(), kEventParamDirectObject, typeWindowRef, window);
-    toolbox::events::SetParameter(event.get(), kEventParamWindowRegionCode, typeWindowRegionCode, code);
-    toolbox::events::SetParameter(event.get(), kEventParamRgnHandle, typeQDRgnHandle, handle);
-    if (toolbox::events::SendToWindow(window, event.get()) != noErr) return nullptr;
+    auto ask = WindowEvents().askRegion;
+    if (ask == nullptr || ask(window, code, region.get()) != noErr) return nullptr;
     return region;
 }
 
@@ -119,9 +114,9 @@ WindowPartCode FindWindow(Point where, WindowRef* window) {
 // Asks for the three parts, then installs what was answered; the window redraws whole.
 OSStatus ReshapeCustomWindow(WindowRef window) {
     if (LiveWindowLocked(window) == nullptr) return errInvalidWindowRef;
-    OwnedRgn structure = AskRegion(window, kWindowStructureRgn);
-    OwnedRgn content = AskRegion(window, kWindowContentRgn);
-    OwnedRgn drag = AskRegion(window, kWindowDragRgn);
+    OwnedRegion structure = AskRegion(window, kWindowStructureRgn);
+    OwnedRegion content = AskRegion(window, kWindowContentRgn);
+    OwnedRegion drag = AskRegion(window, kWindowDragRgn);
     std::lock_guard guard(DisplayMutex());
     WindowRecord* record = LiveWindow(window);
     if (record == nullptr) return errInvalidWindowRef;

@@ -1,8 +1,7 @@
 // Where a window is and how big: moving and sizing (with the bounds-changed events),
 // the bounds and areas of its parts, and its title.
 #include "display/backend.h"
-#include "events/event_object.h"
-#include "events/event_targets.h"
+#include "windows/window_events.h"
 #include "windows/window_record.h"
 
 #include <toolbox/quickdraw.h>
@@ -114,27 +113,17 @@ OSStatus ChangeWindowBounds(WindowRef window, const Rect& bounds, UInt32 attribu
             result |= kWindowBoundsChangeOriginChanged;
         return result;
     };
-    auto makeEvent = [&](UInt32 kind, const Rect& target) {
-        toolbox::events::EventHolder event = toolbox::events::MakeEvent(kEventClassWindow, kind);
-        using toolbox::events::SetParameter;
-        SetParameter(event.get(), kEventParamDirectObject, typeWindowRef, window);
-        SetParameter(event.get(), kEventParamAttributes, typeUInt32, attributesFor(target));
-        SetParameter(event.get(), kEventParamOriginalBounds, typeQDRectangle, original);
-        SetParameter(event.get(), kEventParamPreviousBounds, typeQDRectangle, original);
-        SetParameter(event.get(), kEventParamCurrentBounds, typeQDRectangle, target);
-        return event;
-    };
-    toolbox::events::EventHolder changing = makeEvent(kEventWindowBoundsChanging, wanted);
-    if (toolbox::events::SendToWindow(window, changing.get()) == noErr)
-        toolbox::events::GetParameter(changing.get(), kEventParamCurrentBounds, typeQDRectangle, wanted);
+    auto boundsChange = WindowEvents().boundsChange;
+    if (boundsChange != nullptr)
+        boundsChange(window, kEventWindowBoundsChanging, attributesFor(wanted), original, wanted);
     {
         std::lock_guard guard(DisplayMutex());
         WindowRecord* record = LiveWindow(window);
         if (record == nullptr) return errInvalidWindowRef;
         if (OSStatus result = PlaceContent(*record, wanted); result != noErr) return result;
     }
-    toolbox::events::EventHolder changed = makeEvent(kEventWindowBoundsChanged, wanted);
-    toolbox::events::SendToWindow(window, changed.get());
+    if (boundsChange != nullptr)
+        boundsChange(window, kEventWindowBoundsChanged, attributesFor(wanted), original, wanted);
     return noErr;
 }
 

@@ -1,9 +1,7 @@
 // Making and releasing windows, the registry that validates references, and the
 // window order: layers, showing and hiding, selection and activation.
 #include "display/backend.h"
-#include "events/event_object.h"
-#include "events/event_queue.h"
-#include "events/event_targets.h"
+#include "windows/window_events.h"
 #include "windows/window_record.h"
 
 #include <toolbox/quickdraw.h>
@@ -28,12 +26,7 @@ WindowRecord* lastActive = nullptr;
 
 // Queues an activation event for a window.
 void QueueActivation(WindowRecord& window, bool active) {
-    toolbox::events::EventHolder event = toolbox::events::MakeEvent(
-        kEventClassWindow, active ? kEventWindowActivated : kEventWindowDeactivated);
-    event.get()->target = &window;
-    WindowRef reference = &window;
-    toolbox::events::SetParameter(event.get(), kEventParamDirectObject, typeWindowRef, reference);
-    toolbox::events::Enqueue(event.get());
+    if (auto queue = WindowEvents().queueActivation; queue != nullptr) queue(&window, active);
 }
 
 // Where a window of the class enters the order: the front of its layer.
@@ -116,6 +109,21 @@ void UpdateActivation() {
     }
 }
 
+namespace {
+
+// Set once at start-up, before any window exists; read without a lock after that.
+WindowEventHooks installedHooks;
+
+} // namespace
+
+void SetWindowEventHooks(const WindowEventHooks& hooks) {
+    installedHooks = hooks;
+}
+
+const WindowEventHooks& WindowEvents() {
+    return installedHooks;
+}
+
 EventTargetRef WindowEventTarget(WindowRef window) {
     std::lock_guard guard(DisplayMutex());
     WindowRecord* record = LiveWindow(window);
@@ -159,8 +167,8 @@ OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, c
         DisposePort(made->port);
         return result;
     }
-    made->target =
-        toolbox::events::MakeWindowTarget(made.get(), (attributes & kWindowStandardHandlerAttribute) != 0);
+    if (auto makeTarget = WindowEvents().makeTarget; makeTarget != nullptr)
+        made->target = makeTarget(made.get(), (attributes & kWindowStandardHandlerAttribute) != 0);
     WindowOrder().insert(FrontOfLayer(windowClass), made.get());
     *window = made.release();
     return noErr;
@@ -174,8 +182,7 @@ void DisposeWindow(WindowRef window) {
     std::erase(WindowOrder(), record);
     if (lastActive == record) lastActive = nullptr;
     UpdateActivation();
-    toolbox::events::RemoveMatching([record](EventRef event) { return event->target == record; });
-    toolbox::events::DisposeWindowTarget(record->target);
+    if (auto forget = WindowEvents().forget; forget != nullptr) forget(record);
     ActiveBackend().Detach(*record);
     DisposePort(record->port);
     std::unique_ptr<WindowRecord> owned(record);

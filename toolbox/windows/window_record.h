@@ -4,18 +4,13 @@
 
 #include <toolbox/carbon_events.h>
 #include <toolbox/gworld.h>
+#include <toolbox/owned.h>
 #include <toolbox/windows.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-// Disposes a region owned by a window record.
-struct RegionDisposer {
-    void operator()(RegionRecord* region) const { DisposeRgn(region); }
-};
-using OwnedRgn = std::unique_ptr<RegionRecord, RegionDisposer>;
 
 // One window: where its content is, whether it shows, its title, its pixels and its state.
 // Regions marked "content coordinates" are relative to the content's top-left, whatever the
@@ -25,16 +20,16 @@ struct WindowRecord {
     WindowAttributes attributes = 0;
     Rect content; // global coordinates
     bool visible = false;
-    bool hilited = false;               // drawn active; changed by the activation code only
-    SRefCon refCon = 0;                 // GetWRefCon/SetWRefCon
-    std::string title;                  // UTF-8
-    std::vector<std::uint32_t> pixels;  // the port's buffer: width × height ARGB
-    GrafPtr port = nullptr;             // made over pixels; owned (DisposePort)
-    EventTargetRef target = nullptr;    // its event target; owned (DisposeWindowTarget)
-    OwnedRgn updateRegion;              // content coordinates: what awaits redrawing
-    std::vector<OwnedRgn> savedVisible; // visible regions saved by nested BeginUpdate calls
+    bool hilited = false;              // drawn active; changed by the activation code only
+    SRefCon refCon = 0;                // GetWRefCon/SetWRefCon
+    std::string title;                 // UTF-8
+    std::vector<std::uint32_t> pixels; // the port's buffer: width × height ARGB
+    GrafPtr port = nullptr;            // made over pixels; owned (DisposePort)
+    EventTargetRef target = nullptr; // its event target, made and dropped by the event side (window_events.h)
+    OwnedRegion updateRegion;        // content coordinates: what awaits redrawing
+    std::vector<OwnedRegion> savedVisible; // visible regions saved by nested BeginUpdate calls
     // A custom window's shape (content coordinates); null parts keep the frame's.
-    OwnedRgn customStructure, customContent, customDrag;
+    OwnedRegion customStructure, customContent, customDrag;
     bool custom = false;              // ReshapeCustomWindow answered at least one part
     bool zoomed = false;              // in its standard (zoomed-out) state
     Rect userState;                   // content rectangle to zoom back to

@@ -85,7 +85,7 @@ void BeginUpdate(WindowRef window) {
     std::lock_guard guard(DisplayMutex());
     WindowRecord* record = LiveWindow(window);
     if (record == nullptr) return;
-    OwnedRgn saved(NewRgn());
+    OwnedRegion saved(NewRgn());
     if (saved == nullptr) return;
     CopyRgn(record->port->visRgn, saved.get());
     record->savedVisible.push_back(std::move(saved));

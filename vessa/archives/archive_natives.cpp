@@ -15,6 +15,7 @@
 // KERNEL.LoadFileBuffer and cURLBuffer read it as they read a file loaded into memory.
 
 #include <toolbox/files.h>
+#include <toolbox/owned.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -41,16 +42,6 @@ using qel::Value;
 using vessa::selfOf;
 using vessa::archives::ArchiveEntry;
 using vessa::archives::WorkBuffer;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// Raises a reader's code unless it is 0.
-void raiseFailure(Machine* machine, int32_t code) {
-    if (code != 0) fqJump(machine, code);
-}
 
 // Field id of object, which must carry tag.
 Value fieldOf(Machine* machine, Value object, uint16_t id, int32_t tag) {
@@ -80,7 +71,7 @@ class EntryFields {
             chunks_.assign(chunks.elements().begin(),
                            chunks.elements().begin() + static_cast<ptrdiff_t>(used));
         }
-        raiseFailure(machine, vessa::archives::checkEntry(entry()));
+        vessa::checkStatus(machine, vessa::archives::checkEntry(entry()));
     }
     ArchiveEntry entry() const { return {compressed_, start_, size_, chunks_}; }
     int32_t size() const { return size_; }
@@ -115,9 +106,9 @@ QEL_NATIVE(cURLArchivesLoadArchive) {
     std::string path = vessa::textArgument(machine, 1);
     WorkBuffer text;
     {
-        File archive(std::fopen(path.c_str(), "rbe"));
+        OwnedFile archive(std::fopen(path.c_str(), "rbe"));
         if (!archive) fqJump(machine, qel::kOutOfMemory);
-        raiseFailure(machine, vessa::archives::readCatalogue(archive.get(), text));
+        vessa::checkStatus(machine, vessa::archives::readCatalogue(archive.get(), text));
     }
     if (text.size() > INT32_MAX) fqJump(machine, qel::kOutOfMemory); // its length is an INTEGER
     auto length = static_cast<uint32_t>(text.size());
@@ -144,7 +135,7 @@ QEL_NATIVE(cURLArchivesLoadArchive) {
 QEL_NATIVE(cURLArchiveDiskStuffURLArchiveDiskLoad) {
     EntryFields fields(machine, 4);
     std::FILE* archive = archiveArgument(machine, 2);
-    File out;
+    OwnedFile out;
     {
         vessa::LockedString target(machine, qel::fqArgument(machine, 3, qel::kTagObject));
         out.reset(std::fopen(target.c_str(), "wbe"));
@@ -153,7 +144,7 @@ QEL_NATIVE(cURLArchiveDiskStuffURLArchiveDiskLoad) {
     int32_t copied = vessa::archives::copyEntryToFile(archive, fields.entry(), out.get());
     errno = 0;
     bool closed = std::fclose(out.release()) == 0;
-    raiseFailure(machine, copied);
+    vessa::checkStatus(machine, copied);
     if (!closed) fqJump(machine, OSStatusFromErrno(errno != 0 ? errno : EIO));
     qel::fqPutField(machine, selfOf(machine), Q_PATH, qel::fqArgument(machine, 3, qel::kTagObject));
     fqPrint("-- Archive Load Disk\n");
@@ -170,7 +161,7 @@ QEL_NATIVE(cURLArchiveMemoryStuffURLArchiveMemoryLoad) {
     Value held = qel::fqGetField(machine, selfOf(machine), Q_DATA);
     if (held.tag == qel::kTagPointer && held.payload != 0) fqLookupBuffer(machine, held.payload, nullptr);
     WorkBuffer item;
-    raiseFailure(machine, vessa::archives::loadEntryIntoMemory(archive, fields.entry(), item));
+    vessa::checkStatus(machine, vessa::archives::loadEntryIntoMemory(archive, fields.entry(), item));
     uint32_t id = fqRegisterBuffer(machine, item.data(), static_cast<uint32_t>(fields.size()));
     uint8_t* bytes = item.release();
     qel::fqProtect(

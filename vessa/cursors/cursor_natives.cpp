@@ -9,6 +9,7 @@
 #include <toolbox/clock.h>
 #include <toolbox/cursors.h>
 #include <toolbox/memory.h>
+#include <toolbox/owned.h>
 #include <vessa/host_kinds.h>
 
 #include <algorithm>
@@ -38,10 +39,6 @@ AnimationClock& animationClock() {
 } // namespace vessa::cursors
 
 namespace {
-
-struct PointerDisposer {
-    void operator()(char* block) const { DisposePtr(block); }
-};
 
 // The cursor record of a CURSORDATA value, which must be a HANDLE of a live record.
 Cursor* cursorRecordOf(qel::Machine* machine, qel::Value data) {
@@ -100,7 +97,7 @@ QEL_NATIVE(cCursorCreateCursorData) {
     Cursor* replaced = old.tag == qel::kTagNone ? nullptr : cursorRecordOf(machine, old);
     Cursor record = cursorFromFields(machine);
 
-    std::unique_ptr<char, PointerDisposer> block(NewPtrClear(sizeof(Cursor)));
+    OwnedPointer block(NewPtrClear(sizeof(Cursor)));
     if (block == nullptr) fqJump(machine, qel::kOutOfMemory);
     std::memcpy(block.get(), &record, sizeof(Cursor));
     storeHandleField(machine, Q_CURSORDATA, kCursorRecordKind, block.get());

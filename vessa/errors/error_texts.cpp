@@ -5,6 +5,7 @@
 #include <toolbox/alerts.h>
 #include <toolbox/memory.h>
 #include <toolbox/resources.h>
+#include <toolbox/types.h>
 
 #include <array>
 #include <cstring>
@@ -28,10 +29,6 @@ std::string listItem(SInt16 list, SInt16 index) {
     return std::string(reinterpret_cast<const char*>(item.data() + 1), item[0]);
 }
 
-int16_t bigEndian16(const unsigned char* bytes) {
-    return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] << 8 | bytes[1]));
-}
-
 // The item of the first row of the range table that holds code; 1 when none does. The
 // bounds are signed 16-bit, so codes outside -32768..32767 match no row.
 SInt16 rangeItem(int32_t code) {
@@ -43,8 +40,8 @@ SInt16 rangeItem(int32_t code) {
     const std::size_t count = static_cast<std::size_t>(GetHandleSize(table)) / kRangeRowSize;
     for (std::size_t row = 0; row < count; ++row) {
         const unsigned char* fields = rows + row * kRangeRowSize;
-        if (bigEndian16(fields) <= code && code <= bigEndian16(fields + 2)) {
-            item = bigEndian16(fields + 4);
+        if (ReadBigEndianSigned16(fields) <= code && code <= ReadBigEndianSigned16(fields + 2)) {
+            item = ReadBigEndianSigned16(fields + 4);
             break;
         }
     }

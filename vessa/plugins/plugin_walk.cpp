@@ -1,5 +1,7 @@
 // The walk of the plug-in folder (see plugin_walk.h).
 
+#include <toolbox/owned.h>
+
 #include "plugins/plugin_walk.h"
 
 #include <dirent.h>
@@ -16,12 +18,6 @@ namespace {
 
 constexpr std::string_view kBundleExtension = ".bundle";
 constexpr std::string_view kModuleFileExtension = ".qm";
-
-// Closes a directory stream however the walk leaves it.
-struct DirectoryCloser {
-    void operator()(DIR* directory) const { closedir(directory); }
-};
-using Directory = std::unique_ptr<DIR, DirectoryCloser>;
 
 // A folder's identity: links may reach one folder by many paths.
 using FolderIdentity = std::pair<dev_t, ino_t>;
@@ -72,7 +68,7 @@ class PluginWalk {
     // Walks the folder at path unless this pass has walked it already.
     void walkFolder(const std::string& path, FolderIdentity identity) {
         if (!walked_.insert(identity).second) return;
-        Directory directory(opendir(path.c_str()));
+        OwnedDirectory directory(opendir(path.c_str()));
         if (!directory) return;
         while (const dirent* entry = readdir(directory.get())) {
             std::string_view name = entry->d_name;

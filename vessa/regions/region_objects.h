@@ -9,6 +9,7 @@
 #pragma once
 
 #include <toolbox/gworld.h>
+#include <toolbox/owned.h>
 #include <toolbox/regions.h>
 
 #include <memory>
@@ -17,12 +18,6 @@
 #include "qel/value.h"
 
 namespace vessa::regions {
-
-struct RegionDisposer {
-    void operator()(RgnHandle region) const { DisposeRgn(region); }
-};
-// A region no object owns yet.
-using OwnedRegion = std::unique_ptr<RegionRecord, RegionDisposer>;
 
 // A new empty region; raises kOutOfMemory (12) when none can be made.
 OwnedRegion newRegion(qel::Machine* machine);

@@ -2,6 +2,7 @@
 #include "splash/splash_picture_file.h"
 
 #include <toolbox/memory.h>
+#include <toolbox/types.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,14 +14,10 @@ namespace vessa::splash {
 
 namespace {
 
-SInt16 bigEndianWord(const unsigned char* bytes) {
-    return static_cast<SInt16>(bytes[0] << 8 | bytes[1]);
-}
-
 // The record's size field, frame and image agree, and the image decodes.
 bool recordChecksOut(std::span<const unsigned char> record, PicHandle picture) {
     if (record.size() <= kPictureHeaderSize) return false;
-    if (static_cast<UInt16>(bigEndianWord(record.data())) != static_cast<UInt16>(record.size() & 0xFFFF))
+    if (ReadBigEndian16(record.data()) != static_cast<UInt16>(record.size() & 0xFFFF))
         return false;
     Rect frame;
     if (QDGetPictureBounds(picture, &frame) != noErr || frame.top != 0 || frame.left != 0) return false;

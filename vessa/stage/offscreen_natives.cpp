@@ -6,6 +6,7 @@
 // OFFSCREEN kept after it, raises kRuntimeFailure instead of using a dead world.
 
 #include <toolbox/gworld.h>
+#include <toolbox/owned.h>
 #include <toolbox/quickdraw.h>
 #include <vessa/host_kinds.h>
 
@@ -22,12 +23,6 @@
 using namespace vessa;
 
 namespace {
-
-struct WorldDisposer {
-    void operator()(GrafPort* world) const { DisposeGWorld(world); }
-};
-// A world no qel value names yet.
-using OwnedWorld = std::unique_ptr<GrafPort, WorldDisposer>;
 
 // The port bounds of OFFSCREEN.
 Rect offscreenBounds(qel::Machine* machine) {
@@ -54,7 +49,7 @@ QEL_NATIVE(cRuntimeCreateOffscreen) {
             const Rect bounds{0, 0, coordinateArgument(machine, 2), coordinateArgument(machine, 1)};
             GWorldPtr made = nullptr;
             OSErr status = QTNewGWorld(&made, 0, &bounds, nullptr, GetMainDevice(), noNewDevice);
-            OwnedWorld world(made);
+            OwnedGWorld world(made);
             if (status != noErr) fqJump(machine, status);
             if (!LockPixels(GetPortPixMap(world.get()))) fqJump(machine, memFullErr);
             SetGWorld(world.get(), nullptr);

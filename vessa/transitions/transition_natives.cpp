@@ -82,7 +82,7 @@ QEL_NATIVE(cRegionTransitionOpUpdateSafe) {
 
     stage::PortBitsLock lock(window.get(machine));
     SetEmptyRgn(state.oldMask);
-    SetTimeBaseRate(state.timeBase, Long2Fix(1)); // normal speed
+    SetTimeBaseRate(state.timeBase, WrappingLong2Fix(1)); // normal speed
     SetTimeBaseValue(state.timeBase, 0, scale);
     int32_t t = 0;
     do {

@@ -1,6 +1,7 @@
 // The URL layer's small natives: file streams (cFilePointer), the URL cache's session
 // stamp and file names (cURLCache) and the scheme test (cURLScheme).
 #include <toolbox/date_time.h>
+#include <toolbox/owned.h>
 
 #include <cstdio>
 #include <memory>
@@ -50,7 +51,7 @@ QEL_NATIVE(cFilePointerCloseFile) {
 // OPENFILE(path): a POINTER to the file opened for reading; kOutOfMemory (12) when it
 // cannot be opened.
 QEL_NATIVE(cFilePointerOpenFile) {
-    std::unique_ptr<FILE, decltype(&std::fclose)> stream(nullptr, &std::fclose);
+    OwnedFile stream;
     {
         vessa::LockedString path(machine, qel::fqArgument(machine, 1, qel::kTagObject));
         stream.reset(std::fopen(path.c_str(), "rbe"));

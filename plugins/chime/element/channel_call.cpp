@@ -3,8 +3,8 @@
 
 #include <vessa/host_kinds.h>
 
-#include "element/element_values.h"
 #include "engine/sound_engine.h"
+#include "native_support.h"
 #include "plugin_stub.h"
 #include "qel/handles.h"
 #include "qel/text.h"

@@ -2,8 +2,8 @@
 #include "element/element_options.h"
 
 #include "element/conversions.h"
-#include "element/element_values.h"
 #include "engine/sound_engine.h"
+#include "native_support.h"
 #include "plugin_stub.h"
 
 namespace chime {
@@ -20,11 +20,20 @@ Mavo_Long SetStreamingFromFields(qel::Machine* machine, Mavo_SoundChannel channe
         static_cast<uint32_t>(firstBufferSize), static_cast<uint32_t>(bufferAtLeast));
 }
 
+OpenOptions ReadOpenOptions(qel::Machine* machine) {
+    auto bits = [&](uint16_t id) {
+        return BooleanBits(vessa::booleanPayloadField(machine, vessa::selfOf(machine), id));
+    };
+    OpenOptions options{};
+    options.openAtStart = bits(Q_OPENATSTART);
+    options.closeAtStop = bits(Q_CLOSEATSTOP);
+    options.fillAllBuffers = bits(Q_FILLALLBUFFERS);
+    return options;
+}
+
 Mavo_Long SetOpenOptionsFromFields(qel::Machine* machine, Mavo_SoundChannel channel) {
-    const Mavo_Short openAtStart = BooleanBits(BooleanField(machine, Q_OPENATSTART));
-    const Mavo_Short closeAtStop = BooleanBits(BooleanField(machine, Q_CLOSEATSTOP));
-    const Mavo_Short fillAllBuffers = BooleanBits(BooleanField(machine, Q_FILLALLBUFFERS));
-    return Engine().SetOpenOptions(channel, openAtStart, closeAtStop, fillAllBuffers);
+    const OpenOptions options = ReadOpenOptions(machine);
+    return Engine().SetOpenOptions(channel, options.openAtStart, options.closeAtStop, options.fillAllBuffers);
 }
 
 } // namespace chime

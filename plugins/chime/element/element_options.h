@@ -13,7 +13,13 @@ namespace chime {
 // seconds). Answers the engine's result.
 Mavo_Long SetStreamingFromFields(qel::Machine* machine, Mavo_SoundChannel channel);
 
-// OpenAtStart, CloseAtStop and FillAllBuffers; answers the engine's result.
+// OpenAtStart, CloseAtStop and FillAllBuffers as the engine takes them (BooleanBits).
+struct OpenOptions {
+    Mavo_Short openAtStart, closeAtStop, fillAllBuffers;
+};
+// The open options, read from the fields in that order.
+OpenOptions ReadOpenOptions(qel::Machine* machine);
+// Reads the open options and hands them to the channel; answers the engine's result.
 Mavo_Long SetOpenOptionsFromFields(qel::Machine* machine, Mavo_SoundChannel channel);
 
 } // namespace chime

@@ -6,7 +6,6 @@
 #include "element/channel_call.h"
 #include "element/conversions.h"
 #include "element/element_options.h"
-#include "element/element_values.h"
 #include "engine/sound_engine.h"
 #include "events/event_callbacks.h"
 #include "native_support.h"
@@ -55,13 +54,12 @@ QEL_NATIVE(cSound_OpenSoundData) {
 
             RaiseEngineResult(machine, SetStreamingFromFields(machine, channel));
             // Looping is read after the open options but set first.
-            const Mavo_Short openAtStart = BooleanBits(BooleanField(machine, Q_OPENATSTART));
-            const Mavo_Short closeAtStop = BooleanBits(BooleanField(machine, Q_CLOSEATSTOP));
-            const Mavo_Short fillAllBuffers = BooleanBits(BooleanField(machine, Q_FILLALLBUFFERS));
-            const Mavo_Short looping = BooleanBits(BooleanField(machine, Q_LOOPING));
+            const OpenOptions options = ReadOpenOptions(machine);
+            const Mavo_Short looping =
+                BooleanBits(vessa::booleanPayloadField(machine, vessa::selfOf(machine), Q_LOOPING));
             RaiseEngineResult(machine, Engine().SetLooping(channel, looping));
-            RaiseEngineResult(machine,
-                              Engine().SetOpenOptions(channel, openAtStart, closeAtStop, fillAllBuffers));
+            RaiseEngineResult(machine, Engine().SetOpenOptions(channel, options.openAtStart,
+                                                               options.closeAtStop, options.fillAllBuffers));
 
             vessa::storePointerField(machine, Q_SOUNDDATA, vessa::kSoundChannelKind,
                                      reinterpret_cast<void*>(static_cast<intptr_t>(channel)));

@@ -7,8 +7,8 @@
 
 #include "element/channel_call.h"
 #include "element/conversions.h"
-#include "element/element_values.h"
 #include "engine/sound_engine.h"
+#include "native_support.h"
 #include "plugin_stub.h"
 #include "qel/handles.h"
 #include "qel/native.h"
@@ -51,7 +51,7 @@ QEL_NATIVE(cSound_PushURL) {
     RunChannelNativeRecovering(
         machine, nullptr,
         [&](ChannelCall& call) {
-            const Mavo_Short isLocalFile = BooleanBits(BooleanArgument(machine, 2));
+            const Mavo_Short isLocalFile = BooleanBits(vessa::booleanPayloadArgument(machine, 2));
             const Mavo_ScheduleOption schedule = ScheduleOf(vessa::integerArgument(machine, 3));
             OpenAtPushWhenEditing(machine, call);
             char* url = call.lockStringArgument(1);

@@ -3,8 +3,8 @@
 // while they run.
 #include "element/channel_call.h"
 #include "element/conversions.h"
-#include "element/element_values.h"
 #include "engine/sound_engine.h"
+#include "native_support.h"
 #include "plugin_stub.h"
 #include "qel/native.h"
 
@@ -28,7 +28,7 @@ void ReportTime(qel::Machine* machine) {
 
 QEL_NATIVE(cSound_Start) {
     RunChannelNative(machine, nullptr, [&](ChannelCall& call) {
-        if (BooleanArgument(machine, 1) != 0) {
+        if (vessa::booleanPayloadArgument(machine, 1) != 0) {
             const Mavo_Fixed rate = FieldRate(machine);
             call.engine([&](Mavo_SoundChannel channel) { return Engine().SetRate(channel, rate); });
             call.engine([&](Mavo_SoundChannel channel) { return Engine().Start(channel); });
@@ -40,7 +40,7 @@ QEL_NATIVE(cSound_Start) {
 
 QEL_NATIVE(cSound_Pause) {
     RunChannelNative(machine, nullptr, [&](ChannelCall& call) {
-        const Mavo_Short pause = BooleanBits(BooleanArgument(machine, 1));
+        const Mavo_Short pause = BooleanBits(vessa::booleanPayloadArgument(machine, 1));
         const Mavo_Fixed rate = FieldRate(machine);
         call.engine([&](Mavo_SoundChannel channel) { return Engine().SetRate(channel, rate); });
         call.engine([&](Mavo_SoundChannel channel) { return Engine().Pause(channel, pause); });
@@ -60,7 +60,7 @@ QEL_NATIVE(cSound_SetRate) {
 // Looping is written only once the engine took it and the context is back.
 QEL_NATIVE(cSound_SetLooping) {
     RunChannelNative(machine, nullptr, [&](ChannelCall& call) {
-        const uint32_t looping = BooleanArgument(machine, 1);
+        const uint32_t looping = vessa::booleanPayloadArgument(machine, 1);
         call.engine(
             [&](Mavo_SoundChannel channel) { return Engine().SetLooping(channel, BooleanBits(looping)); });
         call.restore();
@@ -102,9 +102,9 @@ QEL_NATIVE(cSound_IdleData) {
 
 QEL_NATIVE(cSound_Mixing) {
     RunChannelNative(machine, nullptr, [&](ChannelCall& call) {
-        const Mavo_Short first = BooleanBits(BooleanArgument(machine, 1));
-        const Mavo_Short second = BooleanBits(BooleanArgument(machine, 2));
-        const Mavo_Short third = BooleanBits(BooleanArgument(machine, 3));
+        const Mavo_Short first = BooleanBits(vessa::booleanPayloadArgument(machine, 1));
+        const Mavo_Short second = BooleanBits(vessa::booleanPayloadArgument(machine, 2));
+        const Mavo_Short third = BooleanBits(vessa::booleanPayloadArgument(machine, 3));
         call.engine(
             [&](Mavo_SoundChannel channel) { return Engine().Mixing(channel, first, second, third); });
     });

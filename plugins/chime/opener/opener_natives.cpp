@@ -10,11 +10,12 @@
 #include <toolbox/files.h>
 #include <toolbox/graphics_importers.h>
 #include <toolbox/movies.h>
+#include <toolbox/owned.h>
 
 #include <string>
 #include <string_view>
 
-#include "element/element_values.h"
+#include "native_support.h"
 #include "plugin_stub.h"
 #include "qel/native.h"
 #include "qel/sends.h"
@@ -73,13 +74,9 @@ template <typename Row> void EachAtomText(QTAtomContainer list, QTAtomType type,
 // Announces one importer component: its file type, its MIME types, and each piece of its
 // comma-separated extension lists (an empty piece too).
 void cQTRegisterComponent(qel::Machine* machine, Component component) {
-    ComponentInstance instance = OpenComponent(component);
-    if (instance == nullptr) return;
     // The instance is closed on every way out, a raise of REGISTER included.
-    struct Closer {
-        ComponentInstance instance;
-        ~Closer() { CloseComponent(instance); }
-    } closer{instance};
+    OwnedComponent instance(OpenComponent(component));
+    if (instance == nullptr) return;
 
     ComponentDescription description;
     if (GetComponentInfo(component, &description) != noErr) return;
@@ -88,14 +85,11 @@ void cQTRegisterComponent(qel::Machine* machine, Component component) {
     QTAtomContainer list = nullptr;
     ComponentResult listed = badComponentSelector;
     if (description.componentType == GraphicsImporterComponentType)
-        listed = GraphicsImportGetMIMETypeList(instance, &list);
+        listed = GraphicsImportGetMIMETypeList(instance.get(), &list);
     else if (description.componentType == MovieImportType)
-        listed = MovieImportGetMIMETypeList(instance, &list);
+        listed = MovieImportGetMIMETypeList(instance.get(), &list);
     if (listed != noErr || list == nullptr) return;
-    struct Disposer {
-        QTAtomContainer list;
-        ~Disposer() { QTDisposeAtomContainer(list); }
-    } disposer{list};
+    OwnedAtomContainer owned(list);
 
     EachAtomText(list, kMimeInfoMimeTypeTag, [&](const char* mime) { Register(machine, mime, 0, nullptr); });
     EachAtomText(list, kMimeInfoFileExtensionTag, [&](const char* extensions) {

@@ -4,6 +4,7 @@
 
 #include <toolbox/graphics_importers.h>
 #include <toolbox/image_compression.h>
+#include <toolbox/owned.h>
 #include <toolbox/quickdraw.h>
 #include <vessa/host_kinds.h>
 
@@ -21,11 +22,6 @@ using namespace vessa;
 using namespace filmix::images;
 
 namespace {
-
-struct HandleDisposer {
-    void operator()(Handle handle) const { DisposeHandle(handle); }
-};
-using OwnedDescription = std::unique_ptr<char*, HandleDisposer>;
 
 // The bitmap's pixels locked for a scope.
 class LockedPixels {
@@ -57,24 +53,24 @@ QEL_NATIVE(cQTBitmappedImageVariantCreate) {
     answerNone(machine);
     SavedGWorld saved;
     Rect bounds;
-    Check(machine, GraphicsImportGetNaturalBounds(importer, &bounds));
+    vessa::checkStatus(machine, GraphicsImportGetNaturalBounds(importer, &bounds));
     if (mode == -1) mode = static_cast<SInt16>(integerField(machine, selfOf(machine), Q_DEFAULTMODE));
     GWorldPtr made = nullptr;
-    Check(machine, IsAlphaGraphicsMode(mode)
-                       ? QTNewGWorld(&made, k32ARGBPixelFormat, &bounds, nullptr, nullptr, 0)
-                       : QTNewGWorld(&made, 0, &bounds, nullptr, GetMainDevice(), noNewDevice));
-    filmix::OwnedWorld bitmap(made);
+    vessa::checkStatus(machine, IsAlphaGraphicsMode(mode)
+                                    ? QTNewGWorld(&made, k32ARGBPixelFormat, &bounds, nullptr, nullptr, 0)
+                                    : QTNewGWorld(&made, 0, &bounds, nullptr, GetMainDevice(), noNewDevice));
+    OwnedGWorld bitmap(made);
     {
         LockedPixels pixels(bitmap.get());
         if (!pixels) fqJump(machine, memFullErr);
         SetGWorld(bitmap.get(), nullptr);
         EraseRect(&bounds);
-        Check(machine, GraphicsImportSetGWorld(importer, bitmap.get(), nullptr));
-        Check(machine, GraphicsImportSetMatrix(importer, nullptr));
-        Check(machine, GraphicsImportSetClip(importer, nullptr));
-        Check(machine,
-              GraphicsImportSetGraphicsMode(importer, mode == ditherCopy ? ditherCopy : srcCopy, nullptr));
-        Check(machine, GraphicsImportDraw(importer));
+        vessa::checkStatus(machine, GraphicsImportSetGWorld(importer, bitmap.get(), nullptr));
+        vessa::checkStatus(machine, GraphicsImportSetMatrix(importer, nullptr));
+        vessa::checkStatus(machine, GraphicsImportSetClip(importer, nullptr));
+        vessa::checkStatus(machine, GraphicsImportSetGraphicsMode(
+                                        importer, mode == ditherCopy ? ditherCopy : srcCopy, nullptr));
+        vessa::checkStatus(machine, GraphicsImportDraw(importer));
     }
     vessa::storePointerField(machine, Q_DATA, kGraphicsWorldKind, bitmap.get());
     bitmap.release(); // the variant owns it now
@@ -112,11 +108,11 @@ QEL_NATIVE(cQTBitmappedImageVariantBlit) {
         const SInt16 mode = ElementMode(machine);
         ImageDescriptionHandle made = nullptr;
         Ptr first = nullptr;
-        Check(machine, MakeImageDescriptionInPlace(bitmap, &source, &made, &first));
-        OwnedDescription description(made);
+        vessa::checkStatus(machine, MakeImageDescriptionInPlace(bitmap, &source, &made, &first));
+        OwnedHandle description(made);
         GraphicsModeColourScope colour(mode, ModeColour(machine, mode));
-        Check(machine, DecompressImage(first, description.get(), GetGWorldPixMap(destination), nullptr, &box,
-                                       mode, clip));
+        vessa::checkStatus(machine, DecompressImage(first, description.get(), GetGWorldPixMap(destination),
+                                                    nullptr, &box, mode, clip));
     });
 }
 
@@ -136,7 +132,7 @@ QEL_NATIVE(cQTBitmappedImageVariantTransform) {
     ImageDescriptionHandle made = nullptr;
     Ptr first = nullptr;
     if (MakeImageDescriptionInPlace(bitmap, &bitmap->portRect, &made, &first) != noErr) return;
-    OwnedDescription description(made);
+    OwnedHandle description(made);
     ImageDescriptionFields fields;
     ReadImageDescription(description.get(), fields);
     GraphicsModeColourScope colour(mode, ModeColour(machine, mode));

@@ -35,7 +35,7 @@ OSType ExportFileType(int32_t format) {
 // The location of the path in argument 2 (its folder must exist: -37 otherwise).
 FSSpec SaveTarget(qel::Machine* machine) {
     FSSpec location;
-    Check(machine, filmix::TargetFileLocation(machine, 2, &location));
+    vessa::checkStatus(machine, filmix::TargetFileLocation(machine, 2, &location));
     return location;
 }
 
@@ -60,7 +60,8 @@ QEL_NATIVE(cQTImageVariantSave) {
     const int32_t format = qel::integerOf(qel::fqArgument(machine, 3, qel::kTagInteger));
     answerNone(machine);
     const FSSpec location = SaveTarget(machine);
-    Check(machine, GraphicsImportExportImageFile(importer, ExportFileType(format), 0, &location, -1));
+    vessa::checkStatus(machine,
+                       GraphicsImportExportImageFile(importer, ExportFileType(format), 0, &location, -1));
 }
 
 // SAVE(any, path, format): the bitmap compressed into the file at path. A null bitmap

@@ -59,12 +59,8 @@ const MatrixRecord& MatrixOf(qel::Machine* machine, qel::Value pointer) {
     return *static_cast<const MatrixRecord*>(fqLookupHandle(machine, pointer.payload, vessa::kMatrixKind));
 }
 
-void Check(qel::Machine* machine, OSErr status) {
-    if (status != noErr) fqJump(machine, status);
-}
-
-std::unique_ptr<RegionRecord, RegionDisposer> TemporaryRegion(qel::Machine* machine) {
-    std::unique_ptr<RegionRecord, RegionDisposer> region(NewRgn());
+OwnedRegion TemporaryRegion(qel::Machine* machine) {
+    OwnedRegion region(NewRgn());
     if (region == nullptr) fqJump(machine, qel::kOutOfMemory);
     return region;
 }

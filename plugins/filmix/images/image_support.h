@@ -6,6 +6,7 @@
 #include <toolbox/components.h>
 #include <toolbox/gworld.h>
 #include <toolbox/matrices.h>
+#include <toolbox/owned.h>
 #include <toolbox/regions.h>
 
 #include <memory>
@@ -39,18 +40,12 @@ GWorldPtr VariantBitmap(qel::Machine* machine);
 // The matrix behind a POINTER of kind kMatrixKind.
 const MatrixRecord& MatrixOf(qel::Machine* machine, qel::Value pointer);
 
-// Raises a non-zero result as its own code.
-void Check(qel::Machine* machine, OSErr status);
-
 // Runs work; a raise inside ends it, is dropped and leaves the machine's error code 0.
 template <typename Work> void Swallowing(qel::Machine* machine, Work&& work) {
     qel::fqProtect(machine, std::forward<Work>(work), [&](int32_t) { machine->error = 0; });
 }
 
-struct RegionDisposer {
-    void operator()(RgnHandle region) const { DisposeRgn(region); }
-};
 // A region for one call; raises 12 when none can be made.
-std::unique_ptr<RegionRecord, RegionDisposer> TemporaryRegion(qel::Machine* machine);
+OwnedRegion TemporaryRegion(qel::Machine* machine);
 
 } // namespace filmix::images

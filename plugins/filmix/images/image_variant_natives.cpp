@@ -3,6 +3,7 @@
 
 #include <toolbox/graphics_importers.h>
 #include <toolbox/movies.h>
+#include <toolbox/owned.h>
 #include <toolbox/quickdraw.h>
 #include <vessa/host_kinds.h>
 
@@ -24,19 +25,9 @@ namespace {
 // The importer component that last accepted picture data; tried first next time.
 Component gLastGoodImporter = nullptr;
 
-// An importer instance no qel object owns yet, closed unless released.
-struct InstanceCloser {
-    void operator()(ComponentInstance instance) const { CloseComponent(instance); }
-};
-using OwnedInstance = std::unique_ptr<ComponentInstanceRecord, InstanceCloser>;
-
-struct HandleDisposer {
-    void operator()(Handle handle) const { DisposeHandle(handle); }
-};
-
 // An instance of component pointed at the data that validates it; null when it does not.
-OwnedInstance TryImporter(Component component, Handle reference) {
-    OwnedInstance instance(OpenComponent(component));
+OwnedComponent TryImporter(Component component, Handle reference) {
+    OwnedComponent instance(OpenComponent(component));
     Boolean valid = false;
     if (instance == nullptr ||
         GraphicsImportSetDataReference(instance.get(), reference, PointerDataHandlerSubType) != noErr ||
@@ -47,10 +38,10 @@ OwnedInstance TryImporter(Component component, Handle reference) {
 
 // The importer that reads the data: the last good one when it does, else the first of the
 // Component Manager's graphics importers that does (remembered from then on).
-OwnedInstance FindImporter(Handle reference) {
+OwnedComponent FindImporter(Handle reference) {
     if (Component remembered = gLastGoodImporter; remembered != nullptr) {
         gLastGoodImporter = nullptr;
-        if (OwnedInstance instance = TryImporter(remembered, reference)) {
+        if (OwnedComponent instance = TryImporter(remembered, reference)) {
             gLastGoodImporter = remembered;
             return instance;
         }
@@ -58,7 +49,7 @@ OwnedInstance FindImporter(Handle reference) {
     const ComponentDescription looking{GraphicsImporterComponentType, 0, 0, 0, 0};
     for (Component component = FindNextComponent(nullptr, &looking); component != nullptr;
          component = FindNextComponent(component, &looking))
-        if (OwnedInstance instance = TryImporter(component, reference)) {
+        if (OwnedComponent instance = TryImporter(component, reference)) {
             gLastGoodImporter = component;
             return instance;
         }
@@ -88,18 +79,18 @@ QEL_NATIVE(cQTImageVariantCreate) {
     const PointerDataRefRecord record{const_cast<void*>(CallerBytes(machine, data, size)), size};
     Handle made = nullptr;
     if (PtrToHand(&record, &made, sizeof record) != noErr) fqJump(machine, qel::kOutOfMemory);
-    std::unique_ptr<char*, HandleDisposer> reference(made);
+    OwnedHandle reference(made);
 
-    OwnedInstance importer = FindImporter(reference.get());
+    OwnedComponent importer = FindImporter(reference.get());
     if (importer == nullptr) fqJump(machine, -2018);
     reference.reset();
     ImageDescriptionHandle description = nullptr;
-    Check(machine, GraphicsImportGetImageDescription(importer.get(), &description));
+    vessa::checkStatus(machine, GraphicsImportGetImageDescription(importer.get(), &description));
     ImageDescriptionFields fields;
     ReadImageDescription(description, fields);
     DisposeHandle(description);
     Rect bounds;
-    Check(machine, GraphicsImportGetNaturalBounds(importer.get(), &bounds));
+    vessa::checkStatus(machine, GraphicsImportGetNaturalBounds(importer.get(), &bounds));
 
     storeHandleField(machine, Q_DATA, kComponentInstanceKind, importer.get());
     importer.release(); // the variant owns it now
@@ -125,7 +116,7 @@ QEL_NATIVE(cQTImageVariantBlit) {
         SectRgn(clip.get(), ElementClip(machine), clip.get());
 
         ComponentInstance importer = VariantImporter(machine);
-        Check(machine, GraphicsImportSetGWorld(importer, offscreen, nullptr));
+        vessa::checkStatus(machine, GraphicsImportSetGWorld(importer, offscreen, nullptr));
         const qel::Value offsetX = argumentAt(machine, 6), offsetY = argumentAt(machine, 7);
         MatrixRecord matrix;
         SetIdentityMatrix(&matrix);
@@ -140,12 +131,12 @@ QEL_NATIVE(cQTImageVariantBlit) {
             const auto top = static_cast<SInt16>(box.top + coordinateArgument(machine, 7));
             TranslateMatrix(&matrix, Long2Fix(left), Long2Fix(top));
         }
-        Check(machine, GraphicsImportSetMatrix(importer, &matrix));
-        Check(machine, GraphicsImportSetClip(importer, clip.get()));
+        vessa::checkStatus(machine, GraphicsImportSetMatrix(importer, &matrix));
+        vessa::checkStatus(machine, GraphicsImportSetClip(importer, clip.get()));
         const SInt16 mode = ElementMode(machine);
         const RGBColor colour = ModeColour(machine, mode);
-        Check(machine, GraphicsImportSetGraphicsMode(importer, mode, &colour));
-        Check(machine, GraphicsImportDraw(importer));
+        vessa::checkStatus(machine, GraphicsImportSetGraphicsMode(importer, mode, &colour));
+        vessa::checkStatus(machine, GraphicsImportDraw(importer));
     });
 }
 
@@ -161,18 +152,18 @@ QEL_NATIVE(cQTImageVariantTransform) {
         GDHandle device = nullptr;
         GetGWorld(&port, &device);
         ComponentInstance importer = VariantImporter(machine);
-        Check(machine, GraphicsImportSetGWorld(importer, port, device));
+        vessa::checkStatus(machine, GraphicsImportSetGWorld(importer, port, device));
         const SInt16 mode = ElementMode(machine);
         const MatrixRecord matrix = MatrixOf(machine, argumentAt(machine, 2));
-        Check(machine, GraphicsImportSetMatrix(importer, &matrix));
+        vessa::checkStatus(machine, GraphicsImportSetMatrix(importer, &matrix));
         {
             auto clip = TemporaryRegion(machine);
             GetClip(clip.get());
-            Check(machine, GraphicsImportSetClip(importer, clip.get()));
+            vessa::checkStatus(machine, GraphicsImportSetClip(importer, clip.get()));
         }
         const RGBColor colour = ModeColour(machine, mode);
-        Check(machine, GraphicsImportSetGraphicsMode(importer, mode, &colour));
-        Check(machine, GraphicsImportDraw(importer));
+        vessa::checkStatus(machine, GraphicsImportSetGraphicsMode(importer, mode, &colour));
+        vessa::checkStatus(machine, GraphicsImportDraw(importer));
     });
 }
 

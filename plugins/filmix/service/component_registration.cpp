@@ -5,6 +5,7 @@
 #include <toolbox/atom_containers.h>
 #include <toolbox/components.h>
 #include <toolbox/graphics_importers.h>
+#include <toolbox/owned.h>
 #include <vessa/host_kinds.h>
 
 #include <algorithm>
@@ -22,13 +23,6 @@
 using namespace vessa;
 
 namespace {
-
-struct InstanceCloser {
-    void operator()(ComponentInstanceRecord* instance) const { CloseComponent(instance); }
-};
-struct ContainerDisposer {
-    void operator()(Handle container) const { QTDisposeAtomContainer(container); }
-};
 
 // Sends the list (argument 1) REGISTER(opener, mime, fileType, extension).
 void Register(qel::Machine* machine, qel::Value mime, qel::Value fileType, qel::Value extension) {
@@ -62,7 +56,7 @@ QEL_NATIVE(cQTStuffRegisterComponent) {
     const qel::Value handle = qel::fqArgument(machine, 3, qel::kTagHandle);
     auto* component = static_cast<Component>(fqLookupHandle(machine, handle.payload, kComponentKind));
     answerNone(machine);
-    std::unique_ptr<ComponentInstanceRecord, InstanceCloser> instance(OpenComponent(component));
+    OwnedComponent instance(OpenComponent(component));
     if (instance == nullptr) return;
 
     ComponentDescription description;
@@ -77,7 +71,7 @@ QEL_NATIVE(cQTStuffRegisterComponent) {
     else if (description.componentType == MovieImportType)
         status = MovieImportGetMIMETypeList(instance.get(), &made);
     if (status != noErr) return;
-    std::unique_ptr<char*, ContainerDisposer> list(made);
+    OwnedAtomContainer list(made);
 
     EachText(list.get(), kMimeInfoMimeTypeTag,
              [&](std::string_view mime) { Register(machine, StringOf(machine, mime), gqVoid, gqVoid); });

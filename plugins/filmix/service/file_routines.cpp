@@ -2,6 +2,7 @@
 #include "service/file_routines.h"
 
 #include <toolbox/image_compression.h>
+#include <toolbox/owned.h>
 
 #include <memory>
 #include <string>
@@ -22,11 +23,6 @@ std::string PathArgument(qel::Machine* machine, int n) {
     fqUnlockString(machine);
     return path;
 }
-
-struct HandleDisposer {
-    void operator()(Handle handle) const { DisposeHandle(handle); }
-};
-using OwnedHandle = std::unique_ptr<char*, HandleDisposer>;
 
 } // namespace
 

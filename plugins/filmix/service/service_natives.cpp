@@ -80,7 +80,7 @@ QEL_NATIVE(cQTStuffCreateOffscreen) {
     GWorldPtr made = nullptr;
     if (OSErr status = QTNewGWorld(&made, 0, &bounds, nullptr, GetMainDevice(), noNewDevice); status != noErr)
         fqJump(machine, status);
-    filmix::OwnedWorld world(made);
+    OwnedGWorld world(made);
     if (!LockPixels(GetGWorldPixMap(world.get()))) fqJump(machine, memFullErr);
     SetGWorld(world.get(), nullptr);
     PaintRect(&bounds);
@@ -108,7 +108,8 @@ QEL_NATIVE(cQTStuffSaveOffscreen) {
     GWorldPtr world = WorldOf(machine, pointer);
     answerNone(machine);
     FSSpec location;
-    if (OSErr status = filmix::TargetFileLocation(machine, 2, &location); status != noErr) fqJump(machine, status);
+    if (OSErr status = filmix::TargetFileLocation(machine, 2, &location); status != noErr)
+        fqJump(machine, status);
     const int32_t format = qel::integerOf(qel::fqArgument(machine, 3, qel::kTagInteger));
     const Rect asked = rectangleArguments(machine, 4);
     Rect rect;

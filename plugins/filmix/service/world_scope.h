@@ -3,15 +3,8 @@
 #pragma once
 
 #include <toolbox/gworld.h>
+#include <toolbox/owned.h>
 
 #include <memory>
 
-namespace filmix {
-
-// A graphics world no qel object owns yet, disposed of unless released.
-struct WorldDisposer {
-    void operator()(GWorldPtr world) const { DisposeGWorld(world); }
-};
-using OwnedWorld = std::unique_ptr<GrafPort, WorldDisposer>;
-
-} // namespace filmix
+namespace filmix {} // namespace filmix

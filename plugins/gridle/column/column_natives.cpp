@@ -28,19 +28,9 @@ using qel::argumentSlot;
 using qel::NativeSlots;
 using qel::selfSlot;
 
-int32_t integerAnswer(qel::Machine* machine, const Value* receiver, uint16_t id,
-                      std::initializer_list<Value> arguments = {}) {
-    return qel::integerOf(qel::fqSendFor(machine, qel::kTagInteger, id, *receiver, arguments));
-}
-
-bool booleanAnswer(qel::Machine* machine, const Value* receiver, uint16_t id) {
-    return qel::fqSendFor(machine, qel::kTagBoolean, id, *receiver) == gqTrue;
-}
-
-// The INTEGER field id of self.
-int32_t integerField(qel::Machine* machine, uint16_t id) {
-    return vessa::integerField(machine, *selfSlot(machine), id);
-}
+using vessa::BooleanTruth;
+using vessa::integerAnswer;
+using vessa::integerField;
 
 SInt16 clamp16(int64_t value) {
     return static_cast<SInt16>(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX));
@@ -66,9 +56,9 @@ enum Slot { kVariant, kCell, kRemembered, kSlotCount };
 ColumnShape readShape(qel::Machine* machine, const NativeSlots& slots, const Value* descriptor) {
     ColumnShape shape;
     *slots[kVariant] = qel::fqSend(machine, Q_GETVARIANT, *descriptor);
-    shape.columns = integerAnswer(machine, slots[kVariant], Q_COUNTCOLUMNS);
-    shape.rows = integerAnswer(machine, slots[kVariant], Q_COUNTROWS);
-    shape.column = integerAnswer(machine, descriptor, Q_GETCOLUMN);
+    shape.columns = integerAnswer(machine, *slots[kVariant], Q_COUNTCOLUMNS);
+    shape.rows = integerAnswer(machine, *slots[kVariant], Q_COUNTROWS);
+    shape.column = integerAnswer(machine, *descriptor, Q_GETCOLUMN);
     Value orientation = qel::fqGetField(machine, *descriptor, Q_ORIENTATION);
     if (orientation.tag != qel::kTagBoolean) fqJump(machine, qel::kRuntimeFailure);
     shape.downwards = orientation == gqTrue;
@@ -141,9 +131,9 @@ struct Highlight {
 
 Highlight readHighlight(qel::Machine* machine, const Value* descriptor) {
     Highlight highlight;
-    highlight.start = integerAnswer(machine, descriptor, Q_GETSELECTIONSTART);
-    highlight.stop = integerAnswer(machine, descriptor, Q_GETSELECTIONSTOP);
-    highlight.op = integerField(machine, Q_SELECTIONOP);
+    highlight.start = integerAnswer(machine, *descriptor, Q_GETSELECTIONSTART);
+    highlight.stop = integerAnswer(machine, *descriptor, Q_GETSELECTIONSTOP);
+    highlight.op = integerField(machine, *selfSlot(machine), Q_SELECTIONOP);
     highlight.on = highlight.start > 0 && highlight.stop > 0 && highlight.op < 100;
     if (highlight.on && highlight.op >= 0) {
         highlight.color = vessa::colourOfFields(machine, *selfSlot(machine), Q_SELECTIONRED, Q_SELECTIONGREEN,
@@ -211,15 +201,15 @@ QEL_NATIVE(cDataDrawColumn) {
         return;
     }
     CellLayout layout;
-    layout.originX = integerAnswer(machine, selfSlot(machine), Q_GETRUNTIMEX);
-    layout.originY = integerAnswer(machine, selfSlot(machine), Q_GETRUNTIMEY);
-    integerAnswer(machine, selfSlot(machine), Q_GETRUNTIMEWIDTH);
-    integerAnswer(machine, selfSlot(machine), Q_GETRUNTIMEHEIGHT);
-    integerAnswer(machine, descriptor, Q_GETCELLSPACING);
-    layout.cellHeight = integerAnswer(machine, descriptor, Q_GETCELLHEIGHT);
-    layout.cellWidth = integerAnswer(machine, descriptor, Q_GETCELLWIDTH);
-    int32_t rowWidth = integerAnswer(machine, descriptor, Q_GETROWWIDTH);
-    int32_t rowHeight = integerAnswer(machine, descriptor, Q_GETROWHEIGHT);
+    layout.originX = integerAnswer(machine, *selfSlot(machine), Q_GETRUNTIMEX);
+    layout.originY = integerAnswer(machine, *selfSlot(machine), Q_GETRUNTIMEY);
+    integerAnswer(machine, *selfSlot(machine), Q_GETRUNTIMEWIDTH);
+    integerAnswer(machine, *selfSlot(machine), Q_GETRUNTIMEHEIGHT);
+    integerAnswer(machine, *descriptor, Q_GETCELLSPACING);
+    layout.cellHeight = integerAnswer(machine, *descriptor, Q_GETCELLHEIGHT);
+    layout.cellWidth = integerAnswer(machine, *descriptor, Q_GETCELLWIDTH);
+    int32_t rowWidth = integerAnswer(machine, *descriptor, Q_GETROWWIDTH);
+    int32_t rowHeight = integerAnswer(machine, *descriptor, Q_GETROWHEIGHT);
     layout.step = shape.downwards ? rowHeight : rowWidth;
     // The step divides the clip's extent: a step below 1 is refused before anything changes.
     if (layout.step < 1) fqJump(machine, qel::kRuntimeFailure);
@@ -235,7 +225,7 @@ QEL_NATIVE(cDataDrawColumn) {
     Highlight highlight = readHighlight(machine, descriptor);
     uint16_t moved = shape.downwards ? Q_Y : Q_X;
     *slots[kRemembered] = qel::fqGetField(machine, *selfSlot(machine), moved);
-    int64_t lineBox = int64_t(integerAnswer(machine, descriptor, Q_GETLINEHEIGHT)) + 1;
+    int64_t lineBox = int64_t(integerAnswer(machine, *descriptor, Q_GETLINEHEIGHT)) + 1;
     layout.textHeight =
         static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(layout.cellHeight, lineBox), INT32_MAX));
     qel::fqProtect(
@@ -253,14 +243,14 @@ QEL_NATIVE(cDataMouse2CellSelection) {
     int32_t x = qel::integerOf(qel::fqArgument(machine, 1, qel::kTagInteger));
     int32_t y = qel::integerOf(qel::fqArgument(machine, 2, qel::kTagInteger));
     const Value* descriptor = argumentSlot(machine, 3);
-    if (!booleanAnswer(machine, selfSlot(machine), Q_ISSHOWN)) {
+    if (!vessa::booleanAnswer(machine, *selfSlot(machine), Q_ISSHOWN, BooleanTruth::exactlyOne)) {
         qel::fqAnswer(machine, qel::makeInteger(-1));
         return;
     }
     NativeSlots slots(machine, kSlotCount);
     ColumnShape shape = readShape(machine, slots, descriptor);
-    int32_t rowHeight = integerAnswer(machine, descriptor, Q_GETROWHEIGHT);
-    int32_t rowWidth = integerAnswer(machine, descriptor, Q_GETROWWIDTH);
+    int32_t rowHeight = integerAnswer(machine, *descriptor, Q_GETROWHEIGHT);
+    int32_t rowWidth = integerAnswer(machine, *descriptor, Q_GETROWWIDTH);
     bool downwards = shape.downwards;
     int32_t row = 0;
     Value from = qel::fqGetField(machine, *selfSlot(machine), Q_DRAWNFROM);
@@ -270,8 +260,8 @@ QEL_NATIVE(cDataMouse2CellSelection) {
     if (drawn && (from.tag != qel::kTagInteger || to.tag != qel::kTagInteger))
         fqJump(machine, qel::kRuntimeFailure);
     if (shape.hasCells() && drawn) {
-        int32_t selfX = integerField(machine, Q_X);
-        int32_t selfY = integerField(machine, Q_Y);
+        int32_t selfX = integerField(machine, *selfSlot(machine), Q_X);
+        int32_t selfY = integerField(machine, *selfSlot(machine), Q_Y);
         gridle::HitCells cells;
         cells.origin = downwards ? selfY : selfX;
         cells.crossOrigin = downwards ? selfX : selfY;

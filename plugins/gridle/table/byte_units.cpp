@@ -13,16 +13,16 @@ void throughTable(const std::array<uint16_t, 256>& table, const uint8_t* bytes, 
 
 } // namespace
 
-void _TextMacToUSC2(const uint8_t* bytes, int32_t count, uint16_t* units) {
+void textMacToUSC2(const uint8_t* bytes, int32_t count, uint16_t* units) {
     throughTable(kMacRomanUnits, bytes, count, units);
 }
 
-void _TextWinToUSC2(const uint8_t* bytes, int32_t count, uint16_t* units) {
+void textWinToUSC2(const uint8_t* bytes, int32_t count, uint16_t* units) {
     throughTable(kWindowsLatinUnits, bytes, count, units);
 }
 
 // ISO 8859-1 is the first 256 code points of Unicode.
-void _TextLatin1ToUSC2(const uint8_t* bytes, int32_t count, uint16_t* units) {
+void textLatin1ToUSC2(const uint8_t* bytes, int32_t count, uint16_t* units) {
     for (int32_t index = 0; index < count; ++index)
         units[index] = bytes[index];
 }

@@ -12,8 +12,8 @@ extern const std::array<uint16_t, 256> kMacRomanUnits;
 extern const std::array<uint16_t, 256> kWindowsLatinUnits;
 
 // Each converts count bytes into units[0..count); units holds at least count units.
-void _TextMacToUSC2(const uint8_t* bytes, int32_t count, uint16_t* units);
-void _TextWinToUSC2(const uint8_t* bytes, int32_t count, uint16_t* units);
-void _TextLatin1ToUSC2(const uint8_t* bytes, int32_t count, uint16_t* units);
+void textMacToUSC2(const uint8_t* bytes, int32_t count, uint16_t* units);
+void textWinToUSC2(const uint8_t* bytes, int32_t count, uint16_t* units);
+void textLatin1ToUSC2(const uint8_t* bytes, int32_t count, uint16_t* units);
 
 } // namespace gridle

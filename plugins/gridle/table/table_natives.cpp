@@ -83,11 +83,11 @@ class TableObjectSink final : public TableSink {
         const char* chars = reinterpret_cast<const char*>(text.data());
         switch (characterSet_) {
         case gridle::kMacRoman:
-            return throughUnits(text, gridle::_TextMacToUSC2);
+            return throughUnits(text, gridle::textMacToUSC2);
         case gridle::kWindowsLatin:
-            return throughUnits(text, gridle::_TextWinToUSC2);
+            return throughUnits(text, gridle::textWinToUSC2);
         case gridle::kLatin1:
-            return throughUnits(text, gridle::_TextLatin1ToUSC2);
+            return throughUnits(text, gridle::textLatin1ToUSC2);
         case gridle::kShiftJIS:
             shiftJISText(chars, count);
             return true;
@@ -141,10 +141,6 @@ std::vector<uint8_t> textOf(qel::Machine* machine, Value value) {
     return accumulatorBytes(machine);
 }
 
-int32_t integerAnswer(qel::Machine* machine, uint16_t id, std::initializer_list<Value> arguments = {}) {
-    return qel::integerOf(qel::fqSendFor(machine, qel::kTagInteger, id, selfOf(machine), arguments));
-}
-
 // The byte between cells: TAB unless SEPARATOR holds a one-byte STRING. An empty
 // SEPARATOR would run the cells together, so it counts as none, like NONE.
 uint8_t separatorOf(qel::Machine* machine) {
@@ -191,8 +187,8 @@ QEL_NATIVE(cTableVariantSaveMedia) {
     require(machine, writer.opened());
     require(machine, writer.writeByteOrderMark());
 
-    int32_t rows = integerAnswer(machine, Q_COUNTROWS);
-    int32_t columns = integerAnswer(machine, Q_COUNTCOLUMNS);
+    int32_t rows = vessa::integerAnswer(machine, selfOf(machine), Q_COUNTROWS);
+    int32_t columns = vessa::integerAnswer(machine, selfOf(machine), Q_COUNTCOLUMNS);
     uint8_t separator = columns > 1 ? separatorOf(machine) : gridle::kTab;
 
     for (uint16_t headerMessage : {Q_GETCOLUMNTYPEAT, Q_GETCOLUMNNAMEAT}) {

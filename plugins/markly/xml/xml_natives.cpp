@@ -6,6 +6,8 @@
 // no heap object is held in C++ while the collector may move it. An error a handler
 // raises is caught where expat called in, parked, and raised again once expat has
 // returned and the parser and the file are released.
+#include <toolbox/owned.h>
+
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -31,11 +33,6 @@ constexpr int32_t kCannotOpen = 1;
 
 using vessa::selfOf;
 constexpr auto argumentOf = vessa::argumentAt;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // The STRING argument n as a NUL-ended path (1023 bytes at most, else kRuntimeFailure).
 void pathArgument(qel::Machine* machine, int n, char (&path)[kPathBufferSize]) {
@@ -197,7 +194,7 @@ QEL_NATIVE(cXMLParseFile) {
     // A chunk below one byte would never end the loop; one beyond the buffer would overrun it.
     if (chunkSize < 1 || static_cast<uint32_t>(chunkSize) > length) fqJump(machine, qel::kRuntimeFailure);
 
-    OpenFile file;
+    OwnedFile file;
     answerHandlerParse(machine, strings, [&](markly::XmlParse& parse, const HandlerSink& sink) {
         char path[kPathBufferSize];
         pathArgument(machine, 2, path);
@@ -234,7 +231,7 @@ QEL_NATIVE(cXMLParseURLBuffer) {
 QEL_NATIVE(cXMLTestFile) {
     char path[kPathBufferSize];
     pathArgument(machine, 1, path);
-    OpenFile file(std::fopen(path, "r"));
+    OwnedFile file(std::fopen(path, "r"));
     qel::fqAnswer(machine, qel::makeBoolean(file != nullptr));
 }
 

@@ -38,7 +38,7 @@ const unsigned char* buttonText(qel::Machine* machine, int textArgument, int sho
 // shows as a note. An alert that cannot be shown (no button at all, or the display refused
 // it) answers its cancel button's number, else 1.
 MERROW_NATIVE(CustomAlertAUX) {
-    SInt16 type = shortArgument(machine, 1);
+    SInt16 type = coordinateArgument(machine, 1);
     if (type == 4) type = kAlertNoteAlert;
     PascalText message{}, explanation{}, defaultText{}, cancelText{}, otherText{};
     convertPascal(machine, argumentAt(machine, 2), message);
@@ -50,8 +50,8 @@ MERROW_NATIVE(CustomAlertAUX) {
     param.defaultText = buttonText(machine, 7, 4, defaultText, kAlertDefaultOKText);
     param.cancelText = buttonText(machine, 8, 5, cancelText, kAlertDefaultCancelText);
     param.otherText = buttonText(machine, 9, 6, otherText, kAlertDefaultOtherText);
-    param.defaultButton = shortArgument(machine, 10);
-    param.cancelButton = shortArgument(machine, 11);
+    param.defaultButton = coordinateArgument(machine, 10);
+    param.cancelButton = coordinateArgument(machine, 11);
     param.position = 0; // the system's default place
 
     DialogItemIndex hit = 0;

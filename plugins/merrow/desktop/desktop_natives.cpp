@@ -66,8 +66,8 @@ MERROW_NATIVE(Collection_ReplaceSpecialChars) {
 
 // GETPIXELCOLORAUX(h, v): the colour of the current port's pixel into RED, GREEN, BLUE.
 MERROW_NATIVE(GetPixelColorAUX) {
-    SInt16 h = shortArgument(machine, 1);
-    SInt16 v = shortArgument(machine, 2);
+    SInt16 h = coordinateArgument(machine, 1);
+    SInt16 v = coordinateArgument(machine, 2);
     RGBColor colour;
     GetCPixel(h, v, &colour);
     putColourFields(machine, colour);

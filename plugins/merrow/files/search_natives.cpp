@@ -36,11 +36,12 @@ const ByteMap& foldOf(bool exact, bool macintosh) {
 // pattern, unchanged. A prepare that raises leaves no search prepared.
 MERROW_NATIVE(File_PrepareSearchAUX) {
     preparedSearch.reset();
-    bool unicode = askSelf(machine, Q_ISFILEUNICODE);
+    bool unicode = booleanAnswer(machine, selfOf(machine), Q_ISFILEUNICODE);
     std::vector<uint8_t> bytes;
     if (unicode) {
         std::vector<uint16_t> units = stringUnits(machine, argumentAt(machine, 1));
-        if (askSelf(machine, Q_ISFILEUNICODE) != unicode) fqJump(machine, qel::kRuntimeFailure);
+        if (booleanAnswer(machine, selfOf(machine), Q_ISFILEUNICODE) != unicode)
+            fqJump(machine, qel::kRuntimeFailure);
         bytes = buffer<std::vector<uint8_t>>(machine, units.size() * 2);
         for (std::size_t index = 0; index < units.size(); ++index) {
             bytes[2 * index] = static_cast<uint8_t>(units[index] >> 8);
@@ -48,7 +49,8 @@ MERROW_NATIVE(File_PrepareSearchAUX) {
         }
     } else {
         std::string text = stringArgument(machine, 1);
-        if (askSelf(machine, Q_ISFILEUNICODE) != unicode) fqJump(machine, qel::kRuntimeFailure);
+        if (booleanAnswer(machine, selfOf(machine), Q_ISFILEUNICODE) != unicode)
+            fqJump(machine, qel::kRuntimeFailure);
         bytes.assign(text.begin(), text.end());
     }
     // The case flag is the low half of the BOOLEAN's payload.
@@ -63,7 +65,7 @@ MERROW_NATIVE(File_PrepareSearchAUX) {
 MERROW_NATIVE(File_FindAUX) {
     if (!preparedSearch) fqJump(machine, qel::kRuntimeFailure);
     selfStream(machine);
-    bool macintosh = askSelf(machine, Q_ISFILEMACINTOSH);
+    bool macintosh = booleanAnswer(machine, selfOf(machine), Q_ISFILEMACINTOSH);
     FILE* stream = selfStream(machine);
     if (!preparedSearch) fqJump(machine, qel::kRuntimeFailure); // ISFILEMACINTOSH may prepare anew
     SearchOutcome outcome =

@@ -1,4 +1,6 @@
 // cMW_File: opening, closing and positioning its stream.
+#include <toolbox/owned.h>
+
 #include <vessa/host_kinds.h>
 
 #include <climits>
@@ -27,10 +29,6 @@ std::string openArgument(qel::Machine* machine, int n, int32_t size) {
     return converted;
 }
 
-struct CloseStream {
-    void operator()(FILE* stream) const { std::fclose(stream); }
-};
-
 } // namespace
 
 // CLOSEAUX: closes the stream and releases its entry; 0 when it had no error and closed cleanly.
@@ -47,7 +45,7 @@ MERROW_NATIVE(File_CloseAUX) {
 MERROW_NATIVE(File_OpenAUX) {
     std::string path = openArgument(machine, 1, 256);
     std::string mode = openArgument(machine, 2, 4);
-    std::unique_ptr<FILE, CloseStream> stream(std::fopen(path.c_str(), mode.c_str()));
+    OwnedFile stream(std::fopen(path.c_str(), mode.c_str()));
     answerNone(machine);
     if (stream == nullptr) return;
     int indicator = std::ferror(stream.get());

@@ -18,7 +18,7 @@ class ReadBufferSink final : public ChunkSink {
   public:
     explicit ReadBufferSink(qel::Machine* machine) : machine(machine) {}
 
-    bool isUnicode() override { return unicode = askSelf(machine, Q_ISFILEUNICODE); }
+    bool isUnicode() override { return unicode = booleanAnswer(machine, selfOf(machine), Q_ISFILEUNICODE); }
 
     void append(std::span<const uint8_t> chunk) override {
         qel::Value text{};
@@ -41,7 +41,8 @@ class ReadBufferSink final : public ChunkSink {
 
 // Self's answer to ISFILEUNICODE, which must be the same as the one the buffer was sized by.
 void expectUnicode(qel::Machine* machine, bool unicode) {
-    if (askSelf(machine, Q_ISFILEUNICODE) != unicode) fqJump(machine, qel::kRuntimeFailure);
+    if (booleanAnswer(machine, selfOf(machine), Q_ISFILEUNICODE) != unicode)
+        fqJump(machine, qel::kRuntimeFailure);
 }
 
 } // namespace
@@ -71,7 +72,7 @@ MERROW_NATIVE(File_ReadDataUntilAUX) {
 // written and flushed. LASTOPERATIONRESULT receives written minus expected (0 when all were).
 // ISFILEUNICODE is asked before sizing, filling and writing, and must answer alike each time.
 MERROW_NATIVE(File_WriteDataAUX) {
-    bool unicode = askSelf(machine, Q_ISFILEUNICODE);
+    bool unicode = booleanAnswer(machine, selfOf(machine), Q_ISFILEUNICODE);
     std::string bytes;
     std::size_t expected = 0;
     if (unicode) {

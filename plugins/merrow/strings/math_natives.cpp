@@ -11,22 +11,6 @@
 
 using namespace merrow;
 
-namespace {
-
-// Coordinates sum in 16 bits and wrap there.
-SInt16 wrapped(int32_t value) {
-    return static_cast<SInt16>(static_cast<uint32_t>(value) & 0xFFFF);
-}
-
-// The rectangle of the arguments first to first + 3 (x, y, width, height).
-Rect rectangleArguments(qel::Machine* machine, int first) {
-    SInt16 x = shortArgument(machine, first), y = shortArgument(machine, first + 1);
-    SInt16 width = shortArgument(machine, first + 2), height = shortArgument(machine, first + 3);
-    return Rect{y, x, wrapped(y + height), wrapped(x + width)};
-}
-
-} // namespace
-
 // ISDEBUG, ISMACOS9, ISMACOSX: what qel code written for the original system asks; this
 // system answers as the desktop release it stands in for.
 MERROW_NATIVE(Main_IsDebugAUX) {

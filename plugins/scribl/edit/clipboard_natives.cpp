@@ -1,6 +1,7 @@
 // GETCLIPBOARD and SETCLIPBOARD: the field's plain text through the clipboard's 'TEXT'
 // flavour, in the field's script and without a NUL.
 #include <toolbox/memory.h>
+#include <toolbox/owned.h>
 #include <toolbox/scrap.h>
 
 #include <memory>
@@ -13,14 +14,6 @@
 #include "qel/text.h"
 
 using namespace scribl;
-
-namespace {
-
-struct DisposePointer {
-    void operator()(char* block) const { DisposePtr(block); }
-};
-
-} // namespace
 
 // GETCLIPBOARD(): the clipboard's text, or "" when it holds none or cannot be read.
 QEL_NATIVE(cTextGetClipboard) {
@@ -56,7 +49,7 @@ QEL_NATIVE(cTextSetClipboard) {
     int16_t script = fieldScript(machine);
     machine->accumulator = *argumentSlot(machine, 1);
     int32_t size = fqToScriptStringSize(machine, script);
-    std::unique_ptr<char, DisposePointer> block(NewPtr(Size(size) + 1));
+    OwnedPointer block(NewPtr(Size(size) + 1));
     if (block == nullptr) return;
     machine->accumulator = *argumentSlot(machine, 1);
     fqToScriptCString(machine, script, block.get(), size + 1);

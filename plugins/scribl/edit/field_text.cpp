@@ -11,7 +11,7 @@ namespace scribl {
 
 int16_t fieldScript(qel::Machine* machine) {
     qel::Value code = qel::fqSendFor(machine, qel::kTagInteger, Q_GETCHARACTERSET, *selfSlot(machine));
-    return _TextScript(qel::integerOf(code));
+    return textScript(qel::integerOf(code));
 }
 
 int32_t fieldTextLength(qel::Machine* machine) {

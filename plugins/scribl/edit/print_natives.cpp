@@ -24,16 +24,16 @@ int32_t clamp32(int64_t value) {
 }
 
 // Draws line with its left edge at x and its top at y; a picture is printed by its item.
-void _TextPrintLine(qel::Machine* machine, const LockedBuffers& buffers, const lines::StoredLine& line,
-                    int32_t x, int32_t y, qel::Value* itemSlot) {
+void textPrintLine(qel::Machine* machine, const LockedBuffers& buffers, const lines::StoredLine& line,
+                   int32_t x, int32_t y, qel::Value* itemSlot) {
     PictureDrawer printPicture = [&](const lines::Run& run, int32_t h, int32_t v) {
         *itemSlot = qel::fqSend(machine, Q_GETITEMAT, *selfSlot(machine), {qel::makeInteger(~run.style)});
         qel::fqSend(machine, Q_PRINT, *itemSlot,
                     {qel::makeInteger(h), qel::makeInteger(v), qel::makeInteger(run.width),
                      qel::makeInteger(run.height), qel::makeInteger(-1), qel::Value{}});
     };
-    _TextDrawLine(LineSources{buffers[0], buffers[1], buffers[2]}, line, x, y, true, raiseFailure(machine),
-                  printPicture);
+    textDrawLine(LineSources{buffers[0], buffers[1], buffers[2]}, line, x, y, true, failureRaiser(machine),
+                 printPicture);
 }
 
 } // namespace
@@ -70,10 +70,10 @@ QEL_NATIVE(cTextPrint) {
     NativeSlots slots(machine, 1); // the picture item being printed
     inTextFrame(
         machine, false, {Q_TEXTBUFFER, Q_STYLEBUFFER, Q_LINEBUFFER}, [&](const LockedBuffers& buffers) {
-            lines::LineWalker walker(raiseFailure(machine), buffers[2]);
+            lines::LineWalker walker(failureRaiser(machine), buffers[2]);
             for (lines::StoredLine line = walker.read(0); !line.terminator(); line = walker.next(line)) {
                 if (bandEnd > line.top && bandStart < line.bottom())
-                    _TextPrintLine(machine, buffers, line, x, clamp32(y - bandStart), slots[0]);
+                    textPrintLine(machine, buffers, line, x, clamp32(y - bandStart), slots[0]);
             }
         });
     slots.pop();

@@ -29,28 +29,22 @@ uint8_t asciiLower(uint8_t byte) {
 }
 
 // The two comparators, indexed by the case flag.
-int _TextCompareNoCase(const uint8_t* a, const uint8_t* b) {
+int textCompareNoCase(const uint8_t* a, const uint8_t* b) {
     return asciiLower(*a) == asciiLower(*b);
 }
-int _TextCompareCase(const uint8_t* a, const uint8_t* b) {
+int textCompareCase(const uint8_t* a, const uint8_t* b) {
     return *a == *b;
 }
 using Comparator = int (*)(const uint8_t*, const uint8_t*);
-constexpr Comparator kComparators[2] = {_TextCompareNoCase, _TextCompareCase};
+constexpr Comparator kComparators[2] = {textCompareNoCase, textCompareCase};
 
 struct SearchArguments {
     std::string needle;       // in the field's script
     bool expressible = true;  // every character had bytes in the script
     int32_t from = 0, to = 0; // cut to the text
-    Comparator compare = _TextCompareCase;
+    Comparator compare = textCompareCase;
     bool forward = true;
 };
-
-bool booleanArgument(qel::Machine* machine, int n) {
-    qel::Value value = *argumentSlot(machine, n);
-    if (value.tag != qel::kTagBoolean) fqJump(machine, qel::kRuntimeFailure);
-    return value == gqTrue;
-}
 
 // The arguments in order: text, from, to, case flag, direction.
 SearchArguments readArguments(qel::Machine* machine) {
@@ -59,8 +53,8 @@ SearchArguments readArguments(qel::Machine* machine) {
     requireString(machine, text);
     int32_t from = integerArgument(machine, 2);
     int32_t to = integerArgument(machine, 3);
-    arguments.compare = kComparators[booleanArgument(machine, 4) ? 1 : 0];
-    arguments.forward = booleanArgument(machine, 5);
+    arguments.compare = kComparators[booleanArgument(machine, 4, BooleanTruth::exactlyOne) ? 1 : 0];
+    arguments.forward = booleanArgument(machine, 5, BooleanTruth::exactlyOne);
     int32_t length = fieldTextLength(machine);
     arguments.from = std::clamp(from, 0, length);
     arguments.to = std::clamp(to, 0, length);

@@ -22,7 +22,7 @@ QEL_NATIVE(cTextSelect) {
     inTextFrame(machine, true, {Q_TEXTBUFFER, Q_STYLEBUFFER, Q_LINEBUFFER},
                 [&](const LockedBuffers& buffers) {
                     box = measureSelection(LineSources{buffers[0], buffers[1], buffers[2]}, start, stop,
-                                           length, raiseFailure(machine));
+                                           length, failureRaiser(machine));
                 });
     const std::pair<uint16_t, int32_t> fields[6] = {
         {Q_SELECTIONSTART, box.start}, {Q_SELECTIONSTOP, box.stop},   {Q_SELECTIONLEFT, box.left},
@@ -37,11 +37,11 @@ QEL_NATIVE(cTextFocusedText) {
     qel::Value focused = *argumentSlot(machine, 1);
     if (focused.tag != qel::kTagBoolean) fqJump(machine, qel::kRuntimeFailure);
     if (focused != gqTrue) {
-        KeyScript(_TextKeyboardScriptCode);
+        KeyScript(textKeyboardScriptCode);
         return;
     }
     int32_t set =
         qel::integerOf(qel::fqSendFor(machine, qel::kTagInteger, Q_GETCHARACTERSET, *selfSlot(machine)));
-    if (set == 0) KeyScript(_TextKeyboardScriptCode);
+    if (set == 0) KeyScript(textKeyboardScriptCode);
     if (set == 1) KeyScript(smJapanese);
 }

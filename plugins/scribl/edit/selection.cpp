@@ -51,7 +51,7 @@ int32_t xOf(const LineSources& sources, const Located& at, int32_t* p, End which
             x += run.width;
             continue;
         }
-        _TextSetStyle(runStyle(sources.styles, run, [&] { lines::failWith(fail); }), false);
+        textSetStyle(runStyle(sources.styles, run, [&] { lines::failWith(fail); }), false);
         RunBytes bytes = runBytes(sources.text, run);
         auto within = static_cast<int32_t>(std::min<int64_t>(int64_t(*p) - run.offset, bytes.length));
         if (within > 0 && within < bytes.length &&
@@ -60,7 +60,7 @@ int32_t xOf(const LineSources& sources, const Located& at, int32_t* p, End which
             *p += which == End::Start ? -1 : 1;
         }
         x += CharToPixel(bytes.bytes, bytes.length, run.extra, within, leftCaret, onlyStyleRun,
-                         _TextContext.numer, _TextContext.denom);
+                         textContext.numer, textContext.denom);
     }
     return static_cast<int32_t>(x);
 }

@@ -42,18 +42,10 @@ constexpr BufferSetting kPlainTextBuffers[] = {{Q_TEXTBUFFER, 1024, 1024},
 constexpr int32_t kFontNameSize = 256;
 
 using scribl::argumentSlot;
+using scribl::booleanField;
+using scribl::integerField;
 using scribl::selfSlot;
 
-int32_t integerField(Machine* machine, const Value* object, uint16_t field) {
-    qel::fqGetField(machine, *object, field);
-    fqVerify(machine, qel::kTagInteger);
-    return qel::integerOf(machine->accumulator);
-}
-bool booleanField(Machine* machine, const Value* object, uint16_t field) {
-    qel::fqGetField(machine, *object, field);
-    fqVerify(machine, qel::kTagBoolean);
-    return machine->accumulator.payload != 0;
-}
 int32_t characterSetOf(Machine* machine, const Value* object) {
     return qel::integerOf(qel::fqSendFor(machine, qel::kTagInteger, Q_GETCHARACTERSET, *object));
 }
@@ -67,11 +59,11 @@ ParagraphAttributes readParagraph(Machine* machine, const Value* field, const Va
     ParagraphAttributes read{};
     Value alignment = qel::fqGetField(machine, *field, Q_ALIGNMENT);
     read.alignment = qel::integerOf(qel::fqSendFor(machine, qel::kTagInteger, Q_TOINTEGER, alignment));
-    read.spaceBefore = integerField(machine, field, Q_TOPMARGIN);
-    read.lineSpacing = integerField(machine, style, Q_SPACING);
-    read.spaceAfter = integerField(machine, field, Q_BOTTOMMARGIN);
-    read.leftIndent = integerField(machine, field, Q_LEFTMARGIN);
-    read.rightIndent = integerField(machine, field, Q_RIGHTMARGIN);
+    read.spaceBefore = integerField(machine, *field, Q_TOPMARGIN);
+    read.lineSpacing = integerField(machine, *style, Q_SPACING);
+    read.spaceAfter = integerField(machine, *field, Q_BOTTOMMARGIN);
+    read.leftIndent = integerField(machine, *field, Q_LEFTMARGIN);
+    read.rightIndent = integerField(machine, *field, Q_RIGHTMARGIN);
     return read;
 }
 
@@ -90,7 +82,7 @@ int32_t fontIndexOf(Machine* machine, const Value* style) {
     char name[kFontNameSize];
     qel::fqGetField(machine, *style, Q_FONTNAME);
     fqToSystemCString(machine, name, kFontNameSize);
-    int32_t index = scribl::_TextLookupFont(name, scribl::kLookupEachEntry);
+    int32_t index = scribl::textLookupFont(name, scribl::kLookupEachEntry);
     if (index < 0) fqJump(machine, qel::kOutOfMemory);
     return index;
 }
@@ -101,15 +93,15 @@ std::array<uint8_t, records::kStyleSize> styleRecord(Machine* machine, const Val
     uint8_t* bytes = record.data();
     records::put16(bytes, records::kFont, fontIndexOf(machine, style));
     int32_t face = 0;
-    if (booleanField(machine, style, Q_BOLD)) face |= records::kFaceBold;
-    if (booleanField(machine, style, Q_ITALIC)) face |= records::kFaceItalic;
-    if (booleanField(machine, style, Q_UNDERLINE)) face |= records::kFaceUnderline;
+    if (booleanField(machine, *style, Q_BOLD)) face |= records::kFaceBold;
+    if (booleanField(machine, *style, Q_ITALIC)) face |= records::kFaceItalic;
+    if (booleanField(machine, *style, Q_UNDERLINE)) face |= records::kFaceUnderline;
     records::putU8(bytes, records::kFace, face);
-    records::putU8(bytes, records::kRed, integerField(machine, style, Q_FONTRED));
-    records::putU8(bytes, records::kGreen, integerField(machine, style, Q_FONTGREEN));
-    records::putU8(bytes, records::kBlue, integerField(machine, style, Q_FONTBLUE));
-    records::put16(bytes, records::kSize, integerField(machine, style, Q_FONTSIZE));
-    records::put16(bytes, records::kExtraSpacing, integerField(machine, style, Q_KERNING));
+    records::putU8(bytes, records::kRed, integerField(machine, *style, Q_FONTRED));
+    records::putU8(bytes, records::kGreen, integerField(machine, *style, Q_FONTGREEN));
+    records::putU8(bytes, records::kBlue, integerField(machine, *style, Q_FONTBLUE));
+    records::put16(bytes, records::kSize, integerField(machine, *style, Q_FONTSIZE));
+    records::put16(bytes, records::kExtraSpacing, integerField(machine, *style, Q_KERNING));
     return record; // baseline shift and reserved word 0
 }
 
@@ -141,8 +133,8 @@ void takeText(Machine* machine, Value bytesArgument, int32_t count, int32_t char
         fqFromSystemString(machine, text, kept);
     } else {
         if (characterSet == 0 && folded.lastEnd != scribl::LineEnd::LoneCr)
-            scribl::_TextWinToMac(range.bytes, folded.kept);
-        fqFromScriptString(machine, scribl::_TextScript(characterSet), text, kept);
+            scribl::textWinToMac(range.bytes, folded.kept);
+        fqFromScriptString(machine, scribl::textScript(characterSet), text, kept);
     }
     qel::fqPutField(machine, *selfSlot(machine), Q_TEXT, machine->accumulator);
 }
@@ -176,7 +168,7 @@ QEL_NATIVE(cFieldParseData) {
     int32_t count = scribl::integerArgument(machine, 2);
     const Value* style = argumentSlot(machine, 3);
     int32_t characterSet = characterSetOf(machine, style);
-    int16_t script = scribl::_TextScript(characterSet);
+    int16_t script = scribl::textScript(characterSet);
     if (bytesArgument.tag == qel::kTagPointer)
         takeText(machine, bytesArgument, count, characterSet);
     else if (bytesArgument.tag != qel::kTagNone)
@@ -247,7 +239,7 @@ QEL_NATIVE(cFieldTextToData) {
             records::get32(bytes.data(), size_t(sentinel) + records::kRunCount) != records::kSentinelRunCount)
             fqJump(machine, qel::kRuntimeFailure);
     });
-    int16_t script = scribl::_TextScript(characterSetOf(machine, selfSlot(machine)));
+    int16_t script = scribl::textScript(characterSetOf(machine, selfSlot(machine)));
     int32_t length = textLengthIn(machine, script);
 
     *slots[0] = qel::fqGetField(machine, *selfSlot(machine), Q_TEXTBUFFER);

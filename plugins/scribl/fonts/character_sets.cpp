@@ -5,7 +5,7 @@
 
 namespace scribl {
 
-const CharacterSetInfo _TextCharacterSetInfoArray[kCharacterSetCount] = {
+const CharacterSetInfo textCharacterSetInfoArray[kCharacterSetCount] = {
     {0, 0, 0, 0, 0},    // Roman
     {1, 1, 1, 1, 0},    // Japanese
     {2, 2, 2, 1, 0},    // Traditional Chinese
@@ -23,8 +23,8 @@ const CharacterSetInfo _TextCharacterSetInfoArray[kCharacterSetCount] = {
     {14, 30, 30, 1, 0}, // Vietnamese
 };
 
-int16_t _TextScript(int32_t code) {
-    for (const CharacterSetInfo& row : _TextCharacterSetInfoArray)
+int16_t textScript(int32_t code) {
+    for (const CharacterSetInfo& row : textCharacterSetInfoArray)
         if (row.code == code) return row.conversionScript;
     return FontScript();
 }

@@ -26,22 +26,22 @@ struct CharacterSetInfo {
 };
 
 inline constexpr int kCharacterSetCount = 15;
-extern const CharacterSetInfo _TextCharacterSetInfoArray[kCharacterSetCount];
+extern const CharacterSetInfo textCharacterSetInfoArray[kCharacterSetCount];
 
 // The Mac Roman to Windows Latin-1 table (indexed by the Mac byte) and its exact inverse:
 // the tables every plug-in shares (plugins/codepages).
-inline const std::array<uint8_t, 256>& _TextMacToWinCharacters = codepages::kMacToWin;
-inline const std::array<uint8_t, 256>& _TextWinToMacCharacters = codepages::kWinToMac;
+inline const std::array<uint8_t, 256>& textMacToWinCharacters = codepages::kMacToWin;
+inline const std::array<uint8_t, 256>& textWinToMacCharacters = codepages::kWinToMac;
 
 // The conversion script of character set code; for a negative code or one not in the
 // table, the script of the current port's font.
-int16_t _TextScript(int32_t code);
+int16_t textScript(int32_t code);
 
 // Convert count bytes in place through the tables.
-inline void _TextMacToWin(uint8_t* bytes, size_t count) {
+inline void textMacToWin(uint8_t* bytes, size_t count) {
     codepages::macToWin({bytes, count});
 }
-inline void _TextWinToMac(uint8_t* bytes, size_t count) {
+inline void textWinToMac(uint8_t* bytes, size_t count) {
     codepages::winToMac({bytes, count});
 }
 

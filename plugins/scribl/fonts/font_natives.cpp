@@ -1,5 +1,6 @@
 // The font natives: registering font equivalences and listing the installed fonts.
 #include <toolbox/menus.h>
+#include <toolbox/owned.h>
 
 #include <memory>
 
@@ -19,10 +20,6 @@ constexpr int32_t kNameSize = 256;
 // The ID of the menu BUILDTEXTARRAY makes and disposes.
 constexpr MenuID kTemporaryMenuID = 0x7E57;
 
-struct MenuDisposer {
-    void operator()(MenuRef menu) const { DisposeMenu(menu); }
-};
-
 // A STRING field of self as NUL-terminated system text of at most 255 bytes.
 void nameField(Machine* machine, uint16_t field, char (&name)[kNameSize]) {
     qel::fqGetField(machine, *scribl::selfSlot(machine), field);
@@ -38,12 +35,12 @@ QEL_NATIVE(cFontEquivalentRegister) {
     char windowsName[kNameSize];
     nameField(machine, Q_MACNAME, macName);
     nameField(machine, Q_WINNAME, windowsName);
-    if (!scribl::_TextRegisterFont(macName, windowsName)) fqJump(machine, qel::kOutOfMemory);
+    if (!scribl::textRegisterFont(macName, windowsName)) fqJump(machine, qel::kOutOfMemory);
 }
 
 // BUILDTEXTARRAY: APPEND(name) to self for every installed font, in the font menu's order.
 QEL_NATIVE(oIOFontMenuBoxBuildTextArray) {
-    std::unique_ptr<MenuRecord, MenuDisposer> menu(NewMenu(kTemporaryMenuID, nullptr));
+    OwnedMenu menu(NewMenu(kTemporaryMenuID, nullptr));
     if (menu == nullptr) fqJump(machine, qel::kOutOfMemory);
     AppendResMenu(menu.get(), kFontResourceType);
     UInt16 count = CountMenuItems(menu.get());

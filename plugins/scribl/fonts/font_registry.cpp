@@ -70,7 +70,7 @@ int32_t search(const char* name, int32_t kind) {
 
 } // namespace
 
-bool _TextRegisterFont(const char* macName, const char* windowsName) {
+bool textRegisterFont(const char* macName, const char* windowsName) {
     if (count >= kFontRegistryCapacity) return true;
     NameCopy mac = copyName(macName);
     NameCopy windows = copyName(windowsName);
@@ -84,14 +84,14 @@ bool _TextRegisterFont(const char* macName, const char* windowsName) {
     return true;
 }
 
-int32_t _TextLookupFont(const char* name, int32_t kind) {
+int32_t textLookupFont(const char* name, int32_t kind) {
     int32_t found = search(name, kind);
     if (found >= 0) return found;
-    if (!_TextRegisterFont(name, name)) return -1;
+    if (!textRegisterFont(name, name)) return -1;
     return count - 1;
 }
 
-int32_t _TextFontToCharacterSet(int32_t index) {
+int32_t textFontToCharacterSet(int32_t index) {
     if (index < 0 || index >= count) return -1;
     switch (FontToScript(entries[index].family)) {
     case smRoman:

@@ -29,7 +29,7 @@ struct FontEntry {
     NameCopy windowsName;
 };
 
-// Lookup kinds of _TextLookupFont.
+// Lookup kinds of textLookupFont.
 enum FontLookupKind : int32_t {
     kLookupEachEntry = 0,   // per entry, the Mac name and then the Windows name
     kLookupMacFirst = 1,    // all Mac names, then all Windows names
@@ -40,13 +40,13 @@ enum FontLookupKind : int32_t {
 // them). Its family is the platform's for the Mac name, or the Japanese application font
 // when the platform has no such font. False when a name could not be copied: the registry
 // is unchanged.
-bool _TextRegisterFont(const char* macName, const char* windowsName);
+bool textRegisterFont(const char* macName, const char* windowsName);
 // The index of the last entry that the kind's search finds the name in; an unknown name is
 // registered under both names and answers count - 1 (255 when the registry was full). -1
 // when the name could not be copied (the registry is unchanged).
-int32_t _TextLookupFont(const char* name, int32_t kind);
+int32_t textLookupFont(const char* name, int32_t kind);
 // The script of an entry's family: 0 Roman, 1 Japanese, -1 any other (or no such entry).
-int32_t _TextFontToCharacterSet(int32_t index);
+int32_t textFontToCharacterSet(int32_t index);
 
 // The number of entries, and one of them (null outside the registry).
 int32_t fontRegistryCount();

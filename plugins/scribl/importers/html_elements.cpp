@@ -315,7 +315,7 @@ void changeElement(HtmlImport& import, int16_t element, int mode, const std::str
                 size_t comma = value.find(',', from);
                 std::string part =
                     value.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
-                int32_t font = scribl::_TextLookupFont(part.c_str(), kLookupEachEntry);
+                int32_t font = scribl::textLookupFont(part.c_str(), kLookupEachEntry);
                 if (font >= 0) {
                     records::put16(top.style.data(), records::kFont, font);
                     top.styleChange = true;

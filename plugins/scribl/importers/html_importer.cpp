@@ -50,7 +50,7 @@ bool isAscii(const std::string& bytes) {
 }
 
 int32_t lookupFont(ImportTarget& target, const char* name, int32_t kind) {
-    int32_t index = scribl::_TextLookupFont(name, kind);
+    int32_t index = scribl::textLookupFont(name, kind);
     if (index < 0) target.fail(kNoMemory);
     return index;
 }
@@ -76,7 +76,7 @@ HtmlImport::HtmlImport(ImportTarget& importTarget) : target(importTarget), block
 }
 
 void HtmlImport::run(std::span<const uint8_t> document) {
-    targetScript = scribl::_TextScript(target.characterSet());
+    targetScript = scribl::textScript(target.characterSet());
     for (uint8_t byte : document)
         feed(byte);
     terminate();
@@ -232,7 +232,7 @@ void HtmlImport::declare(const EncodingOption* option) {
     writeOut();
     declared = option;
     documentEncoding = option->encoding;
-    if (option->characterSet >= 0) targetScript = scribl::_TextScript(option->characterSet);
+    if (option->characterSet >= 0) targetScript = scribl::textScript(option->characterSet);
     decoder_ = std::move(decoder);
 }
 

@@ -5,6 +5,7 @@
 
 #include "buffers/byte_ranges.h"
 #include "field/buffer_access.h"
+#include "native_support.h"
 #include "plugin_stub.h"
 #include "qel/sends.h"
 #include "qel/text.h"
@@ -150,33 +151,15 @@ void QelImportTarget::writePictureData(int32_t position, int32_t offset, std::sp
     });
 }
 
-namespace {
-
-bool flagField(qel::Machine* machine, const Value* object, uint16_t field) {
-    Value flag = qel::fqGetField(machine, *object, field);
-    if (flag.tag == qel::kTagNone) return false;
-    fqVerify(machine, qel::kTagBoolean);
-    return flag.payload != 0;
-}
-
-uint8_t componentField(qel::Machine* machine, const Value* object, uint16_t field) {
-    Value component = qel::fqGetField(machine, *object, field);
-    if (component.tag == qel::kTagNone) return 0;
-    fqVerify(machine, qel::kTagInteger);
-    return uint8_t(qel::integerOf(component));
-}
-
-} // namespace
-
 HotTextStyle QelImportTarget::hotTextStyle() {
     HotTextStyle hot;
-    hot.coloured = flagField(machine_, field_, Q_HOTTEXTCOLORED);
-    hot.underline = flagField(machine_, field_, Q_HOTTEXTUNDERLINE);
-    hot.bold = flagField(machine_, field_, Q_HOTTEXTBOLD);
-    hot.italic = flagField(machine_, field_, Q_HOTTEXTITALIC);
-    hot.red = componentField(machine_, field_, Q_HOTTEXTRED);
-    hot.green = componentField(machine_, field_, Q_HOTTEXTGREEN);
-    hot.blue = componentField(machine_, field_, Q_HOTTEXTBLUE);
+    hot.coloured = vessa::optionalBooleanField(machine_, *field_, Q_HOTTEXTCOLORED).value_or(false);
+    hot.underline = vessa::optionalBooleanField(machine_, *field_, Q_HOTTEXTUNDERLINE).value_or(false);
+    hot.bold = vessa::optionalBooleanField(machine_, *field_, Q_HOTTEXTBOLD).value_or(false);
+    hot.italic = vessa::optionalBooleanField(machine_, *field_, Q_HOTTEXTITALIC).value_or(false);
+    hot.red = uint8_t(vessa::optionalIntegerField(machine_, *field_, Q_HOTTEXTRED).value_or(0));
+    hot.green = uint8_t(vessa::optionalIntegerField(machine_, *field_, Q_HOTTEXTGREEN).value_or(0));
+    hot.blue = uint8_t(vessa::optionalIntegerField(machine_, *field_, Q_HOTTEXTBLUE).value_or(0));
     return hot;
 }
 

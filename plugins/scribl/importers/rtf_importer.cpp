@@ -212,7 +212,7 @@ void RtfImport::processText(uint8_t* bytes, size_t count, bool convert) {
     if (paragraphPending) blocks_.appendBlock(textLength_, group.paragraph);
     if (stylePending) blocks_.appendStyleRun(textLength_, group.style);
     closeLink();
-    if (convert && !doubleByte && !group.macEncoded) scribl::_TextWinToMac(bytes, count);
+    if (convert && !doubleByte && !group.macEncoded) scribl::textWinToMac(bytes, count);
     target.appendText(std::span(bytes, count));
     paragraphPending = stylePending = false;
     textLength_ = saturatingAdd(textLength_, int32_t(std::min<size_t>(count, INT32_MAX)));
@@ -224,7 +224,7 @@ void RtfImport::appendHotText(const uint8_t* bytes, size_t count, bool convert) 
     size_t from = hotText_.size();
     hotText_.append(reinterpret_cast<const char*>(bytes), taken);
     if (convert && !doubleByte && !group.macEncoded)
-        scribl::_TextWinToMac(reinterpret_cast<uint8_t*>(hotText_.data()) + from, taken);
+        scribl::textWinToMac(reinterpret_cast<uint8_t*>(hotText_.data()) + from, taken);
 }
 
 void RtfImport::closeLink() {
@@ -354,7 +354,7 @@ int32_t RtfImport::lookupFont(int32_t number) {
             break;
         }
     int32_t index =
-        scribl::_TextLookupFont(entry->name.c_str(), macDocument ? kLookupMacFirst : kLookupWindowsFirst);
+        scribl::textLookupFont(entry->name.c_str(), macDocument ? kLookupMacFirst : kLookupWindowsFirst);
     return index;
 }
 

@@ -6,15 +6,15 @@
 namespace scribl {
 
 // Whether the caret is in its visible phase; drawing shows a caret only then.
-extern uint8_t _TextCaretShown;
+extern uint8_t textCaretShown;
 // Tick after which the caret next changes phase. It starts at -1, before the first tick,
 // so the first IDLECARET shows the caret even at tick 0.
-extern int32_t _TextNextBlinkTime;
+extern int32_t textNextBlinkTime;
 
 // Back to the state of a freshly loaded plug-in: hidden, blinking at the next idle.
 inline void resetCaret() {
-    _TextCaretShown = 0;
-    _TextNextBlinkTime = -1;
+    textCaretShown = 0;
+    textNextBlinkTime = -1;
 }
 
 } // namespace scribl

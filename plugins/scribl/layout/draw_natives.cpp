@@ -31,21 +31,6 @@ Band bandOf(int32_t code) {
     return code < 100 ? Band::Blend : Band::Nothing;
 }
 
-int32_t integerField(qel::Machine* machine, uint16_t id) {
-    qel::Value value = qel::fqGetField(machine, *selfSlot(machine), id);
-    if (value.tag != qel::kTagInteger) fqJump(machine, qel::kRuntimeFailure);
-    return qel::integerOf(value);
-}
-
-int32_t integerAnswer(qel::Machine* machine, uint16_t id) {
-    return qel::integerOf(qel::fqSendFor(machine, qel::kTagInteger, id, *selfSlot(machine)));
-}
-
-RGBColor colorFields(qel::Machine* machine, uint16_t red, uint16_t green, uint16_t blue) {
-    auto component = [&](uint16_t id) { return static_cast<UInt16>(integerField(machine, id) << 8); };
-    return RGBColor{component(red), component(green), component(blue)};
-}
-
 SInt16 clamp16(int64_t value) {
     return static_cast<SInt16>(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX));
 }
@@ -86,17 +71,18 @@ struct Selection {
 
 Selection readSelection(qel::Machine* machine) {
     Selection selection;
-    qel::Value shown = qel::fqGetField(machine, *selfSlot(machine), Q_SELECTIONSHOWN);
-    if (shown.tag != qel::kTagBoolean) fqJump(machine, qel::kRuntimeFailure);
-    selection.code = integerField(machine, Q_SELECTIONOP);
-    selection.caret = integerField(machine, Q_SELECTIONSTART) == integerField(machine, Q_SELECTIONSTOP);
-    selection.drawn = shown == gqTrue && (!selection.caret || _TextCaretShown != 0) && selection.code < 100;
+    bool shown = booleanField(machine, selfOf(machine), Q_SELECTIONSHOWN, BooleanTruth::exactlyOne);
+    selection.code = integerField(machine, selfOf(machine), Q_SELECTIONOP);
+    selection.caret = integerField(machine, selfOf(machine), Q_SELECTIONSTART) ==
+                      integerField(machine, selfOf(machine), Q_SELECTIONSTOP);
+    selection.drawn = shown && (!selection.caret || textCaretShown != 0) && selection.code < 100;
     if (!selection.drawn) return selection;
-    selection.left = integerField(machine, Q_SELECTIONLEFT);
-    selection.top = integerField(machine, Q_SELECTIONTOP);
-    selection.right = integerField(machine, Q_SELECTIONRIGHT);
-    selection.bottom = integerField(machine, Q_SELECTIONBOTTOM);
-    selection.color = colorFields(machine, Q_SELECTIONRED, Q_SELECTIONGREEN, Q_SELECTIONBLUE);
+    selection.left = integerField(machine, selfOf(machine), Q_SELECTIONLEFT);
+    selection.top = integerField(machine, selfOf(machine), Q_SELECTIONTOP);
+    selection.right = integerField(machine, selfOf(machine), Q_SELECTIONRIGHT);
+    selection.bottom = integerField(machine, selfOf(machine), Q_SELECTIONBOTTOM);
+    selection.color =
+        colourOfFields(machine, selfOf(machine), Q_SELECTIONRED, Q_SELECTIONGREEN, Q_SELECTIONBLUE);
     return selection;
 }
 
@@ -111,10 +97,10 @@ QEL_NATIVE(cTextDrawText) {
     inTextFrame(
         machine, false, {Q_TEXTBUFFER, Q_STYLEBUFFER, Q_LINEBUFFER}, [&](const LockedBuffers& buffers) {
             Selection selection = readSelection(machine);
-            int32_t h = integerAnswer(machine, Q_GETRUNTIMEX);
-            int32_t v = integerAnswer(machine, Q_GETRUNTIMEY);
+            int32_t h = integerAnswer(machine, selfOf(machine), Q_GETRUNTIMEX);
+            int32_t v = integerAnswer(machine, selfOf(machine), Q_GETRUNTIMEY);
             int32_t bandTop = y - v;
-            lines::LineWalker walker(raiseFailure(machine), buffers[2]);
+            lines::LineWalker walker(failureRaiser(machine), buffers[2]);
             // A picture is drawn by its item, kept in the native's slot while it draws.
             PictureDrawer drawPicture = [&](const lines::Run& run, int32_t ph, int32_t pv) {
                 *slots[0] =
@@ -124,8 +110,8 @@ QEL_NATIVE(cTextDrawText) {
                              qel::makeInteger(run.height)});
             };
             auto drawLine = [&](const lines::StoredLine& line) {
-                _TextDrawLine(LineSources{buffers[0], buffers[1], buffers[2]}, line, h, v, true,
-                              raiseFailure(machine), drawPicture);
+                textDrawLine(LineSources{buffers[0], buffers[1], buffers[2]}, line, h, v, true,
+                             failureRaiser(machine), drawPicture);
             };
             for (lines::StoredLine line = walker.read(0); !line.terminator();) {
                 lines::StoredLine next = walker.next(line);
@@ -156,12 +142,12 @@ QEL_NATIVE(cTextErase) {
     int32_t y = integerArgument(machine, 2);
     int32_t width = integerArgument(machine, 3);
     int32_t height = integerArgument(machine, 4);
-    int32_t code = integerField(machine, Q_BACKGROUNDOP);
+    int32_t code = integerField(machine, selfOf(machine), Q_BACKGROUNDOP);
     Band band = bandOf(code);
     if (band == Band::Nothing) return;
-    RGBColor color = band == Band::Invert
-                         ? RGBColor{}
-                         : colorFields(machine, Q_BACKGROUNDRED, Q_BACKGROUNDGREEN, Q_BACKGROUNDBLUE);
+    RGBColor color = band == Band::Invert ? RGBColor{}
+                                          : colourOfFields(machine, selfOf(machine), Q_BACKGROUNDRED,
+                                                           Q_BACKGROUNDGREEN, Q_BACKGROUNDBLUE);
     Rect rect{clamp16(y), clamp16(x), clamp16(int64_t(y) + height), clamp16(int64_t(x) + width)};
     paintBand(rect, band, code, color);
 }

@@ -18,8 +18,8 @@
 #include "qel/sends.h"
 
 namespace scribl {
-uint8_t _TextCaretShown = 0;
-int32_t _TextNextBlinkTime = -1;
+uint8_t textCaretShown = 0;
+int32_t textNextBlinkTime = -1;
 } // namespace scribl
 
 using namespace scribl;
@@ -31,7 +31,7 @@ int32_t textLength(qel::Machine* machine) {
 }
 
 int32_t hitText(qel::Machine* machine, const LockedBuffers& buffers, int32_t x, int32_t y, bool caret) {
-    lines::LineWalker walker(raiseFailure(machine), buffers[2]);
+    lines::LineWalker walker(failureRaiser(machine), buffers[2]);
     lines::StoredLine line = walker.read(0);
     if (y < line.top) return caret ? 0 : -1;
     for (;;) {
@@ -44,8 +44,8 @@ int32_t hitText(qel::Machine* machine, const LockedBuffers& buffers, int32_t x, 
     if (x <= line.left) return caret ? lines::storedRun(buffers[2], line, 0).offset : -1;
     if (x >= line.left + line.width)
         return caret ? lines::runEnd(lines::storedRun(buffers[2], line, line.runCount - 1)) : -1;
-    return _TextHitLine(raiseFailure(machine), LineSources{buffers[0], buffers[1], buffers[2]}, line, x, y,
-                        caret);
+    return textHitLine(failureRaiser(machine), LineSources{buffers[0], buffers[1], buffers[2]}, line, x, y,
+                       caret);
 }
 
 // The caret offset one character from offset in direction (+1 or -1).
@@ -57,7 +57,7 @@ int32_t stepOffset(qel::Machine* machine, int32_t offset, int direction) {
     int32_t answer = n;
     inTextFrame(
         machine, true, {Q_TEXTBUFFER, Q_STYLEBUFFER, Q_LINEBUFFER}, [&](const LockedBuffers& buffers) {
-            lines::LineWalker walker(raiseFailure(machine), buffers[2]);
+            lines::LineWalker walker(failureRaiser(machine), buffers[2]);
             for (lines::StoredLine line = walker.read(0); !line.terminator(); line = walker.next(line)) {
                 if (line.runCount == 0) continue;
                 lines::StoredLine next = walker.next(line);
@@ -69,8 +69,8 @@ int32_t stepOffset(qel::Machine* machine, int32_t offset, int direction) {
                 for (int index = 0; index < line.runCount; ++index) {
                     lines::Run run = lines::storedRun(buffers[2], line, index);
                     if (!run.isText() || run.offset >= n || lines::runEnd(run) <= n) continue;
-                    _TextSetStyle(runStyle(buffers[1], run, [&] { fqJump(machine, qel::kRuntimeFailure); }),
-                                  false);
+                    textSetStyle(runStyle(buffers[1], run, [&] { fqJump(machine, qel::kRuntimeFailure); }),
+                                 false);
                     RunBytes bytes = runBytes(buffers[0], run);
                     int32_t within = n - static_cast<int32_t>(bytes.bytes - buffers[0].data());
                     if (within > 0 && within < bytes.length &&
@@ -108,10 +108,10 @@ QEL_NATIVE(cTextGetPreviousOffset) {
 
 QEL_NATIVE(cTextIdleCaret) {
     auto now = static_cast<int32_t>(TickCount());
-    bool changed = now > _TextNextBlinkTime;
+    bool changed = now > textNextBlinkTime;
     if (changed) {
-        _TextNextBlinkTime = now + static_cast<int32_t>(GetCaretTime());
-        _TextCaretShown = _TextCaretShown == 0 ? 1 : 0;
+        textNextBlinkTime = now + static_cast<int32_t>(GetCaretTime());
+        textCaretShown = textCaretShown == 0 ? 1 : 0;
     }
     qel::fqAnswer(machine, qel::makeBoolean(changed));
 }

@@ -28,7 +28,7 @@ void formatText(qel::Machine* machine, qel::Value* lineBuffer, int32_t width, in
     LayoutResult result;
     inTextFrame(machine, true, {Q_TEXTBUFFER, Q_PARAGRAPHBUFFER, Q_STYLEBUFFER, Q_BLOCKBUFFER},
                 [&](const LockedBuffers& buffers) {
-                    result = layOutField(raiseFailure(machine),
+                    result = layOutField(failureRaiser(machine),
                                          FieldBuffers{buffers[0], buffers[1], buffers[2], buffers[3]}, width,
                                          pageHeight);
                 });
@@ -60,7 +60,7 @@ LineGeometry geometryAt(qel::Machine* machine, int32_t offset) {
     *slots[0] = qel::fqGetField(machine, *selfSlot(machine), Q_LINEBUFFER);
     LineGeometry geometry;
     withLockedBuffer(machine, slots[0], [&](std::span<uint8_t> bytes) {
-        lines::LineWalker walker(raiseFailure(machine), bytes);
+        lines::LineWalker walker(failureRaiser(machine), bytes);
         lines::StoredLine line = walker.read(0);
         geometry = LineGeometry{line.top, line.top, 0};
         while (!line.terminator()) {
@@ -141,7 +141,7 @@ QEL_NATIVE(cTextGetLinesLongestWidth) {
     *slots[0] = qel::fqGetField(machine, *selfSlot(machine), Q_LINEBUFFER);
     int32_t longest = 0;
     withLockedBuffer(machine, slots[0], [&](std::span<uint8_t> bytes) {
-        lines::LineWalker walker(raiseFailure(machine), bytes);
+        lines::LineWalker walker(failureRaiser(machine), bytes);
         for (lines::StoredLine line = walker.read(0); !line.terminator(); line = walker.next(line))
             longest = std::max<int32_t>(longest, line.width);
     });

@@ -20,14 +20,14 @@ SInt16 clamp16(int64_t value) {
 }
 
 // Draws a text run at the pen with its justification extra, and its strike-through line.
-void _TextDrawRun(const RunBytes& run, Fixed extra) {
+void textDrawRun(const RunBytes& run, Fixed extra) {
     Point start;
     GetPen(&start);
-    DrawJustified(run.bytes, run.length, extra, onlyStyleRun, _TextContext.numer, _TextContext.denom);
+    DrawJustified(run.bytes, run.length, extra, onlyStyleRun, textContext.numer, textContext.denom);
     Point end;
     GetPen(&end);
-    if (_TextContext.strikeOffset != 0 && end.h > start.h) {
-        SInt16 v = clamp16(start.v - _TextContext.strikeOffset);
+    if (textContext.strikeOffset != 0 && end.h > start.h) {
+        SInt16 v = clamp16(start.v - textContext.strikeOffset);
         MoveTo(start.h, v);
         LineTo(static_cast<SInt16>(end.h - 1), v);
         MoveTo(end.h, end.v);
@@ -36,7 +36,7 @@ void _TextDrawRun(const RunBytes& run, Fixed extra) {
 
 } // namespace
 
-void _TextDrawLine(const LineSources& buffers, const lines::StoredLine& line, int32_t h, int32_t v,
+void textDrawLine(const LineSources& buffers, const lines::StoredLine& line, int32_t h, int32_t v,
                    bool withColour, const lines::Failure& fail, const PictureDrawer& drawPicture) {
     MoveTo(clamp16(int64_t(h) + line.left), clamp16(int64_t(v) + line.top + line.ascent));
     for (int index = 0; index < line.runCount; ++index) {
@@ -45,11 +45,11 @@ void _TextDrawLine(const LineSources& buffers, const lines::StoredLine& line, in
         GetPen(&pen);
         if (run.isText()) {
             const uint8_t* style = runStyle(buffers.styles, run, [&] { lines::failWith(fail); });
-            _TextSetStyle(style, withColour);
+            textSetStyle(style, withColour);
             auto shift =
-                static_cast<SInt16>(_TextScaleY(ReadBigEndianSigned16(style + records::kBaselineShift)));
+                static_cast<SInt16>(textScaleY(ReadBigEndianSigned16(style + records::kBaselineShift)));
             Move(0, shift);
-            _TextDrawRun(runBytes(buffers.text, run), run.extra);
+            textDrawRun(runBytes(buffers.text, run), run.extra);
             Move(0, static_cast<SInt16>(-shift));
         } else if (run.isTab()) {
             // Layout writes no leaders (count 0): the gap is only skipped.
@@ -64,11 +64,11 @@ void _TextDrawLine(const LineSources& buffers, const lines::StoredLine& line, in
 namespace {
 
 // The offset within a text run under remaining (16.16, reduced by what the run spans).
-int32_t _TextHitRun(const RunBytes& run, Fixed extra, Fixed& remaining, bool caret) {
+int32_t textHitRun(const RunBytes& run, Fixed extra, Fixed& remaining, bool caret) {
     Boolean leading = true;
     Fixed left = remaining;
     int32_t offset = PixelToChar(run.bytes, run.length, extra, remaining, &leading, &left, onlyStyleRun,
-                                 _TextContext.numer, _TextContext.denom);
+                                 textContext.numer, textContext.denom);
     remaining = left;
     if (caret || leading || offset == 0) return offset;
     // The character under the point: its first byte, also for a double-byte character.
@@ -78,7 +78,7 @@ int32_t _TextHitRun(const RunBytes& run, Fixed extra, Fixed& remaining, bool car
 
 } // namespace
 
-int32_t _TextHitLine(const lines::Failure& fail, const LineSources& sources, const lines::StoredLine& line,
+int32_t textHitLine(const lines::Failure& fail, const LineSources& sources, const lines::StoredLine& line,
                      int32_t x, int32_t y, bool caret) {
     std::span<const uint8_t> text = sources.text, styles = sources.styles, buffer = sources.lines;
     // Stored lines come from documents: positions and widths are summed in 64 bits and
@@ -92,13 +92,13 @@ int32_t _TextHitLine(const lines::Failure& fail, const LineSources& sources, con
         lines::Run run = lines::storedRun(buffer, line, index);
         if (run.isText()) {
             const uint8_t* style = runStyle(styles, run, [&] { lines::failWith(fail); });
-            _TextSetStyle(style, false);
+            textSetStyle(style, false);
             RunBytes bytes = runBytes(text, run);
-            int32_t k = _TextHitRun(bytes, run.extra, remaining, caret);
+            int32_t k = textHitRun(bytes, run.extra, remaining, caret);
             if (remaining >= 0) continue;
             if (!caret) {
-                const int64_t shifted = dy - _TextScaleY(ReadBigEndianSigned16(style + records::kBaselineShift));
-                StyleInfo info = _TextGetStyleInfo();
+                const int64_t shifted = dy - textScaleY(ReadBigEndianSigned16(style + records::kBaselineShift));
+                StyleInfo info = textGetStyleInfo();
                 if (shifted < -info.ascent || shifted >= info.descent) return -1;
             }
             return static_cast<int32_t>(bytes.bytes - text.data()) + k;

@@ -23,12 +23,12 @@ using PictureDrawer = std::function<void(const lines::Run& run, int32_t h, int32
 // Draws line with the field's top-left corner at port position (h, v): text runs in their
 // styles (their colours too when withColour) with justification, strike-through and
 // baseline shift, tab gaps skipped, pictures through drawPicture.
-void _TextDrawLine(const LineSources& sources, const lines::StoredLine& line, int32_t h, int32_t v,
+void textDrawLine(const LineSources& sources, const lines::StoredLine& line, int32_t h, int32_t v,
                    bool withColour, const lines::Failure& fail, const PictureDrawer& drawPicture);
 
 // The text offset at (x, y) of line (field coordinates), or -1: in caret mode the nearest
 // character boundary, else the character under the point (its first byte).
-int32_t _TextHitLine(const lines::Failure& fail, const LineSources& sources, const lines::StoredLine& line,
+int32_t textHitLine(const lines::Failure& fail, const LineSources& sources, const lines::StoredLine& line,
                      int32_t x, int32_t y, bool caret);
 
 } // namespace scribl

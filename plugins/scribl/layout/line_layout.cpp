@@ -97,12 +97,12 @@ class Layouter {
                                      ReadBigEndianSigned32(run + records::kStyleWord), run + 8});
         }
         blockEnd_ = end;
-        y_ += _TextScaleY(paragraph_[records::kSpaceBefore]);
-        int32_t spacing = _TextScaleY(static_cast<int8_t>(paragraph_[records::kLineSpacing]));
-        int32_t after = _TextScaleY(paragraph_[records::kSpaceAfter]);
-        int32_t first = _TextScaleX(ReadBigEndianSigned16(paragraph_ + records::kFirstIndent));
-        int32_t left = _TextScaleX(ReadBigEndianSigned16(paragraph_ + records::kLeftIndent));
-        right_ = _TextScaleX(ReadBigEndianSigned16(paragraph_ + records::kRightIndent));
+        y_ += textScaleY(paragraph_[records::kSpaceBefore]);
+        int32_t spacing = textScaleY(static_cast<int8_t>(paragraph_[records::kLineSpacing]));
+        int32_t after = textScaleY(paragraph_[records::kSpaceAfter]);
+        int32_t first = textScaleX(ReadBigEndianSigned16(paragraph_ + records::kFirstIndent));
+        int32_t left = textScaleX(ReadBigEndianSigned16(paragraph_ + records::kLeftIndent));
+        right_ = textScaleX(ReadBigEndianSigned16(paragraph_ + records::kRightIndent));
         int32_t x = first + left, limit = width_ - right_;
         size_t j = 0;
         int32_t s = ReadBigEndianSigned32(header + records::kTextOffset);
@@ -127,13 +127,13 @@ class Layouter {
     // The length of the character at p: two for a double-byte character whose trail byte
     // lies before limit (a lead byte at a run boundary or the block's end stands alone).
     int charLength(int32_t p, int32_t limit) const {
-        return _TextContext.doubleByte != 0 && IsShiftJisLeadByte(text()[p]) && p + 1 < limit ? 2 : 1;
+        return textContext.doubleByte != 0 && IsShiftJisLeadByte(text()[p]) && p + 1 < limit ? 2 : 1;
     }
 
     int32_t stretchWidth(size_t run, int32_t from, int32_t to) const {
         if (to <= from) return 0;
-        if (runs_[run].style <= -2) return _TextScaleX(ReadBigEndianSigned16(runs_[run].data));
-        return _TextGetTextWidth(text() + from, to - from);
+        if (runs_[run].style <= -2) return textScaleX(ReadBigEndianSigned16(runs_[run].data));
+        return textGetTextWidth(text() + from, to - from);
     }
 
     Segment scanSegment(int32_t s, size_t j, int32_t x, int32_t limit) {
@@ -142,7 +142,7 @@ class Layouter {
         int32_t b = s, g = s;
         bool previousDouble = false;
         size_t current = j;
-        if (runs_[j].style >= 0) _TextSetStyle(style(runs_[j].style), false);
+        if (runs_[j].style >= 0) textSetStyle(style(runs_[j].style), false);
         auto boundaryAfter = [&](size_t run) { return run + 1 < runs_.size() ? runs_[run + 1].offset : -1; };
         int32_t p = s;
         for (;;) {
@@ -196,7 +196,7 @@ class Layouter {
             }
             if (classes & kRunClass) {
                 current = runAtP;
-                if (runs_[current].style >= 0) _TextSetStyle(style(runs_[current].style), false);
+                if (runs_[current].style >= 0) textSetStyle(style(runs_[current].style), false);
             }
             if (classes & kEndClass) {
                 segment.visibleEnd = segment.nextStart = p;
@@ -227,7 +227,7 @@ class Layouter {
         int32_t end = s + charLength(s, blockEnd_);
         for (int32_t q = end; q < p;) {
             int32_t next = q + charLength(q, p);
-            if (_TextGetTextWidth(text() + s, next - s) >= room) break;
+            if (textGetTextWidth(text() + s, next - s) >= room) break;
             end = q = next;
         }
         return end;
@@ -235,7 +235,7 @@ class Layouter {
 
     void dropTrailingSpaces(int32_t s, int32_t& visibleEnd) const {
         while (visibleEnd - 1 > s && text()[visibleEnd - 1] == kSpace &&
-               !(_TextContext.doubleByte != 0 && visibleEnd - 2 >= s &&
+               !(textContext.doubleByte != 0 && visibleEnd - 2 >= s &&
                  IsShiftJisLeadByte(text()[visibleEnd - 2])))
             --visibleEnd;
     }
@@ -257,8 +257,8 @@ class Layouter {
             run.offset = index == j ? s : source.offset;
             run.style = source.style;
             if (run.style <= -2) {
-                run.width = _TextScaleX(ReadBigEndianSigned16(source.data));
-                run.height = _TextScaleY(ReadBigEndianSigned16(source.data + 2));
+                run.width = textScaleX(ReadBigEndianSigned16(source.data));
+                run.height = textScaleY(ReadBigEndianSigned16(source.data + 2));
                 run.code = ReadBigEndianSigned16(source.data + 4);
             } else if (run.style >= 0) {
                 int32_t end = index == k ? segment.visibleEnd : runs_[index + 1].offset;
@@ -266,7 +266,7 @@ class Layouter {
             }
             line.runs.push_back(run);
         }
-        _TextFormatLine(buffers_.text, buffers_.styles, line);
+        textFormatLine(buffers_.text, buffers_.styles, line);
 
         Line* considered = &line;
         if (pendingTab_) {
@@ -336,11 +336,11 @@ class Layouter {
         int32_t last = 0;
         for (int index = 0; index < count; ++index) {
             const uint8_t* stop = paragraph_ + records::kTabStops + 4 * size_t(index);
-            last = _TextScaleX(ReadBigEndianSigned16(stop + 2));
+            last = textScaleX(ReadBigEndianSigned16(stop + 2));
             if (last > e) return TabStop{stop[0], last};
         }
         const uint8_t* defaultTab = paragraph_ + records::kDefaultTab;
-        int32_t interval = _TextScaleX(ReadBigEndianSigned16(defaultTab + 2));
+        int32_t interval = textScaleX(ReadBigEndianSigned16(defaultTab + 2));
         // An interval of 0 or less has no next stop: the stop is where the line ends.
         if (interval <= 0) return TabStop{defaultTab[0], e};
         return TabStop{defaultTab[0], last + ((e - last) / interval + 1) * interval};

@@ -11,7 +11,7 @@ namespace scribl {
 using lines::Line;
 using lines::Run;
 
-void _TextFormatLine(std::span<const uint8_t> text, std::span<const uint8_t> styles, Line& line) {
+void textFormatLine(std::span<const uint8_t> text, std::span<const uint8_t> styles, Line& line) {
     int32_t textAscent = 0, textDescent = 0, textLeading = 0;
     int32_t tallestInLine = 0, tallestTextTop = 0, tallestTextBottom = 0;
     int64_t remaining = line.width;
@@ -20,16 +20,16 @@ void _TextFormatLine(std::span<const uint8_t> text, std::span<const uint8_t> sty
     for (Run& run : line.runs) {
         if (run.isText()) {
             const uint8_t* style = styles.data() + records::kStyleSize * size_t(run.style);
-            _TextSetStyle(style, false);
-            StyleInfo info = _TextGetStyleInfo();
-            int32_t shift = _TextScaleY(ReadBigEndianSigned16(style + records::kBaselineShift));
+            textSetStyle(style, false);
+            StyleInfo info = textGetStyleInfo();
+            int32_t shift = textScaleY(ReadBigEndianSigned16(style + records::kBaselineShift));
             textAscent = std::max(textAscent, info.ascent - shift);
             textDescent = std::max(textDescent, info.descent + shift);
             textLeading = std::max<int32_t>(textLeading, info.leading);
             const uint8_t* bytes = text.data() + run.offset;
-            remaining -= _TextGetTextWidth(bytes, run.length);
+            remaining -= textGetTextWidth(bytes, run.length);
             if (justified) {
-                run.extra = _TextGetSpacePortion(bytes, run.length);
+                run.extra = textGetSpacePortion(bytes, run.length);
                 totalPortion += run.extra;
             }
         } else if (run.isPicture()) {

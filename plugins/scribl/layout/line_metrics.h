@@ -12,6 +12,6 @@ namespace scribl {
 // metrics from its styles and pictures, places its pictures, applies its alignment and
 // shares a justified line's slack among its text runs. Style records and run bytes must
 // lie inside styles and text (layout checks them first).
-void _TextFormatLine(std::span<const uint8_t> text, std::span<const uint8_t> styles, lines::Line& line);
+void textFormatLine(std::span<const uint8_t> text, std::span<const uint8_t> styles, lines::Line& line);
 
 } // namespace scribl

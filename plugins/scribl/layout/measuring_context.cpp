@@ -13,7 +13,7 @@
 
 namespace scribl {
 
-MeasuringContext _TextContext;
+MeasuringContext textContext;
 
 namespace {
 
@@ -27,8 +27,8 @@ int32_t scaled(int32_t value, int32_t percent) {
 
 } // namespace
 
-void _TextRestoreStyle() {
-    MeasuringContext& context = _TextContext;
+void textRestoreStyle() {
+    MeasuringContext& context = textContext;
     TextFont(context.savedFont);
     TextFace(context.savedFace);
     TextSize(context.savedSize);
@@ -42,12 +42,12 @@ void _TextRestoreStyle() {
 int16_t familyForFontIndex(int32_t index) {
     const FontEntry* entry = fontRegistryEntry(index);
     int16_t family = entry != nullptr ? entry->family : int16_t(-1);
-    if (entry == nullptr || FontToScript(family) != _TextContext.script)
-        family = static_cast<int16_t>(GetScriptVariable(_TextContext.script, smScriptAppFond));
+    if (entry == nullptr || FontToScript(family) != textContext.script)
+        family = static_cast<int16_t>(GetScriptVariable(textContext.script, smScriptAppFond));
     return family;
 }
 
-void _TextSetStyle(const uint8_t* style, bool withColour) {
+void textSetStyle(const uint8_t* style, bool withColour) {
     using namespace records;
     TextFont(familyForFontIndex(ReadBigEndianSigned16(style + kFont)));
     TextFace(style[kFace] & (kFaceBold | kFaceItalic | kFaceUnderline));
@@ -57,16 +57,16 @@ void _TextSetStyle(const uint8_t* style, bool withColour) {
     SpaceExtra(extra);
     CharExtra(extra);
     if (withColour) {
-        _TextContext.strikeOffset =
-            (style[kFace] & kFaceStrike) != 0 ? clamp16(_TextScaleY(size / 3)) : int16_t(0);
+        textContext.strikeOffset =
+            (style[kFace] & kFaceStrike) != 0 ? clamp16(textScaleY(size / 3)) : int16_t(0);
         RGBColor color{static_cast<UInt16>(style[kRed] << 8), static_cast<UInt16>(style[kGreen] << 8),
                        static_cast<UInt16>(style[kBlue] << 8)};
         RGBForeColor(&color);
     }
 }
 
-StyleInfo _TextGetStyleInfo() {
-    Point numer = _TextContext.numer, denom = _TextContext.denom;
+StyleInfo textGetStyleInfo() {
+    Point numer = textContext.numer, denom = textContext.denom;
     FontInfo info;
     StdTxMeas(0, "", &numer, &denom, &info);
     auto apply = [&](int value) {
@@ -76,21 +76,21 @@ StyleInfo _TextGetStyleInfo() {
     return StyleInfo{apply(info.ascent), apply(info.descent), apply(info.leading)};
 }
 
-int32_t _TextGetTextWidth(const uint8_t* text, int32_t length) {
-    return CharToPixel(text, length, 0, length, leftCaret, onlyStyleRun, _TextContext.numer,
-                       _TextContext.denom);
+int32_t textGetTextWidth(const uint8_t* text, int32_t length) {
+    return CharToPixel(text, length, 0, length, leftCaret, onlyStyleRun, textContext.numer,
+                       textContext.denom);
 }
 
-Fixed _TextGetSpacePortion(const uint8_t* text, int32_t length) {
-    return PortionLine(text, length, onlyStyleRun, _TextContext.numer, _TextContext.denom);
+Fixed textGetSpacePortion(const uint8_t* text, int32_t length) {
+    return PortionLine(text, length, onlyStyleRun, textContext.numer, textContext.denom);
 }
 
-int32_t _TextScaleY(int32_t value) {
-    return scaled(value, _TextContext.heightPercent);
+int32_t textScaleY(int32_t value) {
+    return scaled(value, textContext.heightPercent);
 }
 
-int32_t _TextScaleX(int32_t value) {
-    return scaled(value, _TextContext.widthPercent);
+int32_t textScaleX(int32_t value) {
+    return scaled(value, textContext.widthPercent);
 }
 
 } // namespace scribl

@@ -32,7 +32,7 @@ struct MeasuringContext {
     int16_t strikeOffset = 0; // above the baseline; 0 for no strike-through line
 };
 
-extern MeasuringContext _TextContext;
+extern MeasuringContext textContext;
 
 // Font measurements of the current port's style at the field's scale.
 struct StyleInfo {
@@ -41,20 +41,20 @@ struct StyleInfo {
 
 // Takes the field's (self of the current call) scale, antialiasing wish and character set,
 // and saves the current port's text settings.
-void _TextSaveStyle(qel::Machine* machine);
+void textSaveStyle(qel::Machine* machine);
 // Puts the port's text settings, extras, colour and antialiasing back as saved.
-void _TextRestoreStyle();
+void textRestoreStyle();
 // Applies a 16-byte style record to the current port (colour and strike-through offset too
 // when withColour).
-void _TextSetStyle(const uint8_t* style, bool withColour);
-StyleInfo _TextGetStyleInfo();
+void textSetStyle(const uint8_t* style, bool withColour);
+StyleInfo textGetStyleInfo();
 // Width in pixels of length bytes in the current style.
-int32_t _TextGetTextWidth(const uint8_t* text, int32_t length);
+int32_t textGetTextWidth(const uint8_t* text, int32_t length);
 // Justification portion of the bytes (16.16).
-Fixed _TextGetSpacePortion(const uint8_t* text, int32_t length);
+Fixed textGetSpacePortion(const uint8_t* text, int32_t length);
 // value scaled by the field's height (or width) percentage, rounded to the nearest integer.
-int32_t _TextScaleY(int32_t value);
-int32_t _TextScaleX(int32_t value);
+int32_t textScaleY(int32_t value);
+int32_t textScaleX(int32_t value);
 // The family that draws font registry index in the current script.
 int16_t familyForFontIndex(int32_t index);
 

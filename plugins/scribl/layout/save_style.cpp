@@ -18,10 +18,7 @@ namespace {
 
 // A percentage field of the field: INTEGER, or NONE for fallback; anything else raises.
 int32_t percentField(qel::Machine* machine, uint16_t id, int32_t fallback) {
-    qel::Value value = qel::fqGetField(machine, *selfSlot(machine), id);
-    if (value.tag == qel::kTagNone) return fallback;
-    if (value.tag != qel::kTagInteger) fqJump(machine, qel::kRuntimeFailure);
-    return qel::integerOf(value);
+    return optionalIntegerField(machine, selfOf(machine), id).value_or(fallback);
 }
 
 // A percentage as a ratio component (16 bits).
@@ -31,14 +28,14 @@ SInt16 component(int32_t percent) {
 
 } // namespace
 
-void _TextSaveStyle(qel::Machine* machine) {
-    MeasuringContext& context = _TextContext;
+void textSaveStyle(qel::Machine* machine) {
+    MeasuringContext& context = textContext;
     context.widthPercent = percentField(machine, Q_SCALEWIDTH, 100);
     context.heightPercent = percentField(machine, Q_SCALEHEIGHT, context.widthPercent);
     context.numer = Point{component(context.heightPercent), component(context.widthPercent)};
     context.denom = Point{100, 100};
     context.antialiasChanged = false;
-    if (_TextHasAntialias != 0) {
+    if (textHasAntialias != 0) {
         qel::Value wish = qel::fqSend(machine, Q_GETANTIALIAS, *selfSlot(machine));
         if (wish.tag == qel::kTagBoolean) {
             context.savedAntialias = IsAntiAliasedTextEnabled(&context.savedMinimum);
@@ -51,7 +48,7 @@ void _TextSaveStyle(qel::Machine* machine) {
     }
     qel::Value set = qel::fqSend(machine, Q_GETCHARACTERSET, *selfSlot(machine));
     if (set.tag == qel::kTagInteger)
-        for (const CharacterSetInfo& info : _TextCharacterSetInfoArray)
+        for (const CharacterSetInfo& info : textCharacterSetInfoArray)
             if (info.code == qel::integerOf(set) && info.code >= 0) {
                 context.script = info.drawingScript;
                 context.doubleByte = info.doubleByte;

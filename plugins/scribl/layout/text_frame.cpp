@@ -33,14 +33,14 @@ void runInTextFrame(qel::Machine* machine, bool offscreen, std::initializer_list
             locked.pop_back();
             unlockBuffer(machine, slots[static_cast<int>(locked.size())]);
         }
-        if (styleTaken) _TextRestoreStyle();
+        if (styleTaken) textRestoreStyle();
         SetGWorld(savedPort, savedDevice);
     };
     qel::fqProtect(
         machine,
         [&] {
             if (offscreen) SetGWorld(stageOffscreen(machine), nullptr);
-            _TextSaveStyle(machine);
+            textSaveStyle(machine);
             styleTaken = true;
             int index = 0;
             for (uint16_t id : bufferFields)

@@ -42,11 +42,6 @@ void inTextFrame(qel::Machine* machine, bool offscreen, std::initializer_list<ui
     runInTextFrame(machine, offscreen, bufferFields, adapter);
 }
 
-// The failure of a native's reader: kRuntimeFailure.
-inline lines::Failure raiseFailure(qel::Machine* machine) {
-    return [machine] { fqJump(machine, qel::kRuntimeFailure); };
-}
-
 // The stage's offscreen world of self (RUNTIME's GETOFFSCREEN, a graphics-world id).
 GrafPort* stageOffscreen(qel::Machine* machine);
 

@@ -1,9 +1,10 @@
-// What the plug-in's natives read of their call frame (qel/native_slots.h) and their
-// INTEGER arguments.
+// What the plug-in's natives read of their call frame (qel/native_slots.h), and the readers
+// of arguments and fields every native shares (native_support.h), taken into scribl.
 #pragma once
 
 #include <cstdint>
 
+#include "native_support.h"
 #include "qel/errors.h"
 #include "qel/machine.h"
 #include "qel/native_slots.h"
@@ -14,12 +15,16 @@ namespace scribl {
 using qel::argumentSlot;
 using qel::NativeSlots;
 using qel::selfSlot;
-
-// INTEGER argument n (from 1); kRuntimeFailure for any other tag.
-inline int32_t integerArgument(qel::Machine* machine, int n) {
-    qel::Value argument = *argumentSlot(machine, n);
-    if (argument.tag != qel::kTagInteger) fqJump(machine, qel::kRuntimeFailure);
-    return qel::integerOf(argument);
-}
+using vessa::booleanArgument;
+using vessa::booleanField;
+using vessa::BooleanTruth;
+using vessa::colourOfFields;
+using vessa::failureRaiser;
+using vessa::integerAnswer;
+using vessa::integerArgument;
+using vessa::integerField;
+using vessa::optionalBooleanField;
+using vessa::optionalIntegerField;
+using vessa::selfOf;
 
 } // namespace scribl

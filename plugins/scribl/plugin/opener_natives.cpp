@@ -1,4 +1,6 @@
 // VOTE of oTextOpener: claims files that begin like an RTF or HTML document.
+#include <toolbox/owned.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -19,10 +21,6 @@ constexpr int32_t kPathSize = 1024;
 constexpr size_t kSniffedBytes = 5;
 constexpr int32_t kTextWeight = 2;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // True when parser's SNIFF claims the bytes behind pointer.
 bool sniffs(Machine* machine, uint16_t parser, qel::Value pointer) {
     qel::fqSendFor(machine, qel::kTagBoolean, Q_SNIFF, qel::fqFetch(machine, parser),
@@ -39,7 +37,7 @@ QEL_NATIVE(oTextOpenerVote) {
     machine->accumulator = *scribl::argumentSlot(machine, 1);
     fqToCString(machine, path, kPathSize);
     int32_t vote = 0;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+    OwnedFile file(std::fopen(path, "rb"));
     unsigned char head[kSniffedBytes];
     if (file != nullptr && std::fread(head, 1, sizeof head, file.get()) == sizeof head) {
         scribl::withPointerTo(machine, head, sizeof head, [&](qel::Value pointer) {

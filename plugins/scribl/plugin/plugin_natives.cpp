@@ -12,9 +12,9 @@
 
 namespace scribl {
 
-int16_t _TextKeyboardScriptCode = smRoman;
-int16_t _TextSystemScriptCode = smRoman;
-uint8_t _TextHasAntialias = 0;
+int16_t textKeyboardScriptCode = smRoman;
+int16_t textSystemScriptCode = smRoman;
+uint8_t textHasAntialias = 0;
 
 } // namespace scribl
 
@@ -68,11 +68,11 @@ void giveSeedsJapaneseDefaults(Machine* machine) {
 // INITIALIZE: remembers the scripts, gives the seeds Japanese defaults on a Japanese
 // system, notes antialiasing and fills the font menu.
 QEL_NATIVE(oTextPluginInitialize) {
-    scribl::_TextKeyboardScriptCode = static_cast<int16_t>(GetScriptManagerVariable(smKeyScript));
-    scribl::_TextSystemScriptCode = static_cast<int16_t>(GetScriptManagerVariable(smSysScript));
-    if (scribl::_TextSystemScriptCode == smJapanese) giveSeedsJapaneseDefaults(machine);
+    scribl::textKeyboardScriptCode = static_cast<int16_t>(GetScriptManagerVariable(smKeyScript));
+    scribl::textSystemScriptCode = static_cast<int16_t>(GetScriptManagerVariable(smSysScript));
+    if (scribl::textSystemScriptCode == smJapanese) giveSeedsJapaneseDefaults(machine);
     SInt32 features = 0;
-    scribl::_TextHasAntialias = Gestalt(gestaltQuickdrawTextFeatures, &features) == noErr &&
+    scribl::textHasAntialias = Gestalt(gestaltQuickdrawTextFeatures, &features) == noErr &&
                                 (features & gestaltAntialiasedTextMask) != 0;
     qel::fqSend(machine, Q_BUILDTEXTARRAY, qel::fqFetch(machine, Q_OIOFONTMENUBOX));
     scribl::resetCaret();

@@ -6,11 +6,11 @@
 namespace scribl {
 
 // The keyboard script at start-up; focused fields give the keyboard back to it.
-extern int16_t _TextKeyboardScriptCode;
+extern int16_t textKeyboardScriptCode;
 // The system script at start-up.
-extern int16_t _TextSystemScriptCode;
+extern int16_t textSystemScriptCode;
 // Whether the system offers antialiased text; measuring consults the antialiasing
 // state only when it does.
-extern uint8_t _TextHasAntialias;
+extern uint8_t textHasAntialias;
 
 } // namespace scribl

@@ -2,19 +2,12 @@
 #include "drawing/layer_drawing.h"
 
 #include <toolbox/image_compression.h>
+#include <toolbox/owned.h>
 #include <toolbox/quickdraw.h>
 
 #include <memory>
 
 namespace stratum {
-
-namespace {
-
-struct HandleDisposer {
-    void operator()(Handle handle) const { DisposeHandle(handle); }
-};
-
-} // namespace
 
 bool DrawLayerOffscreen(GWorldPtr layer, GWorldPtr stage, const Rect& source, const Rect& destination,
                         SInt16 mode, const RGBColor& colour, RgnHandle clip) {
@@ -23,7 +16,7 @@ bool DrawLayerOffscreen(GWorldPtr layer, GWorldPtr stage, const Rect& source, co
         ImageDescriptionHandle made = nullptr;
         Ptr address = nullptr;
         if (MakeImageDescriptionInPlace(layer, &source, &made, &address) != noErr) return false;
-        std::unique_ptr<char*, HandleDisposer> description(made);
+        OwnedHandle description(made);
         return DecompressImage(address, made, GetGWorldPixMap(stage), nullptr, &destination, mode, clip) ==
                noErr;
     }

@@ -36,11 +36,11 @@ struct CharacterSet {
 
 TEST(ByteUnits, EveryByteConvertsAsIconvOrAsTheFormatSays) {
     const CharacterSet sets[] = {
-        {"MACINTOSH", gridle::_TextMacToUSC2, {{0xC6, 0x2206}, {0xDB, 0x20AC}, {0xF0, 0xF8FF}}},
+        {"MACINTOSH", gridle::textMacToUSC2, {{0xC6, 0x2206}, {0xDB, 0x20AC}, {0xF0, 0xF8FF}}},
         {"CP1252",
-         gridle::_TextWinToUSC2,
+         gridle::textWinToUSC2,
          {{0x81, 0x2019}, {0x8D, 0x2248}, {0x8F, 0xF8FF}, {0x90, 0x02D8}, {0x9D, 0x02DA}}},
-        {"ISO-8859-1", gridle::_TextLatin1ToUSC2, {}},
+        {"ISO-8859-1", gridle::textLatin1ToUSC2, {}},
     };
     for (const CharacterSet& set : sets) {
         uint8_t bytes[256];
@@ -67,10 +67,10 @@ TEST(ByteUnits, TheFormatsExamples) {
         uint8_t byte;
         uint16_t unit;
     } cases[] = {
-        {gridle::_TextWinToUSC2, 0xE9, 0x00E9},
-        {gridle::_TextMacToUSC2, 0xAC, 0x00A8},
-        {gridle::_TextMacToUSC2, 0xAD, 0x2260},
-        {gridle::_TextLatin1ToUSC2, 0x41, 0x0041},
+        {gridle::textWinToUSC2, 0xE9, 0x00E9},
+        {gridle::textMacToUSC2, 0xAC, 0x00A8},
+        {gridle::textMacToUSC2, 0xAD, 0x2260},
+        {gridle::textLatin1ToUSC2, 0x41, 0x0041},
     };
     for (const auto& example : cases) {
         uint16_t unit = 0;

@@ -9,4 +9,8 @@ class cProbe is ANY; has
     TWICE(x) do result := x + x; end;
     -- INTEGER: the number held by the host object behind HANDLE h.
     HANDLEVALUE(h) external "cProbeHandleValue";
+    -- INTEGER: how the shared argument readers take BOOLEAN b: 1 when reading any payload
+    -- but 0 as true gives true, plus 2 when reading only true's payload as true does, plus
+    -- 4 times the payload as it is.
+    READFLAG(b) external "cProbeReadFlag";
 end;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "native_support.h"
 #include "plugin_stub.h"
 #include "probe_handle.h"
 #include "qel/handles.h"
@@ -27,6 +28,14 @@ QEL_NATIVE(cProbeHandleValue) {
     qel::Value handle = qel::fqArgument(machine, 1, qel::kTagHandle);
     auto* object = static_cast<const ProbeObject*>(fqLookupHandle(machine, handle.payload, kProbeHandleKind));
     qel::fqAnswer(machine, qel::makeInteger(object->number));
+}
+
+// READFLAG(b): the three readings of BOOLEAN b (see probe.q).
+QEL_NATIVE(cProbeReadFlag) {
+    int32_t reading = vessa::booleanArgument(machine, 1) ? 1 : 0;
+    if (vessa::booleanArgument(machine, 1, vessa::BooleanTruth::exactlyOne)) reading += 2;
+    vessa::answerInteger(machine,
+                         reading + 4 * static_cast<int32_t>(vessa::booleanPayloadArgument(machine, 1)));
 }
 
 #if OSTREL_AUTHORING

@@ -25,7 +25,7 @@ class LineMetrics : public ::testing::Test {
         Rect bounds{0, 0, 20, 20};
         ASSERT_EQ(QTNewGWorld(&world, 0, &bounds, nullptr, nullptr, 0), noErr);
         SetGWorld(world, nullptr);
-        scribl::MeasuringContext& context = scribl::_TextContext;
+        scribl::MeasuringContext& context = scribl::textContext;
         context.widthPercent = context.heightPercent = 100;
         context.numer = context.denom = Point{100, 100};
         context.script = 0;
@@ -53,7 +53,7 @@ class LineMetrics : public ::testing::Test {
         run.code = code;
         return run;
     }
-    void format(Line& line) { scribl::_TextFormatLine(textBytes, styles, line); }
+    void format(Line& line) { scribl::textFormatLine(textBytes, styles, line); }
 
     GWorldPtr world = nullptr;
     std::vector<uint8_t> styles;
@@ -132,29 +132,29 @@ namespace {
 // The measuring context's primitives: vertical scaling, extras, strike-through and the
 // application font standing in for a font of another script.
 TEST_F(LineMetrics, StylesApplyToThePort) {
-    scribl::MeasuringContext& context = scribl::_TextContext;
+    scribl::MeasuringContext& context = scribl::textContext;
     context.heightPercent = 50;
-    EXPECT_EQ(scribl::_TextScaleY(15), 8); // 7.5 rounded
+    EXPECT_EQ(scribl::textScaleY(15), 8); // 7.5 rounded
     context.heightPercent = 100;
 
     styles[2] = 8;   // struck
     styles[7] = 14;  // 14 points
     styles[9] = 150; // 1.5 points of extra spacing
-    scribl::_TextSetStyle(styles.data(), true);
+    scribl::textSetStyle(styles.data(), true);
     EXPECT_EQ(context.strikeOffset, 4);
     EXPECT_EQ(GetPortSpExtra(world), 0x18000);
     EXPECT_EQ(GetPortChExtra(world), 0x18000);
     EXPECT_EQ(GetPortTextSize(world), 14);
     EXPECT_EQ(GetPortTextFace(world), 0); // the strike bit is not a face bit of the port
 
-    ASSERT_TRUE(scribl::_TextRegisterFont("Synthetic Gothic", "Synthetic Gothic"));
+    ASSERT_TRUE(scribl::textRegisterFont("Synthetic Gothic", "Synthetic Gothic"));
     int32_t gothic = scribl::fontRegistryCount() - 1;
     styles[1] = static_cast<uint8_t>(gothic);
     context.script = 0;
-    scribl::_TextSetStyle(styles.data(), false);
+    scribl::textSetStyle(styles.data(), false);
     EXPECT_EQ(GetPortTextFont(world), kFontSyntheticRoman); // Gothic is not a Roman font
     context.script = 1;
-    scribl::_TextSetStyle(styles.data(), false);
+    scribl::textSetStyle(styles.data(), false);
     EXPECT_EQ(GetPortTextFont(world), kFontSyntheticGothic);
     context.script = 0;
     scribl::clearFontRegistry();

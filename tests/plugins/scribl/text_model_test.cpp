@@ -28,9 +28,9 @@ class FontRegistry : public ::testing::Test {
 
 // Entries {A, B}, {B, C}, {C, A}: each kind searches in its own order, last entry first.
 TEST_F(FontRegistry, LookupKindsSearchInTheirOrder) {
-    ASSERT_TRUE(_TextRegisterFont("A", "B"));
-    ASSERT_TRUE(_TextRegisterFont("B", "C"));
-    ASSERT_TRUE(_TextRegisterFont("C", "A"));
+    ASSERT_TRUE(textRegisterFont("A", "B"));
+    ASSERT_TRUE(textRegisterFont("B", "C"));
+    ASSERT_TRUE(textRegisterFont("C", "A"));
     struct Case {
         const char* name;
         int32_t kind;
@@ -41,23 +41,23 @@ TEST_F(FontRegistry, LookupKindsSearchInTheirOrder) {
         {"C", kLookupEachEntry, 2}, {"C", kLookupMacFirst, 2}, {"C", kLookupWindowsFirst, 1},
     };
     for (const Case& entry : cases)
-        EXPECT_EQ(_TextLookupFont(entry.name, entry.kind), entry.index)
+        EXPECT_EQ(textLookupFont(entry.name, entry.kind), entry.index)
             << entry.name << " kind " << entry.kind;
     EXPECT_EQ(fontRegistryCount(), 3);
     // Any other kind searches nothing: the name is registered again.
-    EXPECT_EQ(_TextLookupFont("A", 3), 3);
+    EXPECT_EQ(textLookupFont("A", 3), 3);
     EXPECT_EQ(fontRegistryCount(), 4);
     EXPECT_STREQ(fontRegistryEntry(3)->macName.get(), "A");
     EXPECT_STREQ(fontRegistryEntry(3)->windowsName.get(), "A");
     // Names compare byte for byte.
-    EXPECT_EQ(_TextLookupFont("a", kLookupEachEntry), 4);
+    EXPECT_EQ(textLookupFont("a", kLookupEachEntry), 4);
 }
 
 TEST_F(FontRegistry, APairIsFoundByEitherNameWithEveryKind) {
-    ASSERT_TRUE(_TextRegisterFont("Courier New", "Arial"));
+    ASSERT_TRUE(textRegisterFont("Courier New", "Arial"));
     for (int32_t kind : {kLookupEachEntry, kLookupMacFirst, kLookupWindowsFirst}) {
-        EXPECT_EQ(_TextLookupFont("Arial", kind), 0) << kind;
-        EXPECT_EQ(_TextLookupFont("Courier New", kind), 0) << kind;
+        EXPECT_EQ(textLookupFont("Arial", kind), 0) << kind;
+        EXPECT_EQ(textLookupFont("Courier New", kind), 0) << kind;
     }
     EXPECT_EQ(fontRegistryCount(), 1);
 }
@@ -69,10 +69,10 @@ TEST_F(FontRegistry, AFullRegistryAnswersItsLastEntry) {
         std::string winName = "W";
         macName += std::to_string(index);
         winName += std::to_string(index);
-        ASSERT_TRUE(_TextRegisterFont(macName.c_str(), winName.c_str()));
+        ASSERT_TRUE(textRegisterFont(macName.c_str(), winName.c_str()));
     }
-    EXPECT_TRUE(_TextRegisterFont("extra", "extra"));
-    EXPECT_EQ(_TextLookupFont("unknown", kLookupMacFirst), 255);
+    EXPECT_TRUE(textRegisterFont("extra", "extra"));
+    EXPECT_EQ(textLookupFont("unknown", kLookupMacFirst), 255);
     EXPECT_EQ(fontRegistryCount(), 256);
     EXPECT_STREQ(fontRegistryEntry(255)->macName.get(), "M255");
     EXPECT_EQ(clearFontRegistry(), 512);
@@ -83,50 +83,50 @@ TEST_F(FontRegistry, AFullRegistryAnswersItsLastEntry) {
 // Families come from the Font Manager; a name it does not know draws with the Japanese
 // application font (Osaka). Character sets follow the family's script.
 TEST_F(FontRegistry, FamiliesAndTheirCharacterSets) {
-    ASSERT_TRUE(_TextRegisterFont("Geneva", "Verdana"));
-    ASSERT_TRUE(_TextRegisterFont("No Such Font", "Nor This"));
-    ASSERT_TRUE(_TextRegisterFont("IPAPGothic", "MS PGothic"));
+    ASSERT_TRUE(textRegisterFont("Geneva", "Verdana"));
+    ASSERT_TRUE(textRegisterFont("No Such Font", "Nor This"));
+    ASSERT_TRUE(textRegisterFont("IPAPGothic", "MS PGothic"));
     EXPECT_EQ(fontRegistryEntry(0)->family, kFontGeneva);
     EXPECT_EQ(fontRegistryEntry(1)->family, kFontOsaka);
     SInt16 installed = 0;
     GetFNum(reinterpret_cast<const unsigned char*>("\x0AIPAPGothic"), &installed);
     EXPECT_EQ(fontRegistryEntry(2)->family, installed);
-    EXPECT_EQ(_TextFontToCharacterSet(0), 0);
-    EXPECT_EQ(_TextFontToCharacterSet(1), 1);
-    EXPECT_EQ(_TextFontToCharacterSet(2), 1);
-    EXPECT_EQ(_TextFontToCharacterSet(3), -1);
-    EXPECT_EQ(_TextFontToCharacterSet(-1), -1);
+    EXPECT_EQ(textFontToCharacterSet(0), 0);
+    EXPECT_EQ(textFontToCharacterSet(1), 1);
+    EXPECT_EQ(textFontToCharacterSet(2), 1);
+    EXPECT_EQ(textFontToCharacterSet(3), -1);
+    EXPECT_EQ(textFontToCharacterSet(-1), -1);
 }
 
 // A name that cannot be copied leaves the registry as it was.
 TEST_F(FontRegistry, AFailedCopyChangesNothing) {
-    ASSERT_TRUE(_TextRegisterFont("Kept", "Kept"));
+    ASSERT_TRUE(textRegisterFont("Kept", "Kept"));
     failFontNameCopies(true);
-    EXPECT_FALSE(_TextRegisterFont("New", "New"));
-    EXPECT_EQ(_TextLookupFont("Other", kLookupEachEntry), -1);
-    EXPECT_EQ(_TextLookupFont("Kept", kLookupEachEntry), 0);
+    EXPECT_FALSE(textRegisterFont("New", "New"));
+    EXPECT_EQ(textLookupFont("Other", kLookupEachEntry), -1);
+    EXPECT_EQ(textLookupFont("Kept", kLookupEachEntry), 0);
     EXPECT_EQ(fontRegistryCount(), 1);
     failFontNameCopies(false);
-    EXPECT_EQ(_TextLookupFont("Other", kLookupEachEntry), 1);
+    EXPECT_EQ(textLookupFont("Other", kLookupEachEntry), 1);
 }
 
 TEST(CharacterSets, TableAndConversionScripts) {
     for (int index = 0; index < kCharacterSetCount; ++index)
-        EXPECT_EQ(_TextCharacterSetInfoArray[index].code, index);
+        EXPECT_EQ(textCharacterSetInfoArray[index].code, index);
     struct Case {
         int32_t code;
         int16_t script;
     } cases[] = {{0, 0}, {1, 1}, {2, 2},  {3, 29},  {4, 25},  {5, 4},   {6, 29}, {7, 7},
                  {8, 6}, {9, 5}, {10, 3}, {11, 33}, {12, 21}, {13, 35}, {14, 30}};
     for (const Case& entry : cases)
-        EXPECT_EQ(_TextScript(entry.code), entry.script) << entry.code;
-    EXPECT_EQ(_TextCharacterSetInfoArray[11].drawingScript, 8);
-    EXPECT_EQ(_TextCharacterSetInfoArray[1].doubleByte, 1);
+        EXPECT_EQ(textScript(entry.code), entry.script) << entry.code;
+    EXPECT_EQ(textCharacterSetInfoArray[11].drawingScript, 8);
+    EXPECT_EQ(textCharacterSetInfoArray[1].doubleByte, 1);
 }
 
 // Codes outside the table answer the script of the current port's font.
 TEST(CharacterSets, UnknownCodesTakeThePortFontsScript) {
-    EXPECT_EQ(_TextScript(-1), 0); // no port: Roman
+    EXPECT_EQ(textScript(-1), 0); // no port: Roman
     GWorldPtr world = nullptr;
     Rect bounds{0, 0, 4, 4};
     ASSERT_EQ(QTNewGWorld(&world, 0, &bounds, nullptr, nullptr, 0), noErr);
@@ -134,10 +134,10 @@ TEST(CharacterSets, UnknownCodesTakeThePortFontsScript) {
     GetGWorld(&saved, nullptr);
     SetGWorld(world, nullptr);
     TextFont(kFontOsaka);
-    EXPECT_EQ(_TextScript(-1), 1);
-    EXPECT_EQ(_TextScript(15), 1);
+    EXPECT_EQ(textScript(-1), 1);
+    EXPECT_EQ(textScript(15), 1);
     TextFont(kFontTimes);
-    EXPECT_EQ(_TextScript(-5), 0);
+    EXPECT_EQ(textScript(-5), 0);
     SetGWorld(saved, nullptr);
     DisposeGWorld(world);
 }
@@ -147,10 +147,10 @@ TEST(CharacterSets, MacAndWindowsTablesRoundTrip) {
     uint8_t bytes[256];
     for (int byte = 0; byte < 256; ++byte)
         bytes[byte] = static_cast<uint8_t>(byte);
-    _TextMacToWin(bytes, 256);
+    textMacToWin(bytes, 256);
     for (int byte = 0; byte < 128; ++byte)
         EXPECT_EQ(bytes[byte], byte);
-    _TextWinToMac(bytes, 256);
+    textWinToMac(bytes, 256);
     for (int byte = 0; byte < 256; ++byte)
         EXPECT_EQ(bytes[byte], byte);
     struct Pair {
@@ -159,11 +159,11 @@ TEST(CharacterSets, MacAndWindowsTablesRoundTrip) {
     } pairs[] = {{0x8E, 0xE9}, {0xDB, 0x80}, {0xDE, 0xA4}, {0xA5, 0x95},
                  {0xCA, 0xA0}, {0xD0, 0x96}, {0xFF, 0xBE}};
     for (Pair pair : pairs) {
-        EXPECT_EQ(_TextMacToWinCharacters[pair.mac], pair.windows) << int(pair.mac);
-        EXPECT_EQ(_TextWinToMacCharacters[pair.windows], pair.mac) << int(pair.windows);
+        EXPECT_EQ(textMacToWinCharacters[pair.mac], pair.windows) << int(pair.mac);
+        EXPECT_EQ(textWinToMacCharacters[pair.windows], pair.mac) << int(pair.windows);
     }
     uint8_t untouched = 0x80;
-    _TextWinToMac(&untouched, 0);
+    textWinToMac(&untouched, 0);
     EXPECT_EQ(untouched, 0x80);
 }
 

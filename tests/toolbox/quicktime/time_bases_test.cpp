@@ -1,6 +1,7 @@
 // Time bases on a ManualClock: rates, values, scales and exact 64-bit times; disposed time
 // bases refused; MoviesTask's hook.
 #include <toolbox/clock.h>
+#include <toolbox/matrices.h>
 #include <toolbox/time_bases.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,25 @@
 #include <vector>
 
 namespace {
+
+// Both conversions in one file: they agree on whole numbers that fit 16 bits and part
+// beyond them, where WrappingLong2Fix keeps the low bits and Long2Fix saturates.
+TEST(FixedConversions, WrapOrSaturateBeyondSixteenBits) {
+    struct Case {
+        SInt32 whole;
+        Fixed wrapped, saturated;
+    };
+    const Case cases[] = {
+        {1, 0x10000, 0x10000},           {-1, -0x10000, -0x10000},
+        {32767, 0x7FFF0000, 0x7FFF0000}, {70000, static_cast<Fixed>(0x11700000), INT32_MAX},
+        {-70000, static_cast<Fixed>(0xEE900000), INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WrappingLong2Fix(c.whole), c.wrapped) << c.whole;
+        EXPECT_EQ(Long2Fix(c.whole), c.saturated) << c.whole;
+    }
+    static_assert(WrappingLong2Fix(2) == 0x20000);
+}
 
 constexpr Fixed kNormalSpeed = 0x00010000;
 
@@ -51,8 +71,8 @@ TEST_F(TimeBases, TimeRunsFromTheValueAtTheRate) {
         {"1/3 s in thirds", kNormalSpeed, 1, 3, 0, 3, 1},
         {"partial units truncate", kNormalSpeed, 0, 1000, 0.0015, 1000, 1},
         {"double speed", 2 * kNormalSpeed, 0, 30, 2, 30, 120},
-        {"Long2Fix(3) runs three times as fast", Long2Fix(3), 0, 30, 2, 30, 180},
-        {"Long2Fix(-1) runs backwards", Long2Fix(-1), 60, 30, 1, 30, 30},
+        {"WrappingLong2Fix(3) runs three times as fast", WrappingLong2Fix(3), 0, 30, 2, 30, 180},
+        {"WrappingLong2Fix(-1) runs backwards", WrappingLong2Fix(-1), 60, 30, 1, 30, 30},
         {"half speed", kNormalSpeed / 2, 10, 10, 3, 10, 25},
         {"backwards", -kNormalSpeed, 600, 600, 0.5, 600, 300},
         {"backwards below 0 floors", -kNormalSpeed, 0, 600, 0.0001, 600, -1},

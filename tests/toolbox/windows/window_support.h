@@ -1,6 +1,7 @@
 // Helpers of the window and display tests: windows disposed of at the end of a scope.
 #pragma once
 
+#include <toolbox/owned.h>
 #include <toolbox/quickdraw.h>
 #include <toolbox/windows.h>
 
@@ -10,10 +11,7 @@
 
 namespace test {
 
-struct WindowDeleter {
-    void operator()(WindowRecord* window) const { DisposeWindow(window); }
-};
-using OwnedWindow = std::unique_ptr<WindowRecord, WindowDeleter>;
+using ::OwnedWindow;
 
 // Makes a window of the class and attributes over content, expecting success.
 inline OwnedWindow MakeWindow(Rect content, WindowClass windowClass = kDocumentWindowClass,

@@ -39,7 +39,7 @@ class ArchiveReader : public ::testing::Test {
 
 TEST_F(ArchiveReader, EveryRowGivesItsBytesOrItsCode) {
     std::vector<Row> rows = writeRowsArchive(archive);
-    File file(std::fopen(archive.c_str(), "rb"));
+    OwnedFile file(std::fopen(archive.c_str(), "rb"));
     ASSERT_TRUE(file);
     for (const Row& row : rows) {
         CoreEntry entry(row.entry);
@@ -48,7 +48,7 @@ TEST_F(ArchiveReader, EveryRowGivesItsBytesOrItsCode) {
         disk.code = vessa::archives::checkEntry(entry.entry);
         disk.fileExists = disk.code == 0;
         if (disk.fileExists) {
-            File out(std::fopen(diskPath.c_str(), "wb"));
+            OwnedFile out(std::fopen(diskPath.c_str(), "wb"));
             disk.code = vessa::archives::copyEntryToFile(file.get(), entry.entry, out.get());
             out.reset();
             disk.bytes = fileBytes(diskPath);
@@ -68,7 +68,7 @@ TEST_F(ArchiveReader, TheCatalogueUnpacksToItsText) {
     std::vector<Entry> entries;
     for (const Row& row : rows)
         entries.push_back(row.entry);
-    File file(std::fopen(archive.c_str(), "rb"));
+    OwnedFile file(std::fopen(archive.c_str(), "rb"));
     WorkBuffer text;
     ASSERT_EQ(vessa::archives::readCatalogue(file.get(), text), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(text.data()), text.size()), catalogueText(entries));
@@ -77,13 +77,13 @@ TEST_F(ArchiveReader, TheCatalogueUnpacksToItsText) {
 TEST_F(ArchiveReader, HeadersThatDoNotFitTheFileAreRefused) {
     for (const HeaderCase& c : kHeaderCases) {
         writeHeaderCase(archive, c);
-        File file(std::fopen(archive.c_str(), "rb"));
+        OwnedFile file(std::fopen(archive.c_str(), "rb"));
         WorkBuffer text;
         EXPECT_EQ(vessa::archives::readCatalogue(file.get(), text), c.code) << c.what;
     }
     // A file shorter than the header.
     std::ofstream(archive, std::ios::binary | std::ios::trunc) << "0123456789";
-    File file(std::fopen(archive.c_str(), "rb"));
+    OwnedFile file(std::fopen(archive.c_str(), "rb"));
     WorkBuffer text;
     EXPECT_EQ(vessa::archives::readCatalogue(file.get(), text), -1);
 }
@@ -96,11 +96,11 @@ TEST_F(ArchiveReader, DiskLoadsUseFixedWorkingMemory) {
     Entry large = writer.addCompressed("large", sampleBytes(1 << 20, 6));
     writer.finish({small, large});
     writer.close();
-    File file(std::fopen(archive.c_str(), "rb"));
+    OwnedFile file(std::fopen(archive.c_str(), "rb"));
     std::vector<uint64_t> peaks;
     for (const Entry& written : {small, large}) {
         CoreEntry entry(written);
-        File out(std::fopen(folder.pathOf(written.url).c_str(), "wb"));
+        OwnedFile out(std::fopen(folder.pathOf(written.url).c_str(), "wb"));
         vessa::archives::resetReaderMemoryPeak();
         uint64_t before = vessa::archives::readerMemory().current;
         ASSERT_EQ(vessa::archives::copyEntryToFile(file.get(), entry.entry, out.get()), 0);

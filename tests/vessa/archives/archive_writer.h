@@ -3,6 +3,8 @@
 // falsify. Entries may be falsified too, to describe what a damaged archive would.
 #pragma once
 
+#include <toolbox/owned.h>
+
 #include <lzo/lzo1x.h>
 
 #include <algorithm>
@@ -17,12 +19,6 @@
 #include "archives/archive_format.h"
 
 namespace archive_test {
-
-// A standard I/O stream closed with the object.
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // A catalogue entry, as written.
 struct Entry {

@@ -10,6 +10,7 @@
 
 #include <toolbox/gworld.h>
 #include <toolbox/memory.h>
+#include <toolbox/owned.h>
 #include <vessa/host_kinds.h>
 
 #include <algorithm>
@@ -63,10 +64,7 @@ class CurrentWorld {
     GWorldPtr get() const { return world.get(); }
 
   private:
-    struct WorldDisposer {
-        void operator()(GWorldPtr made) const { DisposeGWorld(made); }
-    };
-    std::unique_ptr<GrafPort, WorldDisposer> world;
+    OwnedGWorld world;
     SavedGWorld saved; // made current again before the world is disposed of
 };
 

@@ -23,12 +23,13 @@ struct ProbeBuild {
     uint16_t moduleName;
     uint16_t callTwice;
     uint16_t handleValue;
+    uint16_t readFlag;
 };
 
 constexpr ProbeBuild kEdit{"EditProbe", qel_module_EditProbe::Q_MODULENAME, qel_module_EditProbe::Q_CALLTWICE,
-                           qel_module_EditProbe::Q_HANDLEVALUE};
+                           qel_module_EditProbe::Q_HANDLEVALUE, qel_module_EditProbe::Q_READFLAG};
 constexpr ProbeBuild kRun{"RunProbe", qel_module_RunProbe::Q_MODULENAME, qel_module_RunProbe::Q_CALLTWICE,
-                          qel_module_RunProbe::Q_HANDLEVALUE};
+                          qel_module_RunProbe::Q_HANDLEVALUE, qel_module_RunProbe::Q_READFLAG};
 
 class ProbePlugin : public HarnessTest {
   protected:
@@ -102,6 +103,32 @@ TEST_F(ProbePlugin, PlaybackBuildUsesTheHostModulesClasses) {
         runIn(kRun.name, [&] { answer = qel::fqSend(machine, qel_module_RunProbe::Q_HOSTTICKS, roots[0]); }),
         0);
     EXPECT_EQ(answer, qel::makeInteger(77));
+}
+
+// The shared BOOLEAN readers as a plug-in's native uses them: any payload but 0 is true,
+// or only true's own payload is (BooleanTruth::exactlyOne), or the payload passes as it is
+// (the sound engine keeps its Booleans in the low 16 bits). A BOOLEAN that qel makes has
+// payload 0 or 1; a native may hand back others, which is where the readings part.
+TEST_F(ProbePlugin, BooleanReadingsPartOnPayloadsOtherThanZeroAndOne) {
+    struct Case {
+        uint32_t payload;
+        int32_t expected; // 1: non-zero reading, 2: exactly-one reading, 4 x payload
+    };
+    const Case cases[] = {{0, 0}, {1, 1 + 2 + 4}, {2, 1 + 8}, {0x10000, 1 + 4 * 0x10000}};
+    roots[0] = load(kRun.name);
+    for (const Case& c : cases) {
+        Value answer{};
+        EXPECT_EQ(runIn(kRun.name,
+                        [&] {
+                            answer = qel::fqSend(machine, kRun.readFlag, roots[0],
+                                                 {qel::makeValue(qel::kTagBoolean, c.payload)});
+                        }),
+                  0);
+        EXPECT_EQ(answer, qel::makeInteger(c.expected)) << c.payload;
+    }
+    // Another tag raises in every reading.
+    EXPECT_EQ(runIn(kRun.name, [&] { qel::fqSend(machine, kRun.readFlag, roots[0], {qel::makeInteger(1)}); }),
+              qel::kRuntimeFailure);
 }
 
 } // namespace

@@ -91,6 +91,22 @@ TEST_F(SearchTest, SearchCharactersTable) {
     }
 }
 
+// The case and direction flags count as true only with true's own payload: a BOOLEAN of
+// another non-zero payload reads as false (case ignored, backwards).
+TEST_F(SearchTest, FlagsOtherThanTrueReadAsFalse) {
+    setUpField(plain("abcABC"));
+    const Value other = qel::makeValue(qel::kTagBoolean, 2);
+    for (bool exact : {true, false}) {
+        SCOPED_TRACE(exact ? "true's payload" : "payload 2");
+        roots[kScratch] = string("abc");
+        Value flag = exact ? gqTrue : other, result{};
+        EXPECT_EQ(send(S::Q_SEARCH, roots[kField],
+                       {roots[kScratch], makeInteger(0), makeInteger(6), flag, flag}, &result),
+                  0);
+        EXPECT_EQ(result, makeInteger(exact ? 0 : 3));
+    }
+}
+
 TEST_F(SearchTest, BadArgumentsRaise) {
     setUpField(plain("abc"));
     int32_t code = 0;

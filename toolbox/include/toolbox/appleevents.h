@@ -159,15 +159,7 @@ TOOLBOX_API void AEInitializeDesc(AEDesc* desc);
 TOOLBOX_API OSErr AECreateDesc(DescType type, const void* data, Size size, AEDesc* result);
 // Releases a descriptor's body and makes it a null descriptor.
 TOOLBOX_API OSErr AEDisposeDesc(AEDesc* desc);
-// A descriptor disposed of when it leaves scope, however the scope ends.
-struct OwnedAEDesc {
-    AEDesc desc{typeNull, nullptr};
-    OwnedAEDesc() = default;
-    OwnedAEDesc(const OwnedAEDesc&) = delete;
-    OwnedAEDesc& operator=(const OwnedAEDesc&) = delete;
-    ~OwnedAEDesc() { AEDisposeDesc(&desc); }
-    AEDesc* get() { return &desc; }
-};
+// (OwnedAEDesc, a descriptor disposed of when it leaves scope, is in owned.h.)
 // Makes a deep copy.
 TOOLBOX_API OSErr AEDuplicateDesc(const AEDesc* desc, AEDesc* result);
 // Bytes of a plain descriptor's data (0 for the other shapes).

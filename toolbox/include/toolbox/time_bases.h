@@ -33,8 +33,10 @@ using TimeBase = TimeBaseRecord*;
 
 // 16.16 fixed point: 0x00010000 is 1.
 using Fixed = SInt32;
-// The whole number n as a Fixed (its low 16 bits of integer part).
-constexpr Fixed Long2Fix(SInt32 n) {
+// The whole number n as a Fixed, keeping the low 16 bits of its integer part (70000 wraps
+// to 4464.0). Long2Fix (matrices.h) is the toolbox's conversion and saturates instead; this
+// one stays usable in constant expressions.
+constexpr Fixed WrappingLong2Fix(SInt32 n) {
     return static_cast<Fixed>(static_cast<UInt32>(n) << 16);
 }
 

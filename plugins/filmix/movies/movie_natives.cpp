@@ -1,17 +1,8 @@
-// The natives of the plug-in's movies, panoramas, filter box, network, media archives,
-// transitions, openers, effect picker and archiver, which are not built yet: each raises
-// kRuntimeFailure, so a caller learns at once that the feature is missing instead of
-// getting a silent answer.
-
+// The natives of movie controllers, movies and panoramas.
+// They are not built yet: each raises kRuntimeFailure, so a caller learns at once that the
+// feature is missing instead of getting a silent answer.
 #include "plugin_stub.h"
-#include "qel/errors.h"
-#include "qel/native.h"
-#include "qel/sends.h"
-
-#define NOT_YET_BUILT(name)                                                                                  \
-    QEL_NATIVE(name) {                                                                                       \
-        fqJump(machine, qel::kRuntimeFailure);                                                               \
-    }
+#include "service/not_yet_built.h"
 
 NOT_YET_BUILT(cQTControllerCreateDataWithMediaDB)
 NOT_YET_BUILT(cQTControllerCreateDataWithURL)
@@ -72,36 +63,11 @@ NOT_YET_BUILT(cQTPanoramaSetZoomAngle)
 NOT_YET_BUILT(cQTPanoramaGoToNode)
 NOT_YET_BUILT(cQTPanoramaNudge)
 NOT_YET_BUILT(cQTPanoramaGoToAngles)
-NOT_YET_BUILT(cQTFilterBoxKindDraw)
-NOT_YET_BUILT(oQTSchemeAccept)
-NOT_YET_BUILT(oQTSchemeInitializeData)
-NOT_YET_BUILT(oQTSchemeTerminateData)
-NOT_YET_BUILT(cQTDiskStuffLoad)
-NOT_YET_BUILT(cQTMemoryStuffQTLoad)
-NOT_YET_BUILT(cQTMemoryStuffQTDeleteData)
-NOT_YET_BUILT(cQTURLArchiveInitializeFileRef)
-NOT_YET_BUILT(cQTURLArchiveTerminateFileRef)
-NOT_YET_BUILT(cQTURLArchiveDiskStuffLoadData)
-NOT_YET_BUILT(cQTURLArchiveMemoryStuffURLArchiveMemoryLoad)
-NOT_YET_BUILT(cQTURLArchiveMemoryStuffURLArchiveDeleteData)
-NOT_YET_BUILT(cQTTransitionUpdateSafe)
-NOT_YET_BUILT(cPixelTransitionOpUpdateSafe)
 
 // Wired actions are scanned by the authoring build only; the playback build's CREATEWIRES
 // does nothing.
 #if OSTREL_AUTHORING
 NOT_YET_BUILT(cQTMovieCreateWires)
-NOT_YET_BUILT(oQTMovieOpenerRegister)
-NOT_YET_BUILT(oQTMovieOpenerVote)
-NOT_YET_BUILT(cQTEffectPickerInitialize)
-NOT_YET_BUILT(cQTEffectPickerTerminate)
-NOT_YET_BUILT(cQTEffectPickerRun)
-NOT_YET_BUILT(cQTEffectPickerGetText)
-NOT_YET_BUILT(oQTImageOpenerRegister)
-NOT_YET_BUILT(oQTImageOpenerVote)
-NOT_YET_BUILT(oQTPanoramaOpenerVote)
-NOT_YET_BUILT(cQTArchiverCreateExternal)
-NOT_YET_BUILT(cQTArchiverCountFiles)
 #else
 QEL_NATIVE(cQTMovieCreateWires) {
     machine->frame->slots[qel::kSlotResult] = gqVoid;

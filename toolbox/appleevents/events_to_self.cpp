@@ -1,14 +1,13 @@
-// The Apple Events this process sends itself: the launch event of its command line, the
-// quit event, and the display configuration notice.
-#include "appleevents/descriptor_store.h"
+// Making and sending the Apple Events this process sends itself, and the display
+// configuration notice (the launch and quit events: launch_and_quit_events.cpp).
+#include "appleevents/events_to_self.h"
 
-#include <memory>
+#include <toolbox/owned.h>
+
+#include "appleevents/descriptor_store.h"
 
 namespace toolbox::appleevents {
 
-namespace {
-
-// An event of the core class addressed to this process.
 OSErr MakeEventToSelf(AEEventID eventID, AppleEvent* event) {
     ProcessSerialNumber self{0, kCurrentProcess};
     OwnedAEDesc address;
@@ -18,6 +17,20 @@ OSErr MakeEventToSelf(AEEventID eventID, AppleEvent* event) {
     return AECreateAppleEvent(kCoreEventClass, eventID, address.get(), kAutoGenerateReturnID,
                               kAnyTransactionID, event);
 }
+
+OSErr KeepOnSuccess(OSErr status, AppleEvent* event) {
+    if (status != noErr) AEDisposeDesc(event);
+    return status;
+}
+
+OSStatus SendToSelf(OSErr made, AppleEvent& event) {
+    if (made != noErr) return made;
+    OSErr sent = AESend(&event, nullptr, kAENoReply, kAENormalPriority, kAEDefaultTimeout, nullptr, nullptr);
+    AEDisposeDesc(&event);
+    return sent;
+}
+
+namespace {
 
 // A record of one display's rectangle and flags.
 OSErr PutDisplayState(AEDescList* list, const DisplayState& state) {
@@ -34,42 +47,7 @@ OSErr PutDisplayState(AEDescList* list, const DisplayState& state) {
     return AEPutDesc(list, 0, record.get());
 }
 
-// Keeps event only when status is noErr; disposes it otherwise.
-OSErr KeepOnSuccess(OSErr status, AppleEvent* event) {
-    if (status != noErr) AEDisposeDesc(event);
-    return status;
-}
-
 } // namespace
-
-// 'odoc' with the references of the paths that name items, or 'oapp'.
-OSErr MakeLaunchEvent(std::span<const std::string> paths, AppleEvent* event,
-                      std::vector<RefusedPath>* refused) {
-    if (event == nullptr) return paramErr;
-    AEInitializeDesc(event);
-    OwnedAEDesc documents;
-    if (OSErr status = AECreateList(nullptr, 0, false, documents.get()); status != noErr) return status;
-    long count = 0;
-    for (const std::string& path : paths) {
-        FSRef ref;
-        if (OSStatus status = files::MakeRefFromPath(path, ref); status != noErr) {
-            if (refused) refused->push_back(RefusedPath{path, status});
-            continue;
-        }
-        if (OSErr status = AEPutPtr(documents.get(), 0, typeFSRef, &ref, sizeof ref); status != noErr)
-            return status;
-        ++count;
-    }
-    if (count == 0) return MakeEventToSelf(kAEOpenApplication, event);
-    if (OSErr status = MakeEventToSelf(kAEOpenDocuments, event); status != noErr) return status;
-    return KeepOnSuccess(AEPutParamDesc(event, keyDirectObject, documents.get()), event);
-}
-
-// 'quit' to this process.
-OSErr MakeQuitEvent(AppleEvent* event) {
-    if (event == nullptr) return paramErr;
-    return MakeEventToSelf(kAEQuitApplication, event);
-}
 
 // 'cnfg' with a 'dspl' list: per change, a list of the record before and the record after.
 OSErr MakeDisplayConfigurationEvent(std::span<const DisplayChange> changes, AppleEvent* event) {
@@ -86,6 +64,11 @@ OSErr MakeDisplayConfigurationEvent(std::span<const DisplayChange> changes, Appl
     }
     if (OSErr status = MakeEventToSelf(kAEDisplayConfigurationNotice, event); status != noErr) return status;
     return KeepOnSuccess(AEPutParamDesc(event, keyDisplayList, displays.get()), event);
+}
+
+OSStatus PostDisplayConfigurationEvent(std::span<const DisplayChange> changes) {
+    AppleEvent event;
+    return SendToSelf(MakeDisplayConfigurationEvent(changes, &event), event);
 }
 
 } // namespace toolbox::appleevents
