@@ -9,8 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,41 +19,22 @@
 #include <thread>
 #include <vector>
 
-#include "../../tests/support/spawned_program.h"
+#include "../support/cpu_seconds.h"
+#include "../support/scratch_folder.h"
 
 namespace {
 
-double Seconds(const timeval& time) {
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-}
-
-// Runs a program (argument vector, no shell) with its output discarded; the CPU seconds
-// it used, or -1 when it failed.
-double RunMeasured(const std::vector<std::string>& arguments) {
-    const pid_t child = spawned_program::SpawnQuiet(arguments);
-    if (child <= 0) return -1;
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-}
+using bench_support::ProcessCpuSeconds;
+using bench_support::RunMeasured;
 
 // The two files, made once in a scratch folder.
 struct Files {
-    std::string folder, wav, mp3;
+    bench_support::ScratchFolder folder{"ostrel-bench-sound"};
+    std::string wav = folder.Path("long.wav"), mp3 = folder.Path("long.mp3");
     Files() {
-        char pattern[] = "/tmp/ostrel-bench-sound-XXXXXX";
-        folder = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
-        wav = folder + "/long.wav";
-        mp3 = folder + "/long.mp3";
         RunMeasured({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "60", "sine",
                      "440", "vol", "0.5"});
         RunMeasured({"lame", "--quiet", "-b", "128", wav, mp3});
-    }
-    ~Files() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
     static Files& Shared() {
         static Files files;
@@ -71,12 +50,6 @@ Mavo_Long InfoLong(Mavo_SoundChannel channel, Mavo_InfoRequestType request) {
     char text[1024];
     Mavo_Info(channel, request, &type, &s, &l, &w, text);
     return l;
-}
-
-double ProcessCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
 
 void StreamToDummyDriver(benchmark::State& state) {

@@ -10,10 +10,12 @@
 #include <toolbox/interrupt_executor.h>
 #include <toolbox/sound_output.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -22,12 +24,36 @@ namespace {
 constexpr int kIdlePasses = 120;
 constexpr UInt64 kPassMicroseconds = 40000;
 
-// A scratch file for the stream, made once per process.
+// Waits until the pipe's last writer (the fuzzing process) is gone, however it went (a
+// crash, a time-out, a kill), then removes path. Runs in a process of its own.
+[[noreturn]] void RemoveWhenWritersEnd(int reader, const char* path) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, SIG_IGN); // the fuzzing process's end decides, not its group's signals
+    char byte = 0;
+    while (read(reader, &byte, 1) != 0 && errno == EINTR) {
+    }
+    unlink(path);
+    _exit(0);
+}
+
+// A scratch file for the stream, made once per process, with a watchdog process that
+// removes it when this process ends: the pipe's writing end lives only here (it closes on
+// exec), so the watchdog reads its end when this process is gone.
 const std::string& StreamPath() {
     static const std::string path = [] {
         char pattern[] = "/tmp/ostrel-fuzz-stream-XXXXXX";
         const int descriptor = mkstemp(pattern);
-        if (descriptor >= 0) close(descriptor);
+        if (descriptor < 0) return std::string();
+        close(descriptor);
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) return std::string(pattern);
+        const pid_t watchdog = fork();
+        if (watchdog == 0) {
+            close(ends[1]);
+            RemoveWhenWritersEnd(ends[0], pattern);
+        }
+        close(ends[0]); // the writing end stays open until this process ends
+        if (watchdog < 0) close(ends[1]);
         return std::string(pattern);
     }();
     return path;
@@ -60,7 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool started = [] {
         SetClockSource(&clock);
         SetSoundOutputKind(SoundOutputKind::headless);
-        std::atexit([] { std::remove(StreamPath().c_str()); });
         return Mavo_InitializeModule() == 0;
     }();
     if (!started || size < 1 || !WriteStream(data + 1, size - 1)) return 0;

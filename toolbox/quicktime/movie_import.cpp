@@ -61,7 +61,7 @@ std::vector<SampleRun> IndexedRuns(AVStream& stream, SInt32 samplesPerPacket) {
 // Adds a sound track for one audio stream of movie data; false when it cannot be described.
 bool AddMovieSoundTrack(AVStream& stream, MovieRecord& movie) {
     SoundStreamFacts facts;
-    if (!DescribeAudioCodec(*stream.codecpar, facts)) return false;
+    if (DescribeAudioCodec(*stream.codecpar, facts) != noErr) return false;
     const AVIndexEntry* first = avformat_index_get_entry(&stream, 0);
     if (first == nullptr || first->pos < 0) return false;
     facts.dataOffset = first->pos;

@@ -9,6 +9,8 @@
 
 #include <toolbox/sound.h>
 
+#include <algorithm>
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -38,18 +40,19 @@ bool DataOffsetOf(const FormatReader& reader, std::span<const unsigned char> byt
     return true;
 }
 
-// Reads a linear or fixed-rate sound file's header with the named demuxer.
-bool ReadFixedRateHeader(std::span<const unsigned char> bytes, const char* demuxer, SoundStreamFacts& facts,
-                         SInt32* blockAlign) {
+// Reads a linear or fixed-rate sound file's header with the named demuxer; badFileFormat,
+// or siInvalidSampleRate for a rate no sound description can hold.
+OSErr ReadFixedRateHeader(std::span<const unsigned char> bytes, const char* demuxer, SoundStreamFacts& facts,
+                          SInt32* blockAlign) {
     FormatReader reader(bytes, demuxer);
     AVStream* stream = reader.FirstAudioStream();
-    if (stream == nullptr || !DescribeAudioCodec(*stream->codecpar, facts) ||
-        facts.format == kMPEGLayer3Format)
-        return false;
-    if (!DataOffsetOf(reader, bytes, facts)) return false;
+    if (stream == nullptr) return badFileFormat;
+    if (const OSErr described = DescribeAudioCodec(*stream->codecpar, facts); described != noErr)
+        return described;
+    if (facts.format == kMPEGLayer3Format || !DataOffsetOf(reader, bytes, facts)) return badFileFormat;
     facts.duration = StreamFrames(*stream, facts.sampleRate);
     if (blockAlign != nullptr) *blockAlign = stream->codecpar->block_align;
-    return true;
+    return noErr;
 }
 
 // Adds the track to movie.
@@ -111,7 +114,7 @@ OSErr ImportAiffSound(std::span<const unsigned char> bytes, MovieRecord& movie) 
     if (!HasCode(bytes, 0, "FORM") || !(HasCode(bytes, 8, "AIFF") || HasCode(bytes, 8, "AIFC")))
         return badFileFormat;
     SoundStreamFacts facts;
-    if (!ReadFixedRateHeader(bytes, "aiff", facts, nullptr)) return badFileFormat;
+    if (const OSErr read = ReadFixedRateHeader(bytes, "aiff", facts, nullptr); read != noErr) return read;
     // FFmpeg reads a missing offset field as 0: the SSND header must be whole in the bytes
     // and lead to the data offset found.
     Chunk sound;
@@ -126,13 +129,16 @@ OSErr ImportWaveSound(std::span<const unsigned char> bytes, MovieRecord& movie) 
     if (!HasCode(bytes, 0, "RIFF") || !HasCode(bytes, 8, "WAVE")) return badFileFormat;
     SoundStreamFacts facts;
     SInt32 blockAlign = 0;
-    if (!ReadFixedRateHeader(bytes, "wav", facts, &blockAlign)) return badFileFormat;
+    if (const OSErr read = ReadFixedRateHeader(bytes, "wav", facts, &blockAlign); read != noErr) return read;
     // FFmpeg leaves the length unknown when the data runs past the bytes given; the data
     // chunk's header still declares it.
     Chunk data;
     if (!FindChunk(bytes, "data", false, data) || static_cast<SInt64>(data.offset) + 8 != facts.dataOffset)
         return badFileFormat;
-    if (facts.duration == 0 && blockAlign > 0) facts.duration = data.size / static_cast<UInt32>(blockAlign);
+    // A block holds one frame of linear sound, a packet's samples of block ADPCM.
+    if (facts.duration == 0 && blockAlign > 0)
+        facts.duration =
+            SInt64{data.size / static_cast<UInt32>(blockAlign)} * std::max(facts.samplesPerPacket, 1);
     return AddSoundTrack(facts, movie);
 }
 

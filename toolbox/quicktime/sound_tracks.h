@@ -20,15 +20,18 @@ struct SoundStreamFacts {
     SInt32 bytesPerPacket = 0;
     SInt32 bytesPerFrame = 0;
     SInt32 bytesPerSample = 0;
+    bool littleEndian = false;      // 24/32-bit or float samples stored little-endian ('enda')
     SInt64 dataOffset = 0;          // where the first sample's bytes begin in the stream
     SInt64 duration = 0;            // sample frames the stream declares; 0 when unknown
     std::vector<SampleRun> samples; // the sample table; empty: one run of fixed packets from dataOffset
 };
 
-// Fills format, version, compression id, channels, sample size, rate and packet layout
-// from FFmpeg's description of an audio stream; false for a codec that has no sound
-// description format here, or for no channels or a rate outside 1 to 65535 Hz.
-bool DescribeAudioCodec(const AVCodecParameters& codec, SoundStreamFacts& facts);
+// Fills format, version, compression id, channels, sample size, rate, packet layout and
+// byte order from FFmpeg's description of an audio stream. siInvalidSampleRate for a
+// rate above 65535 Hz (a 16.16 rate cannot hold it); badFileFormat for a codec that has
+// no sound description format here, no channels, no rate, or a block ADPCM block that
+// holds no samples or more than a header's packet size can say.
+OSErr DescribeAudioCodec(const AVCodecParameters& codec, SoundStreamFacts& facts);
 
 // The stream's declared duration in sample frames of sampleRate, or 0 when FFmpeg did
 // not learn one.

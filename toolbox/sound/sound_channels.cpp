@@ -27,8 +27,11 @@ bool AreAtoms(std::span<const unsigned char> bytes) {
 
 // Whether a 'cmfa' layout is the one the channel decodes its format with: the same
 // samples and bytes per packet (variable formats have no fixed packet bytes), and frames
-// of whole packets.
+// of whole packets. A block ADPCM format's packet is a block of any size, holding the
+// samples its size gives.
 bool LayoutIsKnown(const CompressionInfo& info) {
+    if (const UInt32 samples = AdpcmBlockSamples(info.format, info.bytesPerPacket); samples != 0)
+        return info.samplesPerPacket == samples && info.bytesPerFrame % info.bytesPerPacket == 0;
     CompressionInfo known;
     const SInt16 sampleBits = static_cast<SInt16>(std::max<UInt16>(info.bytesPerSample, 1) * 8);
     if (GetCompressionInfo(fixedCompression, info.format, 1, sampleBits, &known) != noErr) return false;

@@ -3,6 +3,7 @@
 
 #include "quicktime/ffmpeg_reader.h"
 
+#include <toolbox/sound.h>
 #include <toolbox/sound_output.h>
 
 extern "C" {
@@ -23,6 +24,7 @@ namespace {
 struct FormatCodec {
     AVCodecID codec = AV_CODEC_ID_NONE;
     std::size_t unitBytes = 0; // bytes of one packet of one channel; 0 for variable formats
+    int codedBits = 0;         // bits of one coded sample, when not unitBytes × 8 (ADPCM)
 };
 
 // Linear formats by their sample size: signed big-endian, or little-endian for 'sowt'.
@@ -41,8 +43,25 @@ FormatCodec LinearCodec(SInt16 bits, bool littleEndian) {
     }
 }
 
-// The codec of a header format; AV_CODEC_ID_NONE when none fits.
-FormatCodec CodecFor(const SoundFormat& format) {
+// A block ADPCM codec: one block per channel is the header's packet, of whole bytes
+// holding at least one sample after the block's header.
+FormatCodec AdpcmBlockCodec(const SoundFormat& format, AVCodecID codec) {
+    if (format.packetSize <= 0 || format.packetSize % 8 != 0 ||
+        AdpcmBlockSamples(format.format, static_cast<UInt32>(format.packetSize / 8)) == 0)
+        return {};
+    return {codec, static_cast<std::size_t>(format.packetSize / 8), 4};
+}
+
+// Floating-point formats by their sample size, big- or little-endian.
+FormatCodec FloatCodec(SInt16 bits, bool littleEndian) {
+    if (bits == 32) return {littleEndian ? AV_CODEC_ID_PCM_F32LE : AV_CODEC_ID_PCM_F32BE, 4};
+    if (bits == 64) return {littleEndian ? AV_CODEC_ID_PCM_F64LE : AV_CODEC_ID_PCM_F64BE, 8};
+    return {};
+}
+
+// The codec of a header format, its 24/32-bit or float samples little-endian where an
+// 'enda' atom says so; AV_CODEC_ID_NONE when none fits.
+FormatCodec CodecFor(const SoundFormat& format, bool littleEndian = false) {
     const SInt16 bits = format.sampleSize;
     switch (format.format) {
     case k8BitOffsetBinaryFormat:
@@ -54,13 +73,13 @@ FormatCodec CodecFor(const SoundFormat& format) {
     case k16BitLittleEndianFormat:
         return LinearCodec(bits, true);
     case k24BitFormat:
-        return bits == 24 ? FormatCodec{AV_CODEC_ID_PCM_S24BE, 3} : FormatCodec{};
+        return bits == 24 ? LinearCodec(bits, littleEndian) : FormatCodec{};
     case k32BitFormat:
-        return bits == 32 ? FormatCodec{AV_CODEC_ID_PCM_S32BE, 4} : FormatCodec{};
+        return bits == 32 ? LinearCodec(bits, littleEndian) : FormatCodec{};
     case kFloat32Format:
-        return bits == 32 ? FormatCodec{AV_CODEC_ID_PCM_F32BE, 4} : FormatCodec{};
+        return bits == 32 ? FloatCodec(bits, littleEndian) : FormatCodec{};
     case kFloat64Format:
-        return bits == 64 ? FormatCodec{AV_CODEC_ID_PCM_F64BE, 8} : FormatCodec{};
+        return bits == 64 ? FloatCodec(bits, littleEndian) : FormatCodec{};
     // Compressed formats: the header's packet size must be the codec's.
     case kULawCompression:
         return format.packetSize == 8 ? FormatCodec{AV_CODEC_ID_PCM_MULAW, 1} : FormatCodec{};
@@ -68,11 +87,28 @@ FormatCodec CodecFor(const SoundFormat& format) {
         return format.packetSize == 8 ? FormatCodec{AV_CODEC_ID_PCM_ALAW, 1} : FormatCodec{};
     case kIMACompression:
         return format.packetSize == 34 * 8 ? FormatCodec{AV_CODEC_ID_ADPCM_IMA_QT, 34} : FormatCodec{};
+    case kDVIIntelIMAFormat:
+        return AdpcmBlockCodec(format, AV_CODEC_ID_ADPCM_IMA_WAV);
+    case kMicrosoftADPCMFormat:
+        return AdpcmBlockCodec(format, AV_CODEC_ID_ADPCM_MS);
     case kMPEGLayer3Format:
         return {AV_CODEC_ID_MP3, 0};
     default:
         return {};
     }
+}
+
+// Whether a 'wave' extension's atoms hold an 'enda' atom whose flag says little-endian.
+bool SaysLittleEndian(std::span<const unsigned char> atoms) {
+    std::size_t offset = 0;
+    UInt32 size = 0, type = 0;
+    while (ReadBigEndian32At(atoms, offset, size) && ReadBigEndian32At(atoms, offset + 4, type) &&
+           size >= 8 && size <= atoms.size() - offset) {
+        if (type == kAudioEndianAtomType)
+            return size >= 10 && ((atoms[offset + 8] << 8) | atoms[offset + 9]) != 0;
+        offset += size;
+    }
+    return false;
 }
 
 constexpr UInt32 kMostChannels = 8;
@@ -137,7 +173,7 @@ void SoundDecoder::Release() {
 OSErr SoundDecoder::Configure(const SoundFormat& format, std::span<const unsigned char> extradata) {
     Release();
     format_ = format;
-    const FormatCodec known = CodecFor(format);
+    const FormatCodec known = CodecFor(format, SaysLittleEndian(extradata));
     const AVCodec* decoder = avcodec_find_decoder(known.codec);
     if (decoder == nullptr) return badFormat;
     codec_ = avcodec_alloc_context3(decoder);
@@ -150,7 +186,8 @@ OSErr SoundDecoder::Configure(const SoundFormat& format, std::span<const unsigne
     av_channel_layout_default(&codec_->ch_layout, static_cast<int>(format.channels));
     codec_->sample_rate = std::max(1, static_cast<int>(format.sampleRate >> 16));
     codec_->block_align = static_cast<int>(known.unitBytes * format.channels);
-    codec_->bits_per_coded_sample = static_cast<int>(known.unitBytes * 8);
+    codec_->bits_per_coded_sample =
+        known.codedBits != 0 ? known.codedBits : static_cast<int>(known.unitBytes * 8);
     if (!extradata.empty()) {
         codec_->extradata =
             static_cast<uint8_t*>(av_mallocz(extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));

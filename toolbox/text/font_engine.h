@@ -26,13 +26,16 @@ struct TextStyle {
 
 // A rendered glyph: 8-bit coverage rows, placed relative to the glyph's origin on
 // the baseline (left is the offset of the first column, top the height of the first
-// row above the baseline).
+// row above the baseline). A solid image (a synthetic glyph, an underline, an erased
+// cell) is full coverage everywhere and keeps no rows: what drawing it costs follows the
+// pixels it touches, never its whole area, which at large sizes runs to gigabytes.
 struct GlyphBitmap {
     int left = 0;
     int top = 0;
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> coverage; // width × height, row by row
+    bool solid = false;                 // every pixel at full coverage; coverage is empty
+    std::vector<std::uint8_t> coverage; // width × height, row by row, unless solid
 };
 
 // Measurements of one line in a style, in whole pixels.

@@ -190,7 +190,8 @@ bool SyntheticImage(const ScriptTextLayout& layout, const ScriptCharacter& chara
     image.top = layout.ascent;
     image.width = std::max(1, RoundFixed(character.naturalAdvance) - 1);
     image.height = std::max(0, layout.ascent);
-    image.coverage.assign(std::size_t(image.width) * image.height, 0xFF);
+    image.solid = true; // a box of ink: no rows are made, whatever the size
+    image.coverage.clear();
     return true;
 }
 

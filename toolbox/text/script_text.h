@@ -45,7 +45,8 @@ ScriptTextLayout LayOutScriptText(const GrafPort& port, const std::uint8_t* byte
 
 // True for synthetic family numbers while synthetic fonts are in use.
 bool IsSyntheticFamily(SInt16 family);
-// The glyph box of a synthetic character at the layout's size; false when it has no ink.
+// The glyph box of a synthetic character at the layout's size, a solid image (no coverage
+// rows, so any size costs the same); false when it has no ink.
 bool SyntheticImage(const ScriptTextLayout& layout, const ScriptCharacter& character, GlyphBitmap& image);
 
 // True when glyphs of pixelSize are drawn antialiased (else with two levels).

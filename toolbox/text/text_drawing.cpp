@@ -8,6 +8,7 @@
 #include <toolbox/text.h>
 
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 using namespace toolbox::text;
@@ -45,16 +46,20 @@ InkTarget TextInk(GrafPort& port) {
 
 void PutCoverage(InkTarget& target, int h, int v, const GlyphBitmap& bitmap) {
     GrafPort& port = target.port;
-    if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.coverage.empty()) return; // nothing to ink
+    if (bitmap.width <= 0 || bitmap.height <= 0) return; // nothing to ink
+    assert(bitmap.solid ? bitmap.coverage.empty()
+                        : bitmap.coverage.size() == std::size_t(bitmap.width) * std::size_t(bitmap.height));
+    if (!bitmap.solid && bitmap.coverage.empty()) return;
     for (const Rect& rect : target.drawable) {
         int left = std::max<int>(rect.left, h), right = std::min<int>(rect.right, h + bitmap.width);
         int top = std::max<int>(rect.top, v), bottom = std::min<int>(rect.bottom, v + bitmap.height);
         for (int y = top; y < bottom; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(
                 port.pixMap.baseAddr + std::ptrdiff_t(y - port.portRect.top) * port.pixMap.rowBytes);
-            const std::uint8_t* coverage = bitmap.coverage.data() + std::ptrdiff_t(y - v) * bitmap.width;
+            const std::uint8_t* coverage =
+                bitmap.solid ? nullptr : bitmap.coverage.data() + std::ptrdiff_t(y - v) * bitmap.width;
             for (int x = left; x < right; ++x) {
-                std::uint32_t amount = coverage[x - h];
+                std::uint32_t amount = coverage != nullptr ? coverage[x - h] : 0xFFu;
                 if (amount == 0) continue;
                 std::uint32_t& pixel = row[x - port.portRect.left];
                 if (target.kind == InkKind::Invert) {
@@ -73,7 +78,7 @@ GlyphBitmap SolidBlock(int width, int height) {
     GlyphBitmap block;
     block.width = std::max(width, 0);
     block.height = std::max(height, 0);
-    block.coverage.assign(std::size_t(block.width) * block.height, 0xFF);
+    block.solid = true;
     return block;
 }
 

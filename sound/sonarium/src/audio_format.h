@@ -44,6 +44,11 @@ class CAudioFormat : public EngineObject {
                                  ExtendedScheduledSoundHeader* header, CSoundInputHandler* input,
                                  unsigned long start, unsigned long limit) = 0;
     virtual short IsVariableCompressed() = 0;
+    // Repeats the bytes the header points at (a whole sound that loops) as many times as
+    // fit in block, and points the header at the copies; answers how many there are (1:
+    // the header is left as it was, for a variable format or bytes too long to repeat).
+    virtual unsigned long RepeatPlayBytes(ExtendedScheduledSoundHeader* header, unsigned char* block,
+                                          unsigned long blockBytes) = 0;
     // Moves a cursor to the first chunk.
     virtual void GoToBeginning(short cursor) = 0;
     // Moves a cursor to the chunk that holds a stream position; 1 when none does.

@@ -32,6 +32,7 @@ void CSoundInputHandler::RecycleLastPlayed() {
 }
 
 CAudioBuffer* CSoundInputHandler::GetPlayBuffer() {
+    fWholeLoopHandedOut = 0;
     if (fPlayingFinished || fFormat == nullptr) return nullptr;
     if (fHoldOutput) {
         if (!fEmptyBuffers.IsEmpty() && !fReadingFinished) return nullptr;
@@ -67,6 +68,7 @@ CAudioBuffer* CSoundInputHandler::GetPlayBuffer() {
     buffer->fPlayLength = end > fPlayPosition ? end - fPlayPosition : 0;
     buffer->fState = kBufferHandedToOutput;
     fBufferPlaying = buffer;
+    const unsigned long playStart = fPlayPosition;
     fPlayPosition = end;
     if (last && end >= offset + length) {
         if (!fChannel->fLooping.load()) {
@@ -75,6 +77,13 @@ CAudioBuffer* CSoundInputHandler::GetPlayBuffer() {
             fFormat->GoToBeginning(kPlayCursor);
             fPlayingFinished = 0;
             fPlayPosition = fStartOffset;
+            // The sound is this one chunk, handed out whole: the next call answers it again
+            // (the buffer stays the last played one and holds it).
+            unsigned long firstOffset = 0, firstLength = 0;
+            short firstLast = 0;
+            fWholeLoopHandedOut = fFormat->GetAudioChunkInfo(kPlayCursor, fPlayPosition, firstOffset,
+                                                             firstLength, firstLast) == 0 &&
+                                  firstLast && firstOffset == playStart && firstOffset + firstLength == end;
         }
     }
     return buffer;

@@ -56,6 +56,8 @@ class CQuickTimeFormat : public CAudioFormat {
     long SetupPlayBuffer(CAudioBuffer* buffer, SndChannel* channel, ExtendedScheduledSoundHeader* header,
                          CSoundInputHandler* input, unsigned long start, unsigned long limit) override;
     short IsVariableCompressed() override;
+    unsigned long RepeatPlayBytes(ExtendedScheduledSoundHeader* header, unsigned char* block,
+                                  unsigned long blockBytes) override;
     void GoToBeginning(short cursor) override;
     short MoveToChunkInfo(short cursor, unsigned long offset) override;
     short GetAudioChunkInfo(short cursor, unsigned long position, unsigned long& offset,

@@ -8,6 +8,7 @@
 #include <toolbox/sound_manager.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -89,4 +90,20 @@ long CQuickTimeFormat::SetupPlayBuffer(CAudioBuffer* buffer, SndChannel*,
         header->bufferSize = static_cast<SInt32>(bytes);
     }
     return 0;
+}
+
+unsigned long CQuickTimeFormat::RepeatPlayBytes(ExtendedScheduledSoundHeader* header, unsigned char* block,
+                                                unsigned long blockBytes) {
+    // Whole frames of packets only: a variable format's bytes need not cut where they end.
+    if (IsVariableCompressed() || block == nullptr || header->u.samplePtr == nullptr) return 1;
+    const unsigned long frameBytes = static_cast<unsigned long>(fCompressionInfo.bytesPerPacket) *
+                                     static_cast<unsigned long>(std::max<short>(fChannelCount, 0));
+    const std::uint64_t bytes = std::uint64_t{header->u.numFrames} * frameBytes;
+    if (bytes == 0 || bytes > blockBytes / 2) return 1;
+    const unsigned long copies = blockBytes / static_cast<unsigned long>(bytes);
+    for (unsigned long copy = 0; copy < copies; ++copy)
+        std::memcpy(block + copy * bytes, header->u.samplePtr, static_cast<std::size_t>(bytes));
+    header->u.samplePtr = reinterpret_cast<Ptr>(block);
+    header->u.numFrames = static_cast<UInt32>(header->u.numFrames * copies);
+    return copies;
 }

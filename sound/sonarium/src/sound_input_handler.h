@@ -96,6 +96,9 @@ class CSoundInputHandler : public CInterruptableHandler {
     virtual long DonePlayingBuffer();
     virtual long SendOutputWaitingForBuffer();
     virtual short IsFinished() { return fPlayingFinished; }
+    // The part of the buffer GetPlayBuffer last answered is the whole sound, looping: the
+    // next GetPlayBuffer answers that same part again.
+    bool HandedOutWholeLoop() const { return fWholeLoopHandedOut != 0; }
 
     // ---- What the channel calls (input and output held) ----
     long UserSends_Start();
@@ -166,8 +169,9 @@ class CSoundInputHandler : public CInterruptableHandler {
     long fEndTime = 0, fEndScale = 0;
     short fStartTimeSet = 0;
     long fStartTime = 0, fStartScale = 0;
-    short fStartDeferred = 0;   // StartStreaming came up at interrupt time
-    short fHandOverPending = 0; // a buffer for a waiting output, which was busy at interrupt time
+    short fStartDeferred = 0;      // StartStreaming came up at interrupt time
+    short fHandOverPending = 0;    // a buffer for a waiting output, which was busy at interrupt time
+    short fWholeLoopHandedOut = 0; // see HandedOutWholeLoop; set by GetPlayBuffer
 
   protected:
     long OpenHeader();

@@ -198,6 +198,11 @@ long CSoundOutputHandler::PlayBuffer(CAudioBuffer* buffer) {
     if (fSoundChannelOpen)
         result = fFormat->SetupPlayBuffer(buffer, &fSoundChannel, &fSoundHeader, fInput, start,
                                           fLimitOffsetInBuffer);
+    // A short whole loop plays as many repetitions as fill the loop block; it went back to
+    // its start within them.
+    if (fSoundChannelOpen && result == 0 && start == 0 && !fLimitInBuffer && fInput->HandedOutWholeLoop() &&
+        fFormat->RepeatPlayBytes(&fSoundHeader, fLoopBlock, kLoopBlockBytes) > 1)
+        fChannel->SendLoopedEvent();
     fBufferPlaying = buffer;
     buffer->fState = kBufferHandedToOutput;
     fState = kOutputPlaying;

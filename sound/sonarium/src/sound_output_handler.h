@@ -19,6 +19,8 @@
 #include <platcore/os.h>
 #include <toolbox/sound_manager.h>
 
+#include <atomic>
+
 class CAudioBuffer;
 class CAudioFormat;
 class CSoundHandler;
@@ -50,6 +52,10 @@ enum ClockActionT : long {
 
 // Channel commands and the status call use this record size (an SCStatus).
 inline constexpr SInt16 kSoundStatusLength = 24;
+// Bytes of the block a short looping sound is repeated into, so that one scheduled
+// buffer (one completion) covers many repetitions: about 23 ms of 16-bit stereo at
+// 44.1 kHz, what a chunk of a long sound costs at least.
+inline constexpr unsigned long kLoopBlockBytes = 4096;
 // Commands the output's Sound Manager channel queues at most.
 inline constexpr SInt16 kOutputQueueLength = 8;
 // The buffers-played count continues at this after 65535, never at 0 or 1, so that a
@@ -130,6 +136,11 @@ class CSoundOutputHandler : public CInterruptableHandler {
     short fClockPlacePending = 0;       // SetStartOffset at interrupt time: place the clock at idle
     double fClockPlaceMilliseconds = 0; // where, in milliseconds
     OS_Timer fPlayClock = nullptr;
+    // A whole sound shorter than half the block, looping, is scheduled as the copies of it
+    // that fill the block: without them every repetition of a sound of a few frames took
+    // its own completion, thousands a second. Written only while nothing is scheduled
+    // from it (by PlayBuffer, from the completion of the block before).
+    unsigned char fLoopBlock[kLoopBlockBytes] = {};
 
   private:
     long TryToOpenOSAudioOutput(CSoundInputHandler* input);

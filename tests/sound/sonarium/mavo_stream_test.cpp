@@ -6,7 +6,9 @@
 #include "mavo_fixture.h"
 #include "sound_signals.h"
 
+#include <toolbox/clock.h>
 #include <toolbox/file_param_blocks.h>
+#include <toolbox/sound_output.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -160,6 +162,56 @@ TEST_F(MavoStream, FillAllHoldsTheOutputBackUntilTheBuffersAreFull) {
     EXPECT_GE(readAtBegun, heldAtBegun - 32768) << "read " << readAtBegun << " of " << heldAtBegun;
     EXPECT_GE(heldAtBegun, 32768 + 3 * 16384);
     ASSERT_TRUE(channel.WaitFor("finished"));
+}
+
+// A looping sound of five frames, the whole file in one buffer: the output schedules as
+// many repetitions at once as fill its loop block (not one completion per repetition,
+// thousands a second), and what is heard is the five frames over and over, without a
+// gap or a step, on the headless output moved by hand.
+TEST_F(MavoStream, AShortLoopPlaysSeamlesslyFromRepetitionsScheduledTogether) {
+    MakeWith("loop-5.wav", {"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", "@out", "synth", "5s",
+                            "sine", "3000", "vol", "0.5"});
+    const std::string loop = Scratch::Shared().Path("loop-5.wav");
+    const std::vector<SInt16> pattern = WavSamples(loop);
+    ASSERT_EQ(pattern.size(), 10u);
+    ASSERT_EQ(std::count(pattern.begin(), pattern.end(), 0), 0) << "no silent sample to lose the start in";
+    ManualClock clock;
+    SetClockSource(&clock);
+    SetSoundOutputKind(SoundOutputKind::headless);
+    constexpr long kSteps = 25, kStepFrames = 882; // half a second
+    {
+        LoggedChannel channel;
+        ASSERT_EQ(Mavo_SetLooping(channel.channel, 1), 0);
+        StartHeadlessSoundCapture();
+        ASSERT_EQ(channel.Push(loop), 0);
+        ASSERT_EQ(Mavo_Start(channel.channel), 0);
+        ASSERT_TRUE(channel.WaitFor("begun"));
+        for (long step = 0; step < kSteps; ++step) {
+            clock.AdvanceMicroseconds(kStepFrames * 1000000 / 44100);
+            SyncHeadlessSoundOutput();
+            EXPECT_EQ(Mavo_DoIdle(channel.channel), 0);
+        }
+        EXPECT_TRUE(channel.Logged("looped"));
+        EXPECT_FALSE(channel.Logged("finished"));
+        EXPECT_EQ(Mavo_Stop(channel.channel), 0);
+    }
+    const std::vector<SInt16> captured = TakeHeadlessSoundCapture();
+    SetSoundOutputKind(SoundOutputKind::sdl);
+    SetClockSource(nullptr);
+
+    // The sound starts with the first frame heard; from there every frame is the
+    // pattern's, up to the last step.
+    std::size_t start = 0;
+    while (2 * start + 1 < captured.size() && captured[2 * start] == 0 && captured[2 * start + 1] == 0)
+        ++start;
+    const std::size_t frames = static_cast<std::size_t>(kSteps * kStepFrames);
+    ASSERT_GE(captured.size() / 2, frames);
+    long wrong = 0;
+    for (std::size_t frame = start; frame < frames; ++frame)
+        for (std::size_t side = 0; side < 2; ++side)
+            wrong += captured[2 * frame + side] != pattern[2 * ((frame - start) % 5) + side];
+    EXPECT_EQ(wrong, 0) << "of " << frames - start << " frames";
+    EXPECT_GT(frames - start, static_cast<std::size_t>(kSteps - 2) * kStepFrames);
 }
 
 TEST_F(MavoStream, ALoopingInputNeverFinishesReading) {

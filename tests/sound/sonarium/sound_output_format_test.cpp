@@ -5,6 +5,8 @@
 #include "output_fixture.h"
 #include "sound_signals.h"
 
+#include <cstring>
+
 namespace {
 
 using output_fixture::OutputRig;
@@ -73,6 +75,38 @@ TEST_F(FormatOnChannel, InitSoundChannelInstallsTheCompressedHeaderAndTheOutputA
         EXPECT_EQ(rig.output->State(), kOutputPlaying);
         CAudioBuffer& first = *rig.input->Buffers()[0];
         EXPECT_EQ(header.u.samplePtr, reinterpret_cast<Ptr>(first.fData + first.fPlayOffset));
+    }
+}
+
+// A looping sound of 5 frames (20 bytes) that its input hands out whole goes to the
+// channel as the 204 copies that fill the output's loop block, one completion for them
+// all, and has looped; played once it is scheduled from its buffer as it is.
+TEST_F(FormatOnChannel, AShortWholeLoopIsScheduledAsTheCopiesThatFillTheLoopBlock) {
+    MakeWith("loop-5.wav", {"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", "@out", "synth", "5s",
+                            "sine", "3000", "vol", "0.5"});
+    const std::string loop = Scratch::Shared().Path("loop-5.wav");
+    for (const bool looping : {true, false}) {
+        SCOPED_TRACE(looping ? "looping" : "once");
+        OutputRig rig(loop);
+        rig.channel->fLooping = looping ? 1 : 0;
+        rig.Open();
+        ASSERT_EQ(rig.output->GetError(), 0);
+        const ExtendedScheduledSoundHeader& header = rig.output->fSoundHeader;
+        const CAudioBuffer& buffer = *rig.input->Buffers()[0];
+        const unsigned char* sound = buffer.fData + buffer.fPlayOffset;
+        ASSERT_EQ(buffer.fPlayLength, 20u);
+        if (!looping) {
+            EXPECT_EQ(header.u.samplePtr, reinterpret_cast<Ptr>(const_cast<unsigned char*>(sound)));
+            EXPECT_EQ(header.u.numFrames, 5u);
+            EXPECT_EQ(rig.channel->fLoopedFlag.load(), 0);
+            continue;
+        }
+        constexpr unsigned long kCopies = kLoopBlockBytes / 20;
+        EXPECT_EQ(header.u.samplePtr, reinterpret_cast<Ptr>(rig.output->fLoopBlock));
+        EXPECT_EQ(header.u.numFrames, 5 * kCopies);
+        for (unsigned long copy = 0; copy < kCopies; ++copy)
+            ASSERT_EQ(std::memcmp(rig.output->fLoopBlock + 20 * copy, sound, 20), 0) << copy;
+        EXPECT_EQ(rig.channel->fLoopedFlag.load(), 1);
     }
 }
 

@@ -100,6 +100,8 @@ class TestInput : public CSoundInputHandler {
         buffer->fState = kBufferHandedToOutput;
         playing_ = buffer;
         ++handedOut;
+        // A looping sound of one chunk: the same buffer comes next, as the real input says.
+        fWholeLoopHandedOut = fChannel->fLooping.load() && buffers_.size() == 1 ? 1 : 0;
         if (++next_ == buffers_.size()) {
             next_ = 0;
             if (!fChannel->fLooping.load()) finished_ = true;

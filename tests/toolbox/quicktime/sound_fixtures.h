@@ -68,6 +68,25 @@ class Folder {
                     Make(name, {"sox", "-n", "-r", rate, "-c", std::to_string(channels), "-b",
                                 std::to_string(bits), Out(name), "synth", seconds, "sine", "440"});
                 }
+        // WAV's other encodings through sox: 24- and 32-bit integers, floats, IMA and MS
+        // ADPCM; and a rate no 16.16 rate holds.
+        for (const auto& [name, encoding] : std::map<std::string, std::vector<std::string>>{
+                 {"pcm24-stereo.wav", {"-c", "2", "-b", "24"}},
+                 {"pcm32-mono.wav", {"-c", "1", "-b", "32", "-e", "signed-integer"}},
+                 {"float32-mono.wav", {"-c", "1", "-b", "32", "-e", "floating-point"}},
+                 {"float64-stereo.wav", {"-c", "2", "-b", "64", "-e", "floating-point"}},
+                 {"ima-adpcm-stereo.wav", {"-c", "2", "-e", "ima-adpcm"}},
+                 {"ms-adpcm-mono.wav", {"-c", "1", "-e", "ms-adpcm"}}}) {
+            std::vector<std::string> command{"sox", "-n", "-r", "44100"};
+            command.insert(command.end(), encoding.begin(), encoding.end());
+            command.insert(command.end(), {Out(name), "synth", seconds, "sine", "440"});
+            Make(name, command);
+        }
+        for (const char* type : {"aiff", "wav"}) {
+            const std::string name = std::string("pcm16-96k.") + type;
+            Make(name,
+                 {"sox", "-n", "-r", "96000", "-c", "1", "-b", "16", Out(name), "synth", "1", "sine", "440"});
+        }
         // Compressed AIFF-C through ffmpeg, from the 16-bit stereo WAV.
         const std::string source = Path("pcm16-stereo.wav");
         for (const auto& [name, codec] :

@@ -25,7 +25,8 @@ struct ImportCase {
     SInt32 samplesPerPacket, bytesPerPacket, bytesPerFrame; // version 1 only
     SInt64 dataOffset;
     SInt32 firstSampleSize;
-    TimeValue duration; // media duration in sample frames
+    TimeValue duration;        // media duration in sample frames
+    bool littleEndian = false; // the description ends in a 'wave' extension saying so
 };
 
 // Durations: sox writes exactly rate × 3 frames; ima4 counts whole 64-frame packets; the
@@ -49,7 +50,32 @@ const ImportCase kImportCases[] = {
     {"tagged.mp3", ".mp3", 1, -2, 2, 16, 0xAC440000, 1152, 209, 417, 526, 417, 116 * 1152},
     {"bare.mp3", ".mp3", 1, -2, 2, 16, 0xAC440000, 1152, 209, 417, 0, 417, 79 * 1152},
     {"sound.mov", "twos", 0, 0, 2, 16, 0xAC440000, 0, 0, 0, 686, 4, 132300},
+    // WAV's other encodings: sox writes 24- and 32-bit integers in an extensible format
+    // chunk, floats with a fact chunk, ADPCM in blocks of 256 bytes a channel (IMA, 505
+    // samples) or 1024 (MS, 2036 samples).
+    {"pcm24-stereo.wav", "in24", 1, 0, 2, 24, 0xAC440000, 1, 3, 6, 80, 6, 132300, true},
+    {"pcm32-mono.wav", "in32", 1, 0, 1, 32, 0xAC440000, 1, 4, 4, 80, 4, 132300, true},
+    {"float32-mono.wav", "fl32", 1, 0, 1, 32, 0xAC440000, 1, 4, 4, 58, 4, 132300, true},
+    {"float64-stereo.wav", "fl64", 1, 0, 2, 64, 0xAC440000, 1, 8, 16, 58, 16, 132300, true},
+    {"ima-adpcm-stereo.wav", "ms\0\x11", 1, -1, 2, 16, 0xAC440000, 505, 256, 512, 60, 512, 132300},
+    {"ms-adpcm-mono.wav", "ms\0\x02", 1, -1, 1, 16, 0xAC440000, 2036, 1024, 1024, 90, 1024, 132300},
 };
+
+// The 'wave' extension of the description of track's first sample: its atoms' bytes.
+std::vector<unsigned char> WaveExtensionOf(Track track) {
+    Handle description = NewHandle(0);
+    GetMediaSampleDescription(GetTrackMedia(track), 1,
+                              reinterpret_cast<SampleDescriptionHandle>(description));
+    Handle extension = nullptr;
+    std::vector<unsigned char> atoms;
+    if (GetSoundDescriptionExtension(reinterpret_cast<SoundDescriptionHandle>(description), &extension,
+                                     siDecompressionParams) == noErr) {
+        atoms.assign(*extension, *extension + GetHandleSize(extension));
+        DisposeHandle(extension);
+    }
+    DisposeHandle(description);
+    return atoms;
+}
 
 TEST(SoundImport, FirstBytesOfEachFixtureGiveTheTablesValues) {
     for (const ImportCase& c : kImportCases) {
@@ -65,8 +91,23 @@ TEST(SoundImport, FirstBytesOfEachFixtureGiveTheTablesValues) {
         EXPECT_EQ(GetMediaSampleDescriptionCount(media), 1);
 
         const SoundDescriptionV1 description = SoundDescriptionOf(track);
-        EXPECT_EQ(description.dataFormat, MakeFourCharCode(c.format));
-        EXPECT_EQ(description.descSize, c.version == 1 ? 52 : 36);
+        // Four bytes, NULs included ('ms', 0, 0x11).
+        const OSType format = OSType{std::uint8_t(c.format[0])} << 24 |
+                              OSType{std::uint8_t(c.format[1])} << 16 |
+                              OSType{std::uint8_t(c.format[2])} << 8 | std::uint8_t(c.format[3]);
+        EXPECT_EQ(description.dataFormat, format);
+        // A little-endian description ends in 'wave' ('frma' format, 'enda' 1, terminator).
+        const std::vector<unsigned char> wave = WaveExtensionOf(track);
+        EXPECT_EQ(description.descSize, (c.version == 1 ? 52 : 36) + (c.littleEndian ? 38 : 0));
+        if (c.littleEndian) {
+            const std::vector<unsigned char> expected{
+                0,           0,           0, 12, 'f', 'r', 'm', 'a', c.format[0], c.format[1],
+                c.format[2], c.format[3], 0, 0,  0,   10,  'e', 'n', 'd',         'a',
+                0,           1,           0, 0,  0,   8,   0,   0,   0,           0};
+            EXPECT_EQ(wave, expected);
+        } else {
+            EXPECT_TRUE(wave.empty());
+        }
         EXPECT_EQ(description.version, c.version);
         EXPECT_EQ(description.compressionID, c.compressionID);
         EXPECT_EQ(description.numChannels, c.channels);
@@ -76,7 +117,7 @@ TEST(SoundImport, FirstBytesOfEachFixtureGiveTheTablesValues) {
             EXPECT_EQ(description.samplesPerPacket, c.samplesPerPacket);
             EXPECT_EQ(description.bytesPerPacket, c.bytesPerPacket);
             EXPECT_EQ(description.bytesPerFrame, c.bytesPerFrame);
-            EXPECT_EQ(description.bytesPerSample, 2);
+            EXPECT_EQ(description.bytesPerSample, c.samplesPerPacket == 1 ? c.sampleSize / 8 : 2);
         }
 
         EXPECT_EQ(GetMediaTimeScale(media), static_cast<TimeScale>(c.rate >> 16));
@@ -92,6 +133,28 @@ TEST(SoundImport, FirstBytesOfEachFixtureGiveTheTablesValues) {
         EXPECT_EQ(size, c.firstSampleSize);
         EXPECT_EQ(descriptionIndex, 1);
         DisposeMovie(movie);
+    }
+}
+
+// A rate above 65535 Hz cannot be a 16.16 rate: the WAV and AIFF importers refuse it with
+// the Sound Manager's code for an invalid rate, and add no track.
+TEST(SoundImport, RatesBeyondASixteenSixteenRateAreRefusedByTheirCode) {
+    for (const auto& [fixture, subtype] :
+         {std::pair{"pcm16-96k.wav", "WAVE"}, std::pair{"pcm16-96k.aiff", "AIFF"}}) {
+        SCOPED_TRACE(fixture);
+        GuardedBytes bytes(sound_fixtures::FirstBytes(fixture, kHeaderBytes));
+        PointerDataRef reference(bytes.span());
+        ComponentDescription looking{MovieImportType, MakeFourCharCode(subtype), 0, 0, 0};
+        ComponentInstance importer = OpenComponent(FindNextComponent(nullptr, &looking));
+        ASSERT_NE(importer, nullptr);
+        Movie movie = NewMovie(newMovieActive);
+        EXPECT_EQ(MovieImportDataRef(importer, reference.handle(), PointerDataHandlerSubType, movie, nullptr,
+                                     nullptr, 0, nullptr, 0, nullptr),
+                  siInvalidSampleRate);
+        EXPECT_EQ(GetMovieTrackCount(movie), 0);
+        CloseComponent(importer);
+        DisposeMovie(movie);
+        EXPECT_EQ(MovieFromBytes(bytes.span()), nullptr);
     }
 }
 

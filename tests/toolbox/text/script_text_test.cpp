@@ -2,6 +2,8 @@
 // the pixel on the synthetic fonts (exact tables) and on an installed font.
 #include "text_support.h"
 
+#include "text/script_text.h"
+
 #include <toolbox/clock.h>
 #include <toolbox/script.h>
 
@@ -238,6 +240,35 @@ TEST_F(ScriptText, DrawJustifiedPutsEachGlyphAtItsPosition) {
     DrawJustified("MMM", 3, 0, onlyStyleRun, Point{1, 0}, kOne);
     Rect box = test::InkBox(blank);
     EXPECT_TRUE(EmptyRect(&box));
+}
+
+// A synthetic glyph far larger than the port (ascent 22500, 'a' 14999 wide) draws its box
+// by pixels, clipped to the port, and is made without coverage rows: its image costs the
+// same at any size (a glyph of this size once took 340 MB and a second per draw).
+TEST_F(ScriptText, AGiantSyntheticGlyphDrawsItsBoxWithoutCoverageRows) {
+    TextWorld world(40, 40);
+    Use(kFontSyntheticRoman, 30000);
+    for (SInt16 mode : {srcOr, srcCopy}) {
+        SCOPED_TRACE(mode);
+        TextMode(mode);
+        MoveTo(-14995, 30); // the first box ends at 4, the second starts at 5
+        DrawJustified("aa", 2, 0, onlyStyleRun, kOne, kOne);
+        for (int v : {0, 29})
+            for (int h = 0; h < 40; ++h)
+                EXPECT_EQ(world.pixel(h, v), h == 4 ? 0xFFFFFFFFu : 0xFF000000u) << h << "," << v;
+        for (int h : {0, 4, 39})
+            EXPECT_EQ(world.pixel(h, 30), 0xFFFFFFFFu); // the baseline row is below the ink
+    }
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    toolbox::text::ScriptTextLayout layout =
+        toolbox::text::LayOutScriptText(*port, reinterpret_cast<const std::uint8_t*>("M"), 1, 0, kOne, kOne);
+    toolbox::text::GlyphBitmap image;
+    ASSERT_TRUE(toolbox::text::SyntheticImage(layout, layout.characters.front(), image));
+    EXPECT_EQ(image.width, 29999);
+    EXPECT_EQ(image.height, 22500);
+    EXPECT_TRUE(image.solid);
+    EXPECT_TRUE(image.coverage.empty());
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // Sound elements playing through the real engine on SDL's disk driver: AIFF and WAV files
-// pushed by path and a WAV inside a bigger open file play to their end with their events
-// in order; a missing file is reported to the element.
+// (WAV in every encoding the importers take) pushed by path and a WAV inside a bigger open
+// file play to their end with their events in order; a missing file is reported to the
+// element.
 #include <toolbox/clock.h>
 #include <toolbox/file_locations.h>
 #include <toolbox/files.h>
 #include <toolbox/sound_output.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -77,8 +79,41 @@ class SoundPlayback : public ChimeTest {
     std::filesystem::path output;
 };
 
+// The disk driver's 16-bit stereo frames: how many are not silent,
+// and the rate at which the left side crosses zero among them (a 440 Hz sine crosses 880
+// times a second; samples decoded in the wrong byte order or format are noise).
+struct Heard {
+    std::size_t frames = 0;
+    double crossingsPerSecond = 0;
+};
+Heard HeardOf(const std::filesystem::path& output) {
+    std::ifstream file(output, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Heard heard;
+    std::size_t crossings = 0;
+    int previous = 0;
+    for (std::size_t frame = 0; 4 * frame + 3 < bytes.size(); ++frame) {
+        const auto sample = [&](std::size_t at) {
+            return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) |
+                                        (static_cast<uint8_t>(bytes[at + 1]) << 8));
+        };
+        const int left = sample(4 * frame), right = sample(4 * frame + 2);
+        if (left == 0 && right == 0) continue;
+        ++heard.frames;
+        if (left != 0) {
+            crossings += previous != 0 && (left > 0) != (previous > 0);
+            previous = left;
+        }
+    }
+    if (heard.frames > 0) heard.crossingsPerSecond = crossings * 44100.0 / static_cast<double>(heard.frames);
+    return heard;
+}
+
+// AIFF and WAV in every encoding the importers take play to their end, and are heard: the
+// whole length, as a 440 Hz sine.
 TEST_F(SoundPlayback, FilesPushedByPathPlayToTheirEnd) {
-    for (const char* name : {"pcm16-stereo.aiff", "pcm16-mono.wav"}) {
+    for (const char* name : {"pcm16-stereo.aiff", "pcm16-mono.wav", "pcm24-stereo.wav", "float32-mono.wav",
+                             "ima-adpcm-stereo.wav", "ms-adpcm-mono.wav"}) {
         SCOPED_TRACE(name);
         const std::string path = sound_fixtures::Folder::Shared().Path(name);
         ASSERT_FALSE(path.empty()) << "sox could not make " << name;
@@ -91,14 +126,25 @@ TEST_F(SoundPlayback, FilesPushedByPathPlayToTheirEnd) {
         EXPECT_TRUE(ask(ch::Q_GETMEDIADURATION) == integer(sound_fixtures::kSeconds * 1000))
             << qel::integerOf(ask(ch::Q_GETMEDIADURATION));
         ASSERT_TRUE(idleUntil("PostEvent")) << ::testing::PrintToString(named());
-        EXPECT_EQ(withoutUnderflows(), (Log{{"PostSoundEvent", "open", "\"" + path + "\""},
-                                            {"PostSoundEvent", "ready"},
-                                            {"PostSoundEvent", "begun"},
-                                            {"PostSoundEvent", "done"},
-                                            {"PostEvent", "finished"}}));
+        // The stream is done before it is ready when the whole file fits the buffers read
+        // before the start (the ADPCM files do); otherwise it ends the reading.
+        Log events = withoutUnderflows();
+        const std::vector<std::string> done{"PostSoundEvent", "done"};
+        const auto doneAt = std::find(events.begin(), events.end(), done);
+        ASSERT_NE(doneAt, events.end()) << ::testing::PrintToString(events);
+        events.erase(doneAt);
+        EXPECT_EQ(events, (Log{{"PostSoundEvent", "open", "\"" + path + "\""},
+                               {"PostSoundEvent", "ready"},
+                               {"PostSoundEvent", "begun"},
+                               {"PostEvent", "finished"}}));
         // A fresh channel for the next file (the played input stays the current one).
         ASSERT_EQ(send(ch::Q_CLOSESOUNDDATA), 0);
         ASSERT_EQ(send(ch::Q_OPENSOUNDDATA), 0);
+        // The device closed with the channel, having played out the last samples; the
+        // driver's file starts again with the next device.
+        const Heard heard = HeardOf(output);
+        EXPECT_GE(heard.frames, sound_fixtures::kSeconds * 44100 * 9 / 10);
+        EXPECT_NEAR(heard.crossingsPerSecond, 880.0, 20.0);
     }
 }
 

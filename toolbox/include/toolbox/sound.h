@@ -23,6 +23,30 @@ inline constexpr OSType kULawCompression = MakeFourCharCode("ulaw");         // 
 inline constexpr OSType kALawCompression = MakeFourCharCode("alaw");         // 8-bit A-law
 inline constexpr OSType kIMACompression = MakeFourCharCode("ima4");          // IMA ADPCM 4:1
 inline constexpr OSType kMPEGLayer3Format = MakeFourCharCode(".mp3");        // MPEG audio layer 3
+// WAV's block ADPCM: blocks of a per-file size, each a header and 4-bit samples per channel.
+inline constexpr OSType kMicrosoftADPCMFormat = 0x6D730002; // 'ms', 2
+inline constexpr OSType kDVIIntelIMAFormat = 0x6D730011;    // 'ms', 0x11
+
+// The atoms of a sound description's 'wave' extension (siDecompressionParams) that say
+// how a format's samples are stored: 'enda' holds a big-endian 16-bit flag, 1 for
+// little-endian samples (24- and 32-bit integers and floats, whose codes name big-endian
+// ones otherwise); 'frma' names the format; an atom of type 0 ends the list.
+inline constexpr OSType kAudioFormatAtomType = MakeFourCharCode("frma");
+inline constexpr OSType kAudioEndianAtomType = MakeFourCharCode("enda");
+inline constexpr OSType kAudioTerminatorAtomType = 0;
+
+// Whether format is one of the block ADPCM formats.
+constexpr bool IsAdpcmBlockFormat(OSType format) {
+    return format == kDVIIntelIMAFormat || format == kMicrosoftADPCMFormat;
+}
+
+// The sample frames one channel's block of bytes holds in a block ADPCM format (those its
+// header holds, one or two, then two a byte), or 0 for another format or a block too small.
+constexpr UInt32 AdpcmBlockSamples(OSType format, UInt32 bytesPerChannel) {
+    if (format == kDVIIntelIMAFormat) return bytesPerChannel > 4 ? (bytesPerChannel - 4) * 2 + 1 : 0;
+    if (format == kMicrosoftADPCMFormat) return bytesPerChannel > 7 ? (bytesPerChannel - 7) * 2 + 2 : 0;
+    return 0;
+}
 
 // Compression ids of sample descriptions and sound headers.
 enum : SInt16 {
@@ -33,7 +57,8 @@ enum : SInt16 {
 
 // Sound Manager results.
 enum : OSErr {
-    siInvalidCompression = -223 // the format is not one the Sound Manager knows
+    siInvalidCompression = -223, // the format is not one the Sound Manager knows
+    siInvalidSampleRate = -225   // a rate a 16.16 sample rate cannot hold (above 65535 Hz)
 };
 
 // How a format's bytes group into packets (see the file comment).
