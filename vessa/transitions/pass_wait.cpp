@@ -6,6 +6,8 @@
 #include <toolbox/clock.h>
 #include <toolbox/events.h>
 
+#include <chrono>
+
 namespace vessa::transitions {
 
 namespace {
@@ -30,12 +32,15 @@ bool quitWaiting() {
 }
 
 bool waitForPass(UInt64 until) {
+    const auto started = std::chrono::steady_clock::now();
     for (;;) {
         if (quitWaiting()) return true;
-        const UInt64 now = MicrosecondsNow();
-        if (now >= until) return false;
-        EventRef closing = nullptr;
-        ReceiveNextEvent(1, &kWindowClosing, static_cast<EventTimeout>(until - now) / 1e6, false, &closing);
+        if (MicrosecondsNow() >= until) return false;
+        // A clock that stands still (a test's own, moved only by its passes) must not hold
+        // the transition: a pass's wait lasts a tick of real time at most.
+        if (std::chrono::steady_clock::now() - started >= std::chrono::microseconds(kPassMicroseconds))
+            return false;
+        WaitForActivityUntil(until);
     }
 }
 
