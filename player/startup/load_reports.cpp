@@ -19,22 +19,16 @@ KeptReports& kept() {
     return reports;
 }
 
-// Bytes a line may show of a report's text: raw bytes of a damaged source show as \xNN,
-// and a line stays short.
+// Bytes a line may show of a report's text, so that a line stays a line.
 constexpr std::size_t kShownTextBytes = 200;
 
+// The text cut to kShownTextBytes with control characters shown as '?': a report quotes
+// source text, which in a damaged file can be anything. Other bytes (UTF-8 names) stay.
 std::string printable(const char* text) {
     std::string shown;
-    static const char digits[] = "0123456789ABCDEF";
     for (const char* each = text; *each != 0 && shown.size() < kShownTextBytes; ++each) {
         const auto byte = static_cast<unsigned char>(*each);
-        if (byte >= 0x20 && byte < 0x7F) {
-            shown += static_cast<char>(byte);
-        } else {
-            shown += "\\x";
-            shown += digits[byte >> 4];
-            shown += digits[byte & 0xF];
-        }
+        shown += byte < 0x20 || byte == 0x7F ? '?' : static_cast<char>(byte);
     }
     return shown;
 }

@@ -39,13 +39,13 @@ bool stringOverflowed = false;
 constexpr int kInvalidTokenLimit = 5;
 int invalidTokens = 0;
 
-// The token text as shown in a report: raw bytes other than printable ASCII as \xNN.
+// The token text as shown in a report: raw bytes other than printable ASCII and tab as \xNN.
 std::string shownTokenText(const char* text) {
     static const char digits[] = "0123456789ABCDEF";
     std::string shown;
     for (const char* each = text; *each != 0; ++each) {
         const auto byte = static_cast<unsigned char>(*each);
-        if (byte >= 0x20 && byte < 0x7F) {
+        if ((byte >= 0x20 && byte < 0x7F) || byte == '\t') {
             shown += static_cast<char>(byte);
         } else {
             shown += "\\x";
