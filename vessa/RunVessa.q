@@ -10,8 +10,9 @@ use
 end;
 
 -- The player's run: handlers and menus, the splash, the plug-ins, the window, the project,
--- then the event loop until the user quits.
-program RunVessa(...) use playerWindow; do
+-- then the event loop until the user quits. A run that fails (a project that does not
+-- load) still gives back the window and what its layout made for the stage.
+program RunVessa(...) use playerWindow; windowMade; do
     gModifiers := oModifiers.Dub();
     gApplication := new cRunApplication;
     gApplication.INITIALIZEDATA();
@@ -20,13 +21,19 @@ program RunVessa(...) use playerWindow; do
     playerWindow := new cRunWindow;
     playerWindow.RUNTIME := new cRunRuntime;
     gApplication.WINDOW := playerWindow;
+    windowMade := false;
     playerWindow.INITIALIZEDATA(false);
+    windowMade := true;
     playerWindow.DISPLAYFLAG := -1;
     playerWindow.CHANGEDISPLAY(-1, void, void);
     gApplication.LOCATEPROJECT(gApplication.GETPATH());
     oSplash.CLOSESPLASH();
     gApplication.RUN();
     gApplication.TERMINATEDATA();
+    windowMade := false;
     playerWindow.TERMINATEDATA();
     playerWindow.RUNTIME.RELEASESTAGE();
+undo
+    if windowMade = true then playerWindow.TERMINATEDATA(); end;
+    if not (playerWindow is? NONE) then playerWindow.RUNTIME.RELEASESTAGE(); end;
 end;

@@ -59,18 +59,28 @@ void sendForEachFile(qel::Machine* machine, const AppleEvent* event, uint16_t me
     }
 }
 
-// One display of a display record ('dddr' and 'dddf'); the main screen's rectangle starts
-// below the menu bar.
-Rect displayRectangle(qel::Machine* machine, const AERecord* state) {
+// One display of a display record ('dddr' and 'dddf').
+struct DisplayRecord {
     Rect bounds{};
     SInt16 flags = 0;
+};
+
+DisplayRecord readDisplay(qel::Machine* machine, const AERecord* state) {
+    DisplayRecord display;
     DescType type = 0;
     Size size = 0;
-    vessa::checkStatus(
-        machine, AEGetKeyPtr(state, keyDeviceRect, typeQDRectangle, &type, &bounds, sizeof bounds, &size));
-    vessa::checkStatus(machine,
-                       AEGetKeyPtr(state, keyDeviceFlags, typeSInt16, &type, &flags, sizeof flags, &size));
-    if ((flags & kDeviceFlagMainScreen) != 0) bounds.top = static_cast<SInt16>(bounds.top + GetMBarHeight());
+    vessa::checkStatus(machine, AEGetKeyPtr(state, keyDeviceRect, typeQDRectangle, &type, &display.bounds,
+                                            sizeof display.bounds, &size));
+    vessa::checkStatus(machine, AEGetKeyPtr(state, keyDeviceFlags, typeSInt16, &type, &display.flags,
+                                            sizeof display.flags, &size));
+    return display;
+}
+
+// The area of a display that windows use: the main screen's starts below the menu bar.
+Rect usableArea(const DisplayRecord& display) {
+    Rect bounds = display.bounds;
+    if ((display.flags & kDeviceFlagMainScreen) != 0)
+        bounds.top = static_cast<SInt16>(bounds.top + GetMBarHeight());
     return bounds;
 }
 
@@ -126,6 +136,8 @@ OSErr HandleAEQuitApplication(const AppleEvent* event, AppleEvent*, SRefCon) {
     });
 }
 
+// Keeps windows in place across a change of the screens made by someone else: each window
+// on a screen that changed is mapped from its old area to its new one.
 OSErr HandleAEDisplayUpdate(const AppleEvent* event, AppleEvent*, SRefCon) {
     return runForAppleEvent([&](vessa::CallbackFrame& frame) {
         qel::Machine* machine = frame.machine();
@@ -140,8 +152,11 @@ OSErr HandleAEDisplayUpdate(const AppleEvent* event, AppleEvent*, SRefCon) {
                                AEGetNthDesc(&displays.desc, index, typeWildCard, &keyword, &change.desc));
             vessa::checkStatus(machine, AEGetNthDesc(&change.desc, 1, typeWildCard, &keyword, &before.desc));
             vessa::checkStatus(machine, AEGetNthDesc(&change.desc, 2, typeWildCard, &keyword, &after.desc));
-            moveWindowsBetween(machine, displayRectangle(machine, &before.desc),
-                               displayRectangle(machine, &after.desc));
+            const DisplayRecord old = readDisplay(machine, &before.desc);
+            const DisplayRecord now = readDisplay(machine, &after.desc);
+            // The player's own full-screen switch placed its window for the new screen already.
+            if (takeOwnScreenChange(old.bounds, now.bounds)) continue;
+            moveWindowsBetween(machine, usableArea(old), usableArea(now));
         }
     });
 }

@@ -13,6 +13,9 @@ namespace player {
 namespace {
 // The Apple Event Manager's code for a handler that failed without a code of its own.
 constexpr OSErr errAEEventFailed = -10000;
+
+// What the last Apple Event handler raised (0 for none).
+int32_t lastAppleEventCode = 0;
 } // namespace
 
 void runReportingErrors(const std::function<void(vessa::CallbackFrame&)>& work) {
@@ -28,7 +31,12 @@ void runReportingErrors(const std::function<void(vessa::CallbackFrame&)>& work) 
 OSErr runForAppleEvent(const std::function<void(vessa::CallbackFrame&)>& work) {
     if (fqMainContext() == nullptr) return errAEEventNotHandled;
     vessa::CallbackFrame frame(fqMainContext());
-    return appleEventResult(frame.run([&] { work(frame); }));
+    lastAppleEventCode = frame.run([&] { work(frame); });
+    return appleEventResult(lastAppleEventCode);
+}
+
+int32_t appleEventFailure(OSErr result) {
+    return result != noErr && appleEventResult(lastAppleEventCode) == result ? lastAppleEventCode : result;
 }
 
 OSErr appleEventResult(int32_t code) {

@@ -26,6 +26,12 @@ void runReportingErrors(const std::function<void(vessa::CallbackFrame&)>& work);
 // Runs work in a callback frame; answers the Apple Event result of what it raised.
 OSErr runForAppleEvent(const std::function<void(vessa::CallbackFrame&)>& work);
 
+// The whole code behind an Apple Event result that the last Apple Event handler answered:
+// the code that handler raised when result is its answer, else result itself. The launch
+// raises it, so that a project that fails to open reads as its own failure, not as the
+// low 16 bits the Apple Event Manager is told.
+int32_t appleEventFailure(OSErr result);
+
 // The Apple Event result of a raised code: its low 16 bits, except that a non-zero code
 // with no low bits (kReportedErrors) is errAEEventFailed, never success.
 OSErr appleEventResult(int32_t code);

@@ -13,6 +13,7 @@
 
 #include "host_stub.h"
 #include "native_support.h"
+#include "player_callbacks.h"
 #include "project_files.h"
 #include "qel/errors.h"
 #include "qel/native.h"
@@ -30,7 +31,8 @@ void dispatchFirstAppleEvent(qel::Machine* machine) {
     EventRecord event;
     while (!WaitNextEvent(highLevelEventMask, &event, UINT32_MAX, nullptr)) {
     }
-    vessa::checkStatus(machine, AEProcessAppleEvent(&event));
+    if (const OSErr result = AEProcessAppleEvent(&event); result != noErr)
+        fqJump(machine, player::appleEventFailure(result));
 }
 
 void openFile(qel::Machine* machine, const std::string& path) {

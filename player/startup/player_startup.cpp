@@ -17,6 +17,7 @@
 #include "../application/player_handlers.h"
 #include "errors/error_texts.h"
 #include "host_run.h"
+#include "load_reports.h"
 #include "qel/machine.h"
 #include "splash/splash.h"
 
@@ -95,7 +96,9 @@ int RunPlayer(int argc, const char* const* argv, const KernelRun& runKernel) {
             // The command line's files become the first Apple Event, SIGTERM a quit.
             toolbox::events::PostLaunchEvent(argc, argv);
             toolbox::events::InstallTerminationHandler();
+            startKeepingLoadReports();
             result = bundle.empty() ? qel::kOutOfMemory : runKernel(bundle);
+            stopKeepingLoadReports();
             RemoveApplicationHandlers();
             vessa::splash::UnloadSplash();
         }
@@ -105,6 +108,8 @@ int RunPlayer(int argc, const char* const* argv, const KernelRun& runKernel) {
         char text[512];
         vessa::GetErrorString(result, text, sizeof text);
         std::fprintf(stderr, "player: %s [%d]\n", text, result);
+        for (const std::string& line : keptLoadReports())
+            std::fprintf(stderr, "player: %s\n", line.c_str());
     }
     vessa::ReportError(result);
     NavUnload();

@@ -71,7 +71,7 @@ void keepOnScreen(SInt16& low, SInt16& high, SInt16 screenLow, SInt16 screenHigh
 // empty mask): keys, clicks and a quit that arrive meanwhile stay queued for the loop.
 void leaveFullScreen(RunWindowState& state) {
     if (state.fullScreenState == nullptr) return;
-    EndFullScreen(state.fullScreenState, kAllowEvents);
+    makeOwnScreenChange([&] { EndFullScreen(state.fullScreenState, kAllowEvents); });
     state.fullScreenState = nullptr;
     for (int wait = 0; wait < kSettlingWaits; ++wait) {
         EventRecord ignored;
@@ -93,8 +93,11 @@ Rect enterFullScreen(RunWindowState& state, int32_t mode, SInt16 width, SInt16 h
         askedHeight = heightOf(screen);
     }
     Ptr restore = nullptr;
-    if (BeginFullScreen(&restore, device, &askedWidth, &askedHeight, nullptr, nullptr, kAllowEvents) == noErr)
-        state.fullScreenState = restore;
+    makeOwnScreenChange([&] {
+        if (BeginFullScreen(&restore, device, &askedWidth, &askedHeight, nullptr, nullptr, kAllowEvents) ==
+            noErr)
+            state.fullScreenState = restore;
+    });
     Rect window = (*device)->bounds;
     window.bottom = static_cast<SInt16>(window.bottom + kStripHeight);
     return window;

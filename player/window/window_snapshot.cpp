@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "transitions/pass_wait.h"
+
 namespace player {
 
 namespace {
@@ -39,7 +41,7 @@ bool drawn(WindowRef window) {
 
 void look(EventLoopTimerRef, void*) {
     Snapshot& state = snapshot();
-    if (state.window == nullptr || !drawn(state.window)) return;
+    if (state.window == nullptr || vessa::transitions::transitionRunning() || !drawn(state.window)) return;
     if (toolbox::display::WriteWindowPNG(state.window, state.path) == noErr)
         std::printf("%s\n", state.path.c_str());
     else

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "grammar_actions.h"
 #include "mode.h"
@@ -23,7 +24,7 @@ int32_t gqStringSize = 0;
 
 int fqANTLRCallback() {
     AntlrBuffer* buffer = gqANTLRBuffer;
-    if (buffer == nullptr || buffer->next >= buffer->end) return EOF;
+    if (qel::lexerGaveUp() || buffer == nullptr || buffer->next >= buffer->end) return EOF;
     return *buffer->next++;
 }
 }
@@ -33,6 +34,28 @@ namespace {
 // True once the string being collected lost bytes to a full token buffer.
 bool stringOverflowed = false;
 
+// Invalid tokens of the current source; at kInvalidTokenLimit the lexer stops reading it
+// (a file of random bytes has one every few bytes, each reported).
+constexpr int kInvalidTokenLimit = 5;
+int invalidTokens = 0;
+
+// The token text as shown in a report: raw bytes other than printable ASCII and tab as \xNN.
+std::string shownTokenText(const char* text) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char* each = text; *each != 0; ++each) {
+        const auto byte = static_cast<unsigned char>(*each);
+        if ((byte >= 0x20 && byte < 0x7F) || byte == '\t') {
+            shown += static_cast<char>(byte);
+        } else {
+            shown += "\\x";
+            shown += digits[byte >> 4];
+            shown += digits[byte & 0xF];
+        }
+    }
+    return shown;
+}
+
 // The first byte past the room the token buffer keeps for text (its last byte holds NUL).
 char* bufferLimit() {
     return zzlextext + zzbufsize - 1;
@@ -41,9 +64,11 @@ char* bufferLimit() {
 // The lexical-error hook: the "invalid token" line on the standard error stream, and a
 // counted error so that a source whose text was changed by the error cannot load.
 void lexicalError(const char* text) {
+    if (invalidTokens >= kInvalidTokenLimit) return;
     std::fprintf(stderr, "%s near line %d (text was '%s')\n", text == nullptr ? "Lexical error" : text,
-                 zzline, zzlextext);
+                 zzline, shownTokenText(zzlextext).c_str());
     reportAlways("invalid token");
+    if (++invalidTokens == kInvalidTokenLimit) reportAlways("too many invalid tokens: the rest is not read");
 }
 
 // Reads a signed decimal and clamps it to 32 bits.
@@ -132,7 +157,12 @@ void resetLexer() {
     zzmode(START);
     zzerr = lexicalError;
     stringOverflowed = false;
+    invalidTokens = 0;
     gqStringSize = 0;
+}
+
+bool lexerGaveUp() {
+    return invalidTokens >= kInvalidTokenLimit;
 }
 
 void countLine() {

@@ -1,12 +1,12 @@
 // Parsing one module source, from a file or from memory, and the end-of-parse steps:
 // anonymous class names and slot numbers.
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "grammar_actions.h"
 #include "memory/chunks_internal.h"
@@ -79,6 +79,7 @@ FILE* fileRest = nullptr;
 
 // The scanner's input function for file sources: the next byte, or EOF at the end.
 int nextFileByte() {
+    if (lexerGaveUp()) return EOF;
     if (fileNext < fileEnd) return *fileNext++;
     return fileRest != nullptr ? std::getc(fileRest) : EOF;
 }
@@ -206,6 +207,12 @@ void parseFile(ParserRecord* parser, const char* path, SourceScope& scope, Start
     scope.file = std::fopen(path, "rb");
     if (scope.file == nullptr) {
         fqReportParserError(nullptr, "cannot open '%s'", path);
+        return;
+    }
+    // A folder opens for reading too, and reads as nothing.
+    struct stat status {};
+    if (fstat(fileno(scope.file), &status) == 0 && S_ISDIR(status.st_mode)) {
+        fqReportParserError(nullptr, "'%s' is a folder, not a file", path);
         return;
     }
     fqReportVerbose("Parsing '%s'...", path);

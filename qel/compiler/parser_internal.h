@@ -12,6 +12,9 @@ namespace qel {
 // Puts the lexer back in its main mode with an empty string state; called whenever a
 // new source is attached.
 void resetLexer();
+// True once a source gave so many invalid tokens that the lexer stopped reading it: it is
+// not qel text, and the input functions answer end of input from then on.
+bool lexerGaveUp();
 // Starts a parse's error recovery afresh (the "consumed" flag of resynchronisation).
 void resetRecovery();
 

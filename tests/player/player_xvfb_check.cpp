@@ -1,7 +1,8 @@
 // The player end to end on a private X server: started on the sdl backend with the example
 // project, the screen shows its box colours and the wipe's end state; a copy in full-screen
-// mode 0 (made here) shows the border in the project's foreground colour; SIGTERM then ends
-// the player with status 0.
+// mode 0 (made here) shows the border in the project's foreground colour, and copies in mode
+// 1 the whole project; a title outside Latin-1 reads back from X (xprop) as the same UTF-8;
+// SIGTERM ends the player with status 0, also in the middle of a long wipe.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <set>
 #include <string>
 #include <thread>
+
+#include <cstdio>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -57,12 +60,12 @@ class RunningPlayer {
             _exit(127);
         }
     }
-    // SIGTERM; the exit status (-1 when it did not exit normally within 20 s).
-    int stop() {
+    // SIGTERM; the exit status (-1 when it did not exit normally within seconds).
+    int stop(int seconds = 20) {
         if (pid <= 0) return -1;
         kill(pid, SIGTERM);
         int status = 0;
-        for (int tries = 0; tries < 400; ++tries) {
+        for (int tries = 0; tries < seconds * 20; ++tries) {
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 pid = 0;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -97,6 +100,45 @@ bool ScreenShows(Display* x, const std::set<std::uint32_t>& colours, int least,
     return false;
 }
 
+// The text xprop prints for a window's properties, read in a UTF-8 locale.
+std::string PropertiesOf(Window window) {
+    const std::string command =
+        "LC_ALL=C.UTF-8 xprop -notype -id " + std::to_string(window) + " WM_NAME _NET_WM_NAME";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string text;
+    if (pipe == nullptr) return text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr)
+        text += buffer;
+    return text;
+}
+
+// Waits (at most 30 s) until a top-level window's properties, as xprop prints them, hold
+// every line wanted; answers the last text seen.
+bool SomeWindowShows(Display* x, const std::vector<std::string>& wanted, std::string& seen) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) != 0) {
+            for (unsigned index = 0; index < count; ++index) {
+                const std::string text = PropertiesOf(children[index]);
+                bool all = true;
+                for (const std::string& line : wanted)
+                    all = all && text.find(line) != std::string::npos;
+                if (!text.empty()) seen = text;
+                if (all) {
+                    XFree(children);
+                    return true;
+                }
+            }
+            if (children != nullptr) XFree(children);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(PlayerOnX, ExampleProjectShowsAndQuits) {
@@ -126,5 +168,72 @@ TEST(PlayerOnX, FullScreenCopyShowsTheBorder) {
         EXPECT_TRUE(ScreenShows(x.get(), {kOpaque}, 240 * 160, seen)) << "opaque " << seen[kOpaque];
         EXPECT_EQ(player.stop(), 0);
     }
+    std::filesystem::remove(path);
+}
+
+// Full-screen mode 1 (the screen takes the project's size) shows the whole project: the
+// example's frame box, which reaches to (480, 430), and the far corner of a 320 x 200 one.
+TEST(PlayerOnX, ModeOneShowsTheWholeProject) {
+    std::unique_ptr<Display, XDisplayCloser> x(XOpenDisplay(nullptr));
+    ASSERT_NE(x, nullptr);
+    {
+        const std::filesystem::path path =
+            player_test::ModeOneCopy(EXAMPLES_FOLDER "/Show.qp", "ShowModeOne");
+        ASSERT_FALSE(path.empty());
+        RunningPlayer player(path.string());
+        std::map<std::uint32_t, int> seen;
+        EXPECT_TRUE(ScreenShows(x.get(), {kOpaque}, 240 * 160, seen)) << "opaque " << seen[kOpaque];
+        EXPECT_TRUE(ScreenShows(x.get(), {kFrame}, 2 * 10 * (320 + 170 - 20), seen))
+            << "frame " << seen[kFrame];
+        EXPECT_EQ(player.stop(), 0);
+        std::filesystem::remove(path);
+    }
+    {
+        const std::filesystem::path path = player_test::SmallProject("SmallModeOne", 1);
+        RunningPlayer player(path.string());
+        std::map<std::uint32_t, int> seen;
+        const int corner = player_test::kCornerSide * player_test::kCornerSide;
+        EXPECT_TRUE(ScreenShows(x.get(), {player_test::kTopLeftColour, player_test::kBottomRightColour},
+                                corner, seen))
+            << "top left " << seen[player_test::kTopLeftColour] << ", bottom right "
+            << seen[player_test::kBottomRightColour];
+        EXPECT_EQ(player.stop(), 0);
+        std::filesystem::remove(path);
+    }
+}
+
+// A title with a character outside Latin-1 ("\u2013") reaches X as the same UTF-8, in both
+// WM_NAME and _NET_WM_NAME.
+TEST(PlayerOnX, TitleReadsBackAsUtf8) {
+    const std::string title = "Show \xE2\x80\x93 dash";
+    const std::filesystem::path path =
+        player_test::EditedCopy(EXAMPLES_FOLDER "/Show.qp", "ShowTitle",
+                                {{"TITLE is \"Ostrel example\";", "TITLE is \"" + title + "\";"}});
+    ASSERT_FALSE(path.empty());
+    std::unique_ptr<Display, XDisplayCloser> x(XOpenDisplay(nullptr));
+    ASSERT_NE(x, nullptr);
+    RunningPlayer player(path.string());
+    std::string seen;
+    EXPECT_TRUE(
+        SomeWindowShows(x.get(), {"WM_NAME = \"" + title + "\"", "_NET_WM_NAME = \"" + title + "\""}, seen))
+        << seen;
+    EXPECT_EQ(player.stop(), 0);
+    std::filesystem::remove(path);
+}
+
+// SIGTERM while a ten-minute wipe shows (some of it revealed, most not): the player ends
+// at once with status 0 (the 10 s only bound a failure).
+TEST(PlayerOnX, TermDuringALongWipeEndsThePlayer) {
+    const std::filesystem::path path =
+        player_test::LongWipeCopy(EXAMPLES_FOLDER "/Show.qp", "ShowLongWipe", 600);
+    ASSERT_FALSE(path.empty());
+    std::unique_ptr<Display, XDisplayCloser> x(XOpenDisplay(nullptr));
+    ASSERT_NE(x, nullptr);
+    RunningPlayer player(path.string());
+    std::map<std::uint32_t, int> seen;
+    // A column of the background a second: two columns show the wipe under way.
+    ASSERT_TRUE(ScreenShows(x.get(), {kBack}, 2 * 480, seen)) << "back " << seen[kBack];
+    EXPECT_LT(seen[kBack], 640 * 480 / 2) << "the wipe is far from its end";
+    EXPECT_EQ(player.stop(10), 0);
     std::filesystem::remove(path);
 }

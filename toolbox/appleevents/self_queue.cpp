@@ -46,6 +46,15 @@ bool HasQueuedAppleEvent() {
     return !queue.events.empty();
 }
 
+// Whether any queued event is of that class and ID.
+bool HasQueuedAppleEventOf(AEEventClass eventClass, AEEventID eventID) {
+    SelfQueue& queue = SelfQueue::Shared();
+    std::lock_guard lock(queue.mutex);
+    for (const auto& queued : queue.events)
+        if (queued.event->eventClass == eventClass && queued.event->eventID == eventID) return true;
+    return false;
+}
+
 // The oldest event's class and ID.
 bool PeekQueuedAppleEvent(AEEventClass* eventClass, AEEventID* eventID) {
     SelfQueue& queue = SelfQueue::Shared();

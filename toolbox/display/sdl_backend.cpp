@@ -35,6 +35,7 @@ struct SdlWindow {
     SInt16 width = 0;
     SInt16 height = 0;
     bool shown = false;
+    std::string title; // as last given to the window system
 
     ~SdlWindow() {
         if (texture != nullptr) SDL_DestroyTexture(texture);
@@ -74,9 +75,11 @@ class SdlBackend final : public Backend {
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (record.windowClass == kPlainWindowClass) flags |= SDL_WINDOW_BORDERLESS;
         made->window =
-            SDL_CreateWindow(record.title.c_str(), record.content.left, record.content.top,
-                             std::max<int>(1, record.Width()), std::max<int>(1, record.Height()), flags);
+            SDL_CreateWindow("", record.content.left, record.content.top, std::max<int>(1, record.Width()),
+                             std::max<int>(1, record.Height()), flags);
         if (made->window == nullptr) return errWindowNotCreated;
+        SetWindowTitle(made->window, record.title);
+        made->title = record.title;
         made->renderer = SDL_CreateRenderer(made->window, -1, SDL_RENDERER_SOFTWARE);
         if (made->renderer == nullptr || !MakeTexture(*made, record.Width(), record.Height()))
             return errWindowNotCreated;
@@ -89,7 +92,10 @@ class SdlBackend final : public Backend {
     void Update(WindowRecord& record) override {
         SdlWindow* sdl = Find(record);
         if (sdl == nullptr) return;
-        SDL_SetWindowTitle(sdl->window, record.title.c_str());
+        if (sdl->title != record.title) {
+            SetWindowTitle(sdl->window, record.title);
+            sdl->title = record.title;
+        }
         SDL_SetWindowPosition(sdl->window, record.content.left, record.content.top);
         if (sdl->width != record.Width() || sdl->height != record.Height()) {
             SDL_SetWindowSize(sdl->window, std::max<int>(1, record.Width()),

@@ -159,6 +159,10 @@ Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleepTicks, Rgn
     return NextClassicEvent(mask, event, DeadlineAfterTicks(sleepTicks));
 }
 
+void WaitForActivityUntil(UInt64 deadline) {
+    WaitForActivity(deadline);
+}
+
 Boolean GetNextEvent(EventMask mask, EventRecord* event) {
     return NextClassicEvent(mask, event, 0);
 }

@@ -14,6 +14,7 @@
 #include "qel/heap.h"
 #include "qel/module.h"
 #include "qel/native.h"
+#include "qel/reports.h"
 #include "qel/sends.h"
 #include "text/text_escapes.h"
 #include "text/xml_transform.h"
@@ -78,7 +79,12 @@ QEL_NATIVE(oXMLQelToolTransformQURLBuffer) {
     std::unique_ptr<uint8_t, DataFree> copy(static_cast<uint8_t*>(fqMalloc(buffer.size())));
     if (!copy) fqJump(machine, qel::kOutOfMemory);
     std::memcpy(copy.get(), buffer.data(), buffer.size());
-    if (!vessa::text::rewriteXmlAsQel(std::span<const uint8_t>(copy.get(), buffer.size()), buffer))
+    vessa::text::XmlStop stop;
+    if (!vessa::text::rewriteXmlAsQel(std::span<const uint8_t>(copy.get(), buffer.size()), buffer, &stop))
         fqJump(machine, qel::kOutOfMemory);
+    // The qel text compiled next fails where the XML ended; this says where that was.
+    if (stop.stopped)
+        fqReportError(nullptr, 0, "the XML form stops at line %lu, column %lu: %s", stop.line, stop.column,
+                      stop.reason.c_str());
     machine->accumulator = argumentAt(machine, 1);
 }

@@ -238,7 +238,7 @@ bool beginsAsXml(std::span<const uint8_t> bytes) {
            std::memcmp(bytes.data(), kXmlDeclaration.data(), kXmlDeclaration.size()) == 0;
 }
 
-bool rewriteXmlAsQel(std::span<const uint8_t> source, std::span<uint8_t> target) {
+bool rewriteXmlAsQel(std::span<const uint8_t> source, std::span<uint8_t> target, XmlStop* stop) {
     std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate(nullptr));
     if (!parser) return false;
     std::fill(target.begin(), target.end(), uint8_t{' '});
@@ -252,7 +252,13 @@ bool rewriteXmlAsQel(std::span<const uint8_t> source, std::span<uint8_t> target)
         int piece = static_cast<int>(std::min<size_t>(left, INT_MAX));
         left -= static_cast<size_t>(piece);
         // Malformed or stopped: the text written so far stays.
-        if (XML_Parse(parser.get(), bytes, piece, left == 0 ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) break;
+        if (XML_Parse(parser.get(), bytes, piece, left == 0 ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
+            const XML_Error error = XML_GetErrorCode(parser.get());
+            if (stop != nullptr && error != XML_ERROR_ABORTED)
+                *stop = XmlStop{true, XML_GetCurrentLineNumber(parser.get()),
+                                XML_GetCurrentColumnNumber(parser.get()), XML_ErrorString(error)};
+            break;
+        }
         bytes += piece;
     } while (left > 0);
     return true;

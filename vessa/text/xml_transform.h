@@ -24,7 +24,8 @@
 // Nothing is written before the first `qel` element starts. Each list level counts its
 // items: 0 outside a list, 1 before the first item, then one more than the items written.
 //
-// Malformed XML is not reported: the text written up to the error stays. The same holds
+// Malformed XML is not refused: the text written up to the error stays, and the caller is
+// told where the XML reader stopped and why. The same holds
 // where the form's bounds end the rewrite: nesting deeper than kXmlLevels - 1 stops it at
 // the element that would go deeper, and an end tag that would close a level below the
 // outermost is ignored. A byte-order mark or anything else before "<?xml" means the
@@ -33,6 +34,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace vessa::text {
 
@@ -42,8 +44,17 @@ inline constexpr int32_t kXmlLevels = 1024;
 // True when bytes begin with "<?xml".
 bool beginsAsXml(std::span<const uint8_t> bytes);
 
+// Where malformed XML stopped the XML reader.
+struct XmlStop {
+    bool stopped = false;     // the XML was malformed
+    unsigned long line = 0;   // from 1
+    unsigned long column = 0; // from 0, in bytes
+    std::string reason;       // the XML reader's words
+};
+
 // Fills target with spaces and writes into it the qel form of source, the XML form.
 // Answers false, leaving target untouched, only when the parser cannot be had (no memory).
-bool rewriteXmlAsQel(std::span<const uint8_t> source, std::span<uint8_t> target);
+// With stop, notes there where malformed XML stopped the reader.
+bool rewriteXmlAsQel(std::span<const uint8_t> source, std::span<uint8_t> target, XmlStop* stop = nullptr);
 
 } // namespace vessa::text

@@ -2,7 +2,10 @@
 // movies run (MoviesTask), reads the time base, builds the shape for that time and copies
 // what the shape gained since the previous pass, within the stage's mask, from the
 // offscreen to the window, until the time reaches the duration. Only the gain is copied,
-// so the passes together copy each pixel of the final shape once.
+// so the passes together copy each pixel of the final shape once. Passes come a tick
+// apart, with the event loop served between them (pass_wait.h); when the user asks to quit
+// meanwhile, the next pass is the last, at the full duration, and the quit waits for the
+// loop.
 //
 // Every check comes before the window's bits are locked: a DURATION or TIMESCALE of 0 or
 // less raises 0 (which unwinds without a report) and draws nothing; values of the wrong
@@ -10,6 +13,7 @@
 // base are made by the first run and kept for the program's life (runs never overlap:
 // they hold the main thread).
 
+#include <toolbox/clock.h>
 #include <toolbox/gworld.h>
 #include <toolbox/quickdraw.h>
 #include <toolbox/regions.h>
@@ -27,6 +31,7 @@
 #include "qel/sends.h"
 #include "regions/region_objects.h"
 #include "stage/stage_objects.h"
+#include "transitions/pass_wait.h"
 #include "transitions/step_shapes.h"
 
 using namespace vessa;
@@ -81,14 +86,17 @@ QEL_NATIVE(cRegionTransitionOpUpdateSafe) {
     regions::RecordingPort recording(machine); // the shapes record on the current port
 
     stage::PortBitsLock lock(window.get(machine));
+    const transitions::RunningTransition running;
     SetEmptyRgn(state.oldMask);
     SetTimeBaseRate(state.timeBase, WrappingLong2Fix(1)); // normal speed
     SetTimeBaseValue(state.timeBase, 0, scale);
     int32_t t = 0;
-    do {
+    bool quitting = false;
+    for (;;) {
+        const UInt64 passStart = MicrosecondsNow();
         MoviesTask(nullptr, 0);
         // Clamped below too: only a replaced clock could read before the start.
-        t = std::clamp(GetTimeBaseTime(state.timeBase, scale, nullptr), 0, duration);
+        t = quitting ? duration : std::clamp(GetTimeBaseTime(state.timeBase, scale, nullptr), 0, duration);
         step(state.newMask, r, t, duration);
         DiffRgn(state.newMask, state.oldMask, state.mask);
         SectRgn(state.mask, stageMask.get(machine), state.mask);
@@ -98,5 +106,7 @@ QEL_NATIVE(cRegionTransitionOpUpdateSafe) {
         stage::copyToWindow(offscreen.get(machine), port, gained, state.mask);
         QDFlushPortBuffer(port, state.mask);
         std::swap(state.oldMask, state.newMask);
-    } while (t < duration);
+        if (t >= duration) break;
+        quitting = transitions::waitForPass(passStart + transitions::kPassMicroseconds);
+    }
 }

@@ -1,6 +1,7 @@
 // The scanner: token numbers, texts and lines of each form, the "invalid token" lines on
 // the standard error stream, line ends, string literals, and file and memory sources.
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -147,6 +148,27 @@ TEST_F(Lexer, LexicalErrorsFailTheLoad) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "invalid token near line 2 (text was 'a\t')\n");
     EXPECT_EQ(outcome.raised, kReportedErrors);
     EXPECT_EQ(outcome.reports, (std::vector<std::string>{"2: invalid token"}));
+}
+
+// A source of raw bytes is no qel text: its first invalid tokens are shown, with the raw
+// bytes as \xNN, then the lexer stops reading it.
+TEST_F(Lexer, ManyInvalidTokensStopTheSource) {
+    std::string source = "module is M end;\n";
+    for (int i = 0; i < 40; ++i)
+        source += "\x01\x9B ";
+    source += "\nobject o is 1;\n";
+    ::testing::internal::CaptureStderr();
+    ParseOutcome outcome = parse(source);
+    const std::string shown = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 5) << shown;
+    EXPECT_NE(shown.find("(text was '\\x01')"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('\x01'), std::string::npos) << "no raw byte";
+    EXPECT_EQ(outcome.raised, kReportedErrors);
+    EXPECT_EQ(std::count(outcome.reports.begin(), outcome.reports.end(), "2: invalid token"), 5);
+    EXPECT_NE(std::find(outcome.reports.begin(), outcome.reports.end(),
+                        "2: too many invalid tokens: the rest is not read"),
+              outcome.reports.end());
+    EXPECT_LE(outcome.reports.size(), 8u);
 }
 
 struct ValueRow {

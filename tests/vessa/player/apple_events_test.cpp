@@ -4,6 +4,7 @@
 
 #include <toolbox/display.h>
 #include <toolbox/files.h>
+#include <toolbox/quickdraw.h>
 #include <toolbox/windows.h>
 
 #include <algorithm>
@@ -191,6 +192,34 @@ TEST_F(PlayerAppleEvents, DisplayChangeMovesWindowsOntoTheNewDisplayAndTellsTheW
     EXPECT_EQ(moved.bottom, expected.bottom);
     EXPECT_EQ(notes(), (Notes{"ADJUST 400 300 " + std::to_string(expected.right - expected.left) + " " +
                               std::to_string(expected.bottom - expected.top)}));
+    DisposeWindow(window);
+}
+
+// The notice of a screen change the player made itself (its full-screen switch, which placed
+// the window for the new screen already) moves nothing; the same change made by someone else
+// still moves the window.
+TEST_F(PlayerAppleEvents, DisplayChangeOfThePlayersOwnMovesNothing) {
+    const Rect screen{0, 0, 768, 1024}, switched{0, 0, 200, 320};
+    ASSERT_EQ(toolbox::display::ConfigureScreens(std::span<const Rect>(&screen, 1), 20), noErr);
+    roots[3] = qel::fqCreate(machine, Q_CRECORDINGWINDOW);
+    setField(Q_WINDOW, roots[3]);
+    WindowRef window = nullptr;
+    const Rect content{0, 0, 215, 320}; // as the switch to a 320 × 200 screen placed it
+    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &content, &window), noErr);
+    player::makeOwnScreenChange(
+        [&] { toolbox::display::ConfigureScreens(std::span<const Rect>(&switched, 1), 0); });
+    const toolbox::appleevents::DisplayChange change{{screen, true}, {switched, true}};
+    for (bool own : {true, false}) {
+        SCOPED_TRACE(own ? "the player's own change" : "someone else's");
+        applicationNotes().clear();
+        AppleEvent event;
+        ASSERT_EQ(toolbox::appleevents::MakeDisplayConfigurationEvent({&change, 1}, &event), noErr);
+        EXPECT_EQ(dispatch(event), noErr);
+        Rect after{};
+        GetWindowBounds(window, kWindowContentRgn, &after);
+        EXPECT_EQ(EqualRect(&after, &content), own);
+        EXPECT_EQ(notes().empty(), own);
+    }
     DisposeWindow(window);
 }
 

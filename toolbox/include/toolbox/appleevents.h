@@ -247,6 +247,8 @@ TOOLBOX_API std::size_t LiveDescriptorCount();
 
 // True when an event sent to this process waits in the queue.
 TOOLBOX_API bool HasQueuedAppleEvent();
+// True when an event of that class and ID waits in the queue, behind others or not.
+TOOLBOX_API bool HasQueuedAppleEventOf(AEEventClass eventClass, AEEventID eventID);
 // The class and ID of the oldest queued event; false when none waits.
 TOOLBOX_API bool PeekQueuedAppleEvent(AEEventClass* eventClass, AEEventID* eventID);
 // Takes the oldest queued event out; the caller disposes it. errAENotAppleEvent when none.

@@ -108,6 +108,12 @@ TOOLBOX_API WindowRecord* GetWindowFromEventMessage(const EventRecord* event);
 // when none came. mouseRegion is accepted and ignored (no mouse-moved events).
 TOOLBOX_API Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleepTicks,
                                   RgnHandle mouseRegion);
+// Waits once, taking no event: until the clock reaches deadline (microseconds, clock.h),
+// the next timer or script entry falls due, or something arrives (an event posted, the
+// display's input); under an input script it moves the virtual clock instead. A loop that
+// waits for time to pass calls it in turn with GetNextEvent or EventAvail, which serve the
+// queue; unlike WaitNextEvent it returns after one wait even when the clock stood still.
+TOOLBOX_API void WaitForActivityUntil(UInt64 deadline);
 // As WaitNextEvent without waiting: never blocks (due timers still fire).
 TOOLBOX_API Boolean GetNextEvent(EventMask mask, EventRecord* event);
 // Like GetNextEvent but leaves the event in the queue.
