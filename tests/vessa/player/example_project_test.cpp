@@ -16,7 +16,7 @@ namespace {
 
 using namespace player_test;
 
-const std::filesystem::path kExamples = std::filesystem::path(__FILE__).parent_path() / "../../../examples";
+const std::filesystem::path kExamples = EXAMPLES_FOLDER;
 
 constexpr uint32_t kBack = 0xFFF5EBD2;       // (245, 235, 210)
 constexpr uint32_t kFore = 0xFF1E6E46;       // (30, 110, 70)

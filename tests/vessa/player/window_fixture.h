@@ -11,6 +11,7 @@
 // rendered as its words joined by spaces ("DRAW 0 0 640 480").
 #pragma once
 
+#include <toolbox/appleevents.h>
 #include <toolbox/carbon_events.h>
 #include <toolbox/display.h>
 #include <toolbox/gworld.h>
@@ -88,6 +89,11 @@ class PlayerWindowTest : public harness::NativeTest {
             fqStoreID(machine, Q_GAPPLICATION);
         });
         FlushEventQueue(GetMainEventQueue());
+        // Apple Events a test queued and left (a quit, a display notice) must not reach
+        // the next test: a waiting quit ends a transition at once.
+        AppleEvent stale;
+        while (toolbox::appleevents::PopQueuedAppleEvent(&stale) == noErr)
+            AEDisposeDesc(&stale);
         useScreens({Rect{0, 0, 768, 1024}}, 20);
         input.reset();
         NativeTest::TearDown();
