@@ -9,14 +9,18 @@ use
     gApplication; -- the application object, a cRunApplication (player/qel/application.q)
 end;
 
--- The player's run: handlers and menus, the splash, the plug-ins, the window, the project,
--- then the event loop until the user quits.
-program RunVessa(...) use playerWindow; do
+-- The player's run: handlers and menus, the splash, the plug-ins (loaded, then started),
+-- the window, the project, then the event loop until the user quits; at the end the
+-- document closes, the stage gives its ports back and the plug-ins stop.
+program RunVessa(...) use playerWindow; loaded; do
     gModifiers := oModifiers.Dub();
     gApplication := new cRunApplication;
     gApplication.INITIALIZEDATA();
     oSplash.OPENSPLASH();
-    (new cPluginList).LOADALL(gApplication.GETPATH(), "Run");
+    loaded := new cPluginList;
+    loaded.LOADALL(gApplication.GETPATH(), "Run");
+    loaded.STARTPLUGINS();
+    gApplication.PLUGINS := loaded;
     playerWindow := new cRunWindow;
     playerWindow.RUNTIME := new cRunRuntime;
     gApplication.WINDOW := playerWindow;
@@ -26,7 +30,10 @@ program RunVessa(...) use playerWindow; do
     gApplication.LOCATEPROJECT(gApplication.GETPATH());
     oSplash.CLOSESPLASH();
     gApplication.RUN();
+    playerWindow.CLOSEPROJECT();
     gApplication.TERMINATEDATA();
     playerWindow.TERMINATEDATA();
+    loaded.TERMINATERUNTIME(playerWindow.RUNTIME);
     playerWindow.RUNTIME.RELEASESTAGE();
+    loaded.STOPPLUGINS();
 end;

@@ -116,10 +116,38 @@ class CLAYERINFOSET is CLAYERINFO; has
     end;
 end;
 
--- The layered image element: a variant's layers drawn at the element's place.
+-- The layered image element: a variant's layers drawn at the element's place. The picture
+-- is read from URL (relative to the project's BASEURL: a Photoshop or TARN file, or an
+-- archived item) when the element opens.
 class CIMAGELAYER is cElement; has
     -- The CIMAGELAYERVARIANT shown, or NONE.
     VARIANT;
+    -- STRING: where the picture is.
+    URL;
+    -- Reads the picture into a new variant; raises the loader's code, or -2018 when
+    -- neither reader takes the bytes.
+    OPEN() use loader; picture; taken; do
+        self.cElement:OPEN();
+        loader := oMedia.LOADTOMEMORY(oMedia.RESOLVE(self.RUNTIME, self.URL));
+        picture := new CIMAGELAYERVARIANT;
+        taken := picture.CREATE(loader.DATA, loader.SIZE, false);
+        oMedia.FREEDATA(loader);
+        loader := void;
+        if not taken then
+            if picture.DATA <> void then picture.DELETE(); end;
+            KERNEL.Signal(-2018);
+        end;
+        self.VARIANT := picture;
+    undo
+        if loader <> void then oMedia.FREEDATA(loader); end;
+    end;
+    -- Frees the variant's layers.
+    CLOSE() use picture; do
+        picture := self.VARIANT;
+        self.VARIANT := void;
+        if not (picture is? NONE) then if picture.DATA <> void then picture.DELETE(); end; end;
+        self.cElement:CLOSE();
+    end;
     -- Draws the visible picture layers into the stage, the bottom-most first, each at its
     -- place in the picture moved by the element's position, with its own opacity. Layer
     -- sets are drawn through their members. The area to redraw is not looked at: the
