@@ -87,8 +87,8 @@ class cQTImageElement is cImageElement; has
         picture := void;
         self.VARIANT := bitmap;
     undo
-        if loader <> void then oMedia.FREEDATA(loader); end;
-        if picture <> void then if picture.DATA <> void then picture.DELETE(); end; end;
+        if not (loader is? NONE) then oMedia.FREEDATA(loader); end;
+        if not (picture is? NONE) then if not (picture.DATA is? NONE) then picture.DELETE(); end; end;
     end;
     DRAW(areaX, areaY, areaWidth, areaHeight) use bitmap; do
         bitmap := self.VARIANT;

@@ -3,16 +3,23 @@
 -- host's cElement and the text plug-in's classes (the text plug-in imports no host).
 -- Media URLs are relative to the project's BASEURL (oMedia, in the host module).
 
--- The field a text element lays out and draws: one style of its own, no margins, no
--- background, no selection shown.
+-- The field a text element lays out and draws.
 class cElementField is cText; cTextAttributes; end;
 
-object oElementFieldSeed is cElementField with
-    CHARACTERSET: 0; FONTNAME: "Geneva"; BOLD: false; ITALIC: false; UNDERLINE: false;
-    FONTRED: 0; FONTGREEN: 0; FONTBLUE: 0; FONTSIZE: 12; KERNING: 0; SPACING: 0;
-    ALIGNMENT: $10; TOPMARGIN: 0; BOTTOMMARGIN: 0; LEFTMARGIN: 0; RIGHTMARGIN: 0;
-    SCALEWIDTH: 100; BACKGROUNDOP: 100; SELECTIONSHOWN: false; SELECTIONSTART: 0; SELECTIONSTOP: 0;
-    SELECTIONOP: 100; SELECTIONRED: 0; SELECTIONGREEN: 0; SELECTIONBLUE: 0;
+-- The settings text element fields and table cells start from: one left-aligned style
+-- (Geneva, 12 points, black), no margins, no background, no selection shown.
+object oElementText is ANY has
+    -- Gives field (a cText that is its own style) those settings, for stage.
+    SETTLE(field, stage) do
+        field.CHARACTERSET := 0; field.FONTNAME := "Geneva"; field.BOLD := false; field.ITALIC := false;
+        field.UNDERLINE := false; field.FONTRED := 0; field.FONTGREEN := 0; field.FONTBLUE := 0;
+        field.FONTSIZE := 12; field.KERNING := 0; field.SPACING := 0; field.ALIGNMENT := $10;
+        field.TOPMARGIN := 0; field.BOTTOMMARGIN := 0; field.LEFTMARGIN := 0; field.RIGHTMARGIN := 0;
+        field.SCALEWIDTH := 100; field.BACKGROUNDOP := 100; field.SELECTIONSHOWN := false;
+        field.SELECTIONSTART := 0; field.SELECTIONSTOP := 0; field.SELECTIONOP := 100;
+        field.SELECTIONRED := 0; field.SELECTIONGREEN := 0; field.SELECTIONBLUE := 0;
+        field.RUNTIME := stage;
+    end;
 end;
 
 -- A styled text field on the stage: TEXT in the element's style, or the HTML or RTF
@@ -36,8 +43,8 @@ class cTextElement is cElement; has
     FIELD;
     OPEN() use laid; do
         self.cElement:OPEN();
-        laid := oElementFieldSeed.Clone();
-        laid.RUNTIME := self.RUNTIME;
+        laid := new cElementField;
+        oElementText.SETTLE(laid, self.RUNTIME);
         laid.LEFT := self.X;
         laid.TOP := self.Y;
         laid.RUNTIMEWIDTH := self.WIDTH;
@@ -56,7 +63,7 @@ class cTextElement is cElement; has
             self.READDOCUMENT(laid, oMedia.RESOLVE(self.RUNTIME, self.URL));
         end;
         laid.FORMATTEXT(self.WIDTH, self.HEIGHT);
-        if laid.STATUS <> void then KERNEL.Signal(laid.STATUS.ERRORNUMBER); end;
+        if not (laid.STATUS is? NONE) then KERNEL.Signal(laid.STATUS.ERRORNUMBER); end;
         self.FIELD := laid;
     end;
     -- Fills laid (a field) from the document at location: RTF when its bytes begin like RTF, else HTML.
@@ -70,7 +77,7 @@ class cTextElement is cElement; has
         oMedia.FREEDATA(loader);
         loader := void;
     undo
-        if loader <> void then oMedia.FREEDATA(loader); end;
+        if not (loader is? NONE) then oMedia.FREEDATA(loader); end;
     end;
     DRAW(areaX, areaY, areaWidth, areaHeight) use laid; do
         laid := self.FIELD;
@@ -125,7 +132,9 @@ class cTableElement is cElement; has
             self.COLUMNS := self.COLUMNS + [self.DESCRIBE(table, at, wide, high)];
         step at := at + 1;
         end;
-        drawer := oDataSeed.Clone();
+        drawer := new cData;
+        oElementText.SETTLE(drawer, self.RUNTIME);
+        drawer.SHOWN := true;
         drawer.RUNTIMEWIDTH := wide;
         drawer.RUNTIMEHEIGHT := high;
         drawer.SCALEWIDTH := 100;
@@ -133,7 +142,7 @@ class cTableElement is cElement; has
         self.VARIANT := table;
         self.CELLS := drawer;
     undo
-        if loader <> void then oMedia.FREEDATA(loader); end;
+        if not (loader is? NONE) then oMedia.FREEDATA(loader); end;
     end;
     -- A cTableColumn of the column at index of table: cells wide by high, laid out
     -- downwards.

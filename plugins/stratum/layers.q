@@ -58,7 +58,7 @@ class CIMAGELAYERVARIANT is ANY; has
             self.MEMBERSHIP := self.MEMBERSHIP + [inSet];
         end;
         if inSet then
-            if self.LASTSET <> void then self.LASTSET.ADDMEMBER(layer); end;
+            if not (self.LASTSET is? NONE) then self.LASTSET.ADDMEMBER(layer); end;
         else
             self.LASTSET := void;
             if layer is? CLAYERINFOSET then self.LASTSET := layer; end;
@@ -134,18 +134,18 @@ class CIMAGELAYER is cElement; has
         oMedia.FREEDATA(loader);
         loader := void;
         if not taken then
-            if picture.DATA <> void then picture.DELETE(); end;
+            if not (picture.DATA is? NONE) then picture.DELETE(); end;
             KERNEL.Signal(-2018);
         end;
         self.VARIANT := picture;
     undo
-        if loader <> void then oMedia.FREEDATA(loader); end;
+        if not (loader is? NONE) then oMedia.FREEDATA(loader); end;
     end;
     -- Frees the variant's layers.
     CLOSE() use picture; do
         picture := self.VARIANT;
         self.VARIANT := void;
-        if not (picture is? NONE) then if picture.DATA <> void then picture.DELETE(); end; end;
+        if not (picture is? NONE) then if not (picture.DATA is? NONE) then picture.DELETE(); end; end;
         self.cElement:CLOSE();
     end;
     -- Draws the visible picture layers into the stage, the bottom-most first, each at its
@@ -153,9 +153,9 @@ class CIMAGELAYER is cElement; has
     -- sets are drawn through their members. The area to redraw is not looked at: the
     -- element's clip region limits the drawing. (Parameters and locals must not share a field's name.)
     DRAW(areaX, areaY, areaWidth, areaHeight) use stack; layer; index; do
-        if self.VARIANT <> void then
+        if not (self.VARIANT is? NONE) then
             stack := self.VARIANT.LAYERS;
-            if stack <> void then
+            if not (stack is? NONE) then
                 from index := stack.Count(); while index >= 1 loop
                     layer := stack.GetAt(index);
                     if (not (layer is? CLAYERINFOSET)) and layer.VISIBLE and (not layer.NOIMAGEDATA) then

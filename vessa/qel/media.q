@@ -50,8 +50,8 @@ object oMedia is ANY has
         end;
         result := loader;
     undo
-        if stream <> void then (new cFilePointer).CLOSEFILE(stream); end;
-        if loader <> void then self.FREEDATA(loader); end;
+        if not (stream is? NONE) then (new cFilePointer).CLOSEFILE(stream); end;
+        if not (loader is? NONE) then self.FREEDATA(loader); end;
     end;
     -- Frees the data of a loader LOADTOMEMORY answered.
     FREEDATA(loader) do
@@ -80,8 +80,8 @@ object oMedia is ANY has
             result := target;
         end;
     undo
-        if stream <> void then (new cFilePointer).CLOSEFILE(stream); end;
-        if target <> void then self.FORGETCOPY(target); end;
+        if not (stream is? NONE) then (new cFilePointer).CLOSEFILE(stream); end;
+        if not (target is? NONE) then self.FORGETCOPY(target); end;
     end;
     -- BOOLEAN: a file that is not a folder lies at the path file.
     EXISTS(file) use disk; do
@@ -92,7 +92,7 @@ object oMedia is ANY has
     -- Deletes the copy at the path file that LOADTOFILE made in the URL cache (a file of
     -- the project is let be).
     FORGETCOPY(file) use disk; do
-        if gCache <> void then
+        if not (gCache is? NONE) then
             if gCache.COMPAREBASE(gCache.DISKCACHEPATH, file) = 0 then
                 disk := new cURLDiskStuff;
                 disk.PATH := file;
