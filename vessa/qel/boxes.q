@@ -20,10 +20,13 @@ class cElement has
     TIMESCALE;
     -- INTEGER: the play rate in percent (100 is normal speed).
     RATE;
+    -- The cElementListener the project attached to hear the element's events, or NONE.
+    LISTENER;
     -- Hands an event of the element (an event class such as CFINISHEDEVENT or a
-    -- cEventOption class, with the values that come with it) to whatever the project
-    -- attached to the element; a plain element has no one to tell.
-    POSTEVENT(event, ...) do end;
+    -- cEventOption class, with the values that come with it) to the LISTENER, if any.
+    POSTEVENT(event, ...) do
+        if not (self.LISTENER is? NONE) then self.LISTENER.HEAR(self, event, ...); end;
+    end;
     -- INTEGERs: the element's size on the stage.
     GETRUNTIMEWIDTH() do result := self.WIDTH; end;
     GETRUNTIMEHEIGHT() do result := self.HEIGHT; end;

@@ -63,7 +63,7 @@ object oMedia is ANY has
         end;
     end;
     -- STRING: the POSIX path of a file holding the data of url (RESOLVE's answer): the
-    -- file itself, or an archive item copied into a new file of the URL cache (gCache),
+    -- file itself, or an archive item copied into a new file of the URL cache (CACHE),
     -- which the caller deletes with FORGETCOPY.
     LOADTOFILE(url) use entry; stream; loader; target; do
         if self.ITEMOF(url) = "" then
@@ -72,7 +72,7 @@ object oMedia is ANY has
         else
             entry := self.ENTRYOF(url);
             stream := (new cFilePointer).OPENFILE(self.PATHOF(url));
-            target := gCache.MAKEDISKBUFFERPATH(self.ITEMOF(url));
+            target := self.CACHE().MAKEDISKBUFFERPATH(self.ITEMOF(url));
             loader := new cURLArchiveDiskStuff;
             loader.URLARCHIVEDISKLOAD(void, stream, target, entry);
             (new cFilePointer).CLOSEFILE(stream);
@@ -82,6 +82,17 @@ object oMedia is ANY has
     undo
         if not (stream is? NONE) then (new cFilePointer).CLOSEFILE(stream); end;
         if not (target is? NONE) then self.FORGETCOPY(target); end;
+    end;
+    -- The URL cache (gCache), started on first use in the folder "Ostrel Cache" of the
+    -- user's preferences folder.
+    CACHE() use place; do
+        if gCache is? NONE then
+            place := oFileSystem.FINDPREFERENCESFOLDER() + "/Ostrel Cache";
+            oFileSystem.CREATEFOLDER(place);
+            gCache := new cURLCache;
+            gCache.START(place + "/");
+        end;
+        result := gCache;
     end;
     -- BOOLEAN: a file that is not a folder lies at the path file.
     EXISTS(file) use disk; do

@@ -1,5 +1,6 @@
-// The example project opened through gApplication's OPENFILE, as qel text and in the XML
-// form: the same pixels either way, with its boxes in their colours; halfway through its
+// The example project opened through gApplication's OPENFILE (the player's plug-ins
+// loaded), as qel text and in the XML form: the same pixels either way, with its boxes in
+// their colours and its pictures, text and table; halfway through its
 // opening wipe only the revealed part shows the document; a copy in full-screen mode 0 shows
 // the border in the project's foreground colour. The clock is the harness's manual clock,
 // moved on by each step of the transition.
@@ -29,6 +30,7 @@ class ExampleProject : public PlayerWindowTest {
     bool onScript() const override { return false; }
     void SetUp() override {
         PlayerWindowTest::SetUp();
+        startPlugins();
         toolbox::quicktime::SetMoviesTaskHook([this](Movie, SInt32) {
             clock.AdvanceMicroseconds(1000000 / 60);
             if (onStep) onStep();
@@ -87,6 +89,9 @@ TEST_F(ExampleProject, SamePixelsFromBothForms) {
         {"frame", 165, 300, kFrame},
         {"inside the frame", 300, 340, kBack},
         {"below the document", 320, 470, kBack},
+        {"the still picture's first quarter", 155, 85, 0xFF1F77B4},
+        {"the layered picture's ground", 425, 85, 0xFFF2D024},
+        {"its bar", 500, 130, 0xFF2050C8},
     };
     for (const auto& p : points)
         EXPECT_EQ(fromQel.at(std::size_t(p.v) * width + p.h), p.colour) << p.what;
