@@ -13,6 +13,8 @@ object oMedia is ANY has
         if not (url is? STRING) then KERNEL.Signal(-5000); end;
         base := stage.PROJECT.BASEURL;
         if not (base is? STRING) then KERNEL.Signal(-5000); end;
+        -- The base with its "." and ".." segments resolved, as they are in a merged URL.
+        base := oURLTool.MERGEURL(base, "./");
         merged := oURLTool.MERGEURL(base, url);
         if not oFileScheme.ACCEPT(merged) then KERNEL.Signal(-5000); end;
         if (new cURLCache).COMPAREBASE(base, merged) <> 0 then KERNEL.Signal(-5000); end;

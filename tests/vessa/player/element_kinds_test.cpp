@@ -31,7 +31,8 @@ namespace FI = qel_module_RunFilmix;
 namespace GR = qel_module_RunGridle;
 namespace ST = qel_module_RunStratum;
 
-const std::filesystem::path kMedia = std::filesystem::path(__FILE__).parent_path() / "../../../examples/media";
+const std::filesystem::path kMedia =
+    std::filesystem::path(__FILE__).parent_path() / "../../../examples/media";
 
 constexpr int kProjectWidth = 400, kProjectHeight = 300;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
@@ -54,14 +55,18 @@ std::string projectText(const std::string& prefix = "media/") {
     return "module is Kinds end;\n"
            "object Kinds is cRunProject with\n"
            "    WIDTH is 400; HEIGHT is 300; DISPLAYMODE is -1;\n"
-           "    FORERED is 0; FOREGREEN is 0; FOREBLUE is 0; BACKRED is 255; BACKGREEN is 255; BACKBLUE is 255;\n"
+           "    FORERED is 0; FOREGREEN is 0; FOREBLUE is 0; BACKRED is 255; BACKGREEN is 255; BACKBLUE is "
+           "255;\n"
            "    DOCUMENT is cRunDocument with ELEMENTS is [\n"
            "        cQTImageElement with " +
-           box(kStill) + "URL is \"" + prefix + "still.png\"; end,\n        CIMAGELAYER with " + box(kLayers) +
-           "URL is \"" + prefix + "layers.psd\"; end,\n        cTextElement with " + box(kText) +
-           "URL is \"" + prefix + "text.html\"; end,\n        cTableElement with " + box(kTable) +
-           "ROWHEIGHT is 20; CELLWIDTH is 80; URL is \"" + prefix + "table.txt\"; end,\n"
-           "        cTavimo with URL is \"" + prefix + "tone.wav\"; LISTENER is cTestListener with end; end];\n"
+           box(kStill) + "URL is \"" + prefix + "still.png\"; end,\n        CIMAGELAYER with " +
+           box(kLayers) + "URL is \"" + prefix + "layers.psd\"; end,\n        cTextElement with " +
+           box(kText) + "URL is \"" + prefix + "text.html\"; end,\n        cTableElement with " +
+           box(kTable) + "ROWHEIGHT is 20; CELLWIDTH is 80; URL is \"" + prefix +
+           "table.txt\"; end,\n"
+           "        cTavimo with URL is \"" +
+           prefix +
+           "tone.wav\"; LISTENER is cTestListener with end; end];\n"
            "    end;\n"
            "end;\n";
 }
@@ -92,7 +97,9 @@ class ElementKinds : public PlayerWindowTest {
         startPlugins();
     }
     void TearDown() override {
-        if (window() != nullptr) EXPECT_EQ(raised(Q_CLOSEPROJECT, roots[0]), 0);
+        if (window() != nullptr) {
+            EXPECT_EQ(raised(Q_CLOSEPROJECT, roots[0]), 0);
+        }
         SetSoundOutputKind(savedOutput);
         PlayerWindowTest::TearDown();
     }
@@ -176,7 +183,8 @@ class ElementKinds : public PlayerWindowTest {
     static bool tableShows(const std::vector<uint32_t>& pixels) {
         for (int row = 0; row < 3; ++row)
             for (int column = 0; column < 2; ++column)
-                if (inkIn(pixels, Box{kTable.x + 80 * column, kTable.y + 20 * row, 80, 20}) < 10) return false;
+                if (inkIn(pixels, Box{kTable.x + 80 * column, kTable.y + 20 * row, 80, 20}) < 10)
+                    return false;
         return true;
     }
 
@@ -236,14 +244,15 @@ TEST_F(ElementKinds, ClosingReleasesWhatTheElementsMade) {
     };
     std::vector<Held> held;
     auto payload = [](Value value) { return value.payload; };
-    held.push_back({payload(pluginField("RunFilmix", pluginField("RunFilmix", element(kStillAt), FI::Q_VARIANT),
-                                        FI::Q_DATA)),
+    held.push_back({payload(pluginField(
+                        "RunFilmix", pluginField("RunFilmix", element(kStillAt), FI::Q_VARIANT), FI::Q_DATA)),
                     vessa::kGraphicsWorldKind, "the decoded picture"});
-    held.push_back({payload(pluginField("RunStratum", pluginField("RunStratum", element(kLayersAt), ST::Q_VARIANT),
-                                        ST::Q_DATA)),
-                    vessa::kLayerCollectionKind, "the layers"});
-    held.push_back({payload(pluginField("RunChime", element(kSoundAt), CH::Q_SOUNDDATA)), vessa::kSoundChannelKind,
-                    "the sound channel"});
+    held.push_back(
+        {payload(pluginField("RunStratum", pluginField("RunStratum", element(kLayersAt), ST::Q_VARIANT),
+                             ST::Q_DATA)),
+         vessa::kLayerCollectionKind, "the layers"});
+    held.push_back({payload(pluginField("RunChime", element(kSoundAt), CH::Q_SOUNDDATA)),
+                    vessa::kSoundChannelKind, "the sound channel"});
     for (int position : {kStillAt, kLayersAt, kTextAt, kTableAt})
         held.push_back({payload(field(field(element(position), Q_CLIPREGION), Q_DATA)), vessa::kRegionKind,
                         "a clip region"});
@@ -252,7 +261,8 @@ TEST_F(ElementKinds, ClosingReleasesWhatTheElementsMade) {
 
     ASSERT_EQ(raised(Q_CLOSEPROJECT, roots[0]), 0);
     for (const Held& h : held)
-        EXPECT_NE(run([&] { fqLookupHandle(machine, h.id, h.kind); }), 0) << h.what << " outlives the document";
+        EXPECT_NE(run([&] { fqLookupHandle(machine, h.id, h.kind); }), 0)
+            << h.what << " outlives the document";
     EXPECT_EQ(field(roots[1], Q_DOCUMENT).tag, qel::kTagNone);
     EXPECT_FALSE(SoundOutputIsOpen()) << "a sound channel is left";
     EXPECT_TRUE(reported().empty());
@@ -267,8 +277,8 @@ TEST_F(ElementKinds, AMissingOrDamagedMediumLeavesTheOthers) {
         Element element;
         bool truncatedFails; // the reader refuses the first half of the file
     } media[] = {
-        {"still.png", kStillAt, true},   {"layers.psd", kLayersAt, false}, {"text.html", kTextAt, false},
-        {"table.txt", kTableAt, false},  {"tone.wav", kSoundAt, false},
+        {"still.png", kStillAt, true},  {"layers.psd", kLayersAt, false}, {"text.html", kTextAt, false},
+        {"table.txt", kTableAt, false}, {"tone.wav", kSoundAt, false},
     };
     for (const auto& medium : media)
         for (bool missing : {true, false}) {
@@ -289,15 +299,21 @@ TEST_F(ElementKinds, AMissingOrDamagedMediumLeavesTheOthers) {
             } else {
                 EXPECT_LE(codes.size(), 1u);
             }
-            if (medium.element != kStillAt) EXPECT_TRUE(stillShows(pixels));
-            if (medium.element != kLayersAt) EXPECT_TRUE(layersShow(pixels));
-            if (medium.element != kTextAt) EXPECT_TRUE(textShows(pixels));
-            if (medium.element != kTableAt) EXPECT_TRUE(tableShows(pixels));
-            if (missing && medium.element == kStillAt) EXPECT_EQ(inkIn(pixels, kStill), 0);
-            if (missing && medium.element == kLayersAt) EXPECT_EQ(inkIn(pixels, kLayers), 0);
-            if (missing && medium.element == kTextAt) EXPECT_EQ(inkIn(pixels, kText), 0);
-            if (missing && medium.element == kTableAt) EXPECT_EQ(inkIn(pixels, kTable), 0);
-
+            const struct {
+                Element element;
+                Box box;
+                bool (*shows)(const std::vector<uint32_t>&);
+            } kinds[] = {{kStillAt, kStill, stillShows},
+                         {kLayersAt, kLayers, layersShow},
+                         {kTextAt, kText, textShows},
+                         {kTableAt, kTable, tableShows}};
+            for (const auto& kind : kinds) {
+                if (kind.element != medium.element) {
+                    EXPECT_TRUE(kind.shows(pixels)) << "element " << kind.element;
+                } else if (missing) {
+                    EXPECT_EQ(inkIn(pixels, kind.box), 0) << "element " << kind.element;
+                }
+            }
             ASSERT_EQ(raised(Q_CLOSEPROJECT, roots[0]), 0);
             EXPECT_TRUE(reported().empty()) << "reported again when closing";
             std::ofstream(path, std::ios::binary) << whole;
@@ -331,13 +347,15 @@ TEST_F(ElementKinds, ArchivedMediaShowToo) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cache), {}), 1) << "the sound's copy";
     EXPECT_TRUE(playToTheEnd(600));
     ASSERT_EQ(raised(Q_CLOSEPROJECT, roots[0]), 0);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cache), {}), 0) << "the copy goes with the sound";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cache), {}), 0)
+        << "the copy goes with the sound";
 }
 
 // Media must lie under the project's folder: a URL that leaves it is refused (access
 // denied), as is one of another scheme.
 TEST_F(ElementKinds, MediaOutsideTheProjectAreRefused) {
-    for (const char* url : {"../outside.png", "file:///etc/passwd", "media/../../outside.png", "http://example.com/x.png"}) {
+    for (const char* url :
+         {"../outside.png", "file:///etc/passwd", "media/../../outside.png", "http://example.com/x.png"}) {
         SCOPED_TRACE(url);
         std::string text = projectText();
         const std::string still = "media/still.png";

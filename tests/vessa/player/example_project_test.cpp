@@ -37,6 +37,7 @@ class ExampleProject : public PlayerWindowTest {
         });
     }
     void TearDown() override {
+        EXPECT_EQ(raised(Q_CLOSEPROJECT, roots[0]), 0);
         toolbox::quicktime::SetMoviesTaskHook({});
         PlayerWindowTest::TearDown();
     }

@@ -82,7 +82,9 @@ class PlayerWindowTest : public harness::NativeTest {
         if (player::runWindow().window != nullptr) {
             EXPECT_EQ(raised(Q_TERMINATEDATA, roots[0]), 0);
         }
-        if (qel::isHeapObject(roots[kPlugins])) EXPECT_EQ(raised(Q_STOPPLUGINS, roots[kPlugins]), 0);
+        if (qel::isHeapObject(roots[kPlugins])) {
+            EXPECT_EQ(raised(Q_STOPPLUGINS, roots[kPlugins]), 0);
+        }
         releaseStage();
         run([&] {
             machine->accumulator = roots[kSavedApplication];
