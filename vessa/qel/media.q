@@ -9,16 +9,17 @@
 object oMedia is ANY has
     -- STRING: the absolute URL of url (a STRING) on stage's project; raises -5000 when url
     -- is not one or leads outside the project's base.
-    RESOLVE(stage, url) use base; merged; do
+    RESOLVE(stage, url) use base; merged; rest; do
         if not (url is? STRING) then KERNEL.Signal(-5000); end;
         base := stage.PROJECT.BASEURL;
         if not (base is? STRING) then KERNEL.Signal(-5000); end;
-        -- The base with its "." and ".." segments resolved, as they are in a merged URL.
-        base := oURLTool.MERGEURL(base, "./");
         merged := oURLTool.MERGEURL(base, url);
         if not oFileScheme.ACCEPT(merged) then KERNEL.Signal(-5000); end;
         if (new cURLCache).COMPAREBASE(base, merged) <> 0 then KERNEL.Signal(-5000); end;
-        if merged.Find("/../", 1) <> 0 then KERNEL.Signal(-5000); end;
+        if merged.Count() <= base.Count() then KERNEL.Signal(-5000); end;
+        -- Leading "../" climbed out of the base already; one inside the rest would too.
+        rest := "/" + merged.Take(base.Count() + 1, merged.Count() - base.Count()) + "/";
+        if rest.Find("/../", 1) <> 0 then KERNEL.Signal(-5000); end;
         result := merged;
     end;
     -- STRING: the item part of an absolute URL ("" for a plain file).

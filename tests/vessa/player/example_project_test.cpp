@@ -17,7 +17,9 @@ namespace {
 
 using namespace player_test;
 
-const std::filesystem::path kExamples = std::filesystem::path(__FILE__).parent_path() / "../../../examples";
+// Absolute, as the player's files arrive: the project's media are found from its own URL.
+const std::filesystem::path kExamples =
+    std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path() / "../../../examples");
 
 constexpr uint32_t kBack = 0xFFF5EBD2;       // (245, 235, 210)
 constexpr uint32_t kFore = 0xFF1E6E46;       // (30, 110, 70)
@@ -78,6 +80,7 @@ TEST_F(ExampleProject, SamePixelsFromBothForms) {
     SInt16 width = 0, height = 0;
     open(kExamples / "Show.qp");
     std::vector<uint32_t> fromQel = shown(width, height);
+    EXPECT_TRUE(takeNotes(3).empty()) << "every element opened";
     ASSERT_EQ(width, 640);
     ASSERT_EQ(height, 495);
     const struct {
