@@ -14,6 +14,7 @@
 
 #include "../archives/archive_writer.h"
 #include "../harness/scratch_folder.h"
+#include "source_paths.h"
 #include "window_fixture.h"
 
 #define QEL_STUB_QUALIFIED
@@ -31,8 +32,7 @@ namespace FI = qel_module_RunFilmix;
 namespace GR = qel_module_RunGridle;
 namespace ST = qel_module_RunStratum;
 
-const std::filesystem::path kMedia =
-    std::filesystem::path(__FILE__).parent_path() / "../../../examples/media";
+const std::filesystem::path kMedia = RepositoryFolder(__FILE__) / "examples/media";
 
 constexpr int kProjectWidth = 400, kProjectHeight = 300;
 constexpr uint32_t kWhite = 0xFFFFFFFF;

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "../../player/full_screen_copy.h"
+#include "source_paths.h"
 #include "window_fixture.h"
 
 namespace {
@@ -18,8 +19,7 @@ namespace {
 using namespace player_test;
 
 // Absolute, as the player's files arrive: the project's media are found from its own URL.
-const std::filesystem::path kExamples =
-    std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path() / "../../../examples");
+const std::filesystem::path kExamples = player_test::RepositoryFolder(__FILE__) / "examples";
 
 constexpr uint32_t kBack = 0xFFF5EBD2;       // (245, 235, 210)
 constexpr uint32_t kFore = 0xFF1E6E46;       // (30, 110, 70)
