@@ -9,15 +9,20 @@ use
     gApplication; -- the application object, a cRunApplication (player/qel/application.q)
 end;
 
--- The player's run: handlers and menus, the splash, the plug-ins, the window, the project,
--- then the event loop until the user quits. A run that fails (a project that does not
--- load) still gives back the window and what its layout made for the stage.
-program RunVessa(...) use playerWindow; windowMade; do
+-- The player's run: handlers and menus, the splash, the plug-ins (loaded, then started),
+-- the window, the project, then the event loop until the user quits; at the end the
+-- document closes, the stage gives its ports back and the plug-ins stop. A run that fails
+-- (a project that does not load) still gives back the window, what its layout made for the
+-- stage, and the plug-ins.
+program RunVessa(...) use playerWindow; loaded; windowMade; do
     gModifiers := oModifiers.Dub();
     gApplication := new cRunApplication;
     gApplication.INITIALIZEDATA();
     oSplash.OPENSPLASH();
-    (new cPluginList).LOADALL(gApplication.GETPATH(), "Run");
+    loaded := new cPluginList;
+    loaded.LOADALL(gApplication.GETPATH(), "Run");
+    loaded.STARTPLUGINS();
+    gApplication.PLUGINS := loaded;
     playerWindow := new cRunWindow;
     playerWindow.RUNTIME := new cRunRuntime;
     gApplication.WINDOW := playerWindow;
@@ -29,11 +34,15 @@ program RunVessa(...) use playerWindow; windowMade; do
     gApplication.LOCATEPROJECT(gApplication.GETPATH());
     oSplash.CLOSESPLASH();
     gApplication.RUN();
+    playerWindow.CLOSEPROJECT();
     gApplication.TERMINATEDATA();
     windowMade := false;
     playerWindow.TERMINATEDATA();
+    loaded.TERMINATERUNTIME(playerWindow.RUNTIME);
     playerWindow.RUNTIME.RELEASESTAGE();
+    loaded.STOPPLUGINS();
 undo
     if windowMade = true then playerWindow.TERMINATEDATA(); end;
     if not (playerWindow is? NONE) then playerWindow.RUNTIME.RELEASESTAGE(); end;
+    if not (loaded is? NONE) then loaded.STOPPLUGINS(); end;
 end;

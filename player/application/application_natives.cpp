@@ -3,6 +3,9 @@
 // set-up of handlers and menus and the cursor tracking have files of their own.
 
 #include <toolbox/carbon_events.h>
+#include <toolbox/display.h>
+
+#include <cstdio>
 
 #include "errors/error_texts.h"
 #include "host_stub.h"
@@ -79,9 +82,16 @@ QEL_NATIVE(cRunApplicationQuitData) {
     QuitApplicationEventLoop();
 }
 
-// REPORTERROR(code): the code's text in a stop alert; nothing for 0.
+// REPORTERROR(code): the code's text in a stop alert; headless, where no one sees the
+// alert, the text also goes to standard error as the player's other failures do.
 QEL_NATIVE(cRunApplicationReportError) {
-    vessa::ReportError(vessa::integerArgument(machine, 1));
+    const int32_t code = vessa::integerArgument(machine, 1);
+    if (code != 0 && toolbox::display::CurrentBackend() == toolbox::display::BackendKind::Headless) {
+        char text[512];
+        vessa::GetErrorString(code, text, sizeof text);
+        std::fprintf(stderr, "player: %s [%d]\n", text, code);
+    }
+    vessa::ReportError(code);
 }
 
 // RUN: the event loop, until QUITDATA leaves it.

@@ -8,6 +8,8 @@ class cRunApplication has
     WINDOW;
     -- STRING: the path of the project or document last opened, or NONE.
     PROJECTPATH;
+    -- The cPluginList that loaded the plug-ins, or NONE.
+    PLUGINS;
 
     -- Counts around callbacks that must not run (mouse tracking stops while above 0).
     AFTERBLOCKINGCALLBACKS() external "cRunApplicationAfterBlockingCallBacks";
@@ -78,7 +80,11 @@ class cRunApplication has
     -- Activation of the player and the timer's tick.
     RESUME() do end;
     SUSPEND() do end;
-    IDLE() do end;
+    IDLE() do if not (self.WINDOW is? NONE) then self.WINDOW.IDLEPROJECT(); end; end;
+    -- The stage's OFFSCREEN or ONSCREEN was made or replaced: the plug-ins are told.
+    INITIALIZERUNTIME(stage) do
+        if not (self.PLUGINS is? NONE) then self.PLUGINS.INITIALIZERUNTIME(stage); end;
+    end;
     -- A typed CHARACTER, and whether it came from the numeric keypad.
     KEYDOWN(character) do end;
     SETNUMPAD(keypad) do end;

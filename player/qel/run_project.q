@@ -17,16 +17,101 @@ class cRunProject is cProject; has
     TRANSITION;
 end;
 
--- A document of elements, drawn in order (the first at the back).
+-- A document of elements, drawn in order (the first at the back). While it is shown its
+-- stage has opened every element (OPEN), draws them in each refresh (DRAW) and idles them
+-- on the timer's tick (IDLE); when it goes it closes them (CLOSE). An element that fails
+-- to open is reported (gApplication's REPORTERROR, once, with the code it raised) and
+-- left closed: it draws nothing and the others show.
 class cRunDocument is cStageDocument; has
-    -- ARRAY of cBoxElement, or NONE.
+    -- ARRAY of elements (cElement), or NONE.
     ELEMENTS;
-    UPDATE(x, y, width, height) use at; total; item; do
+    -- ARRAY of the elements that opened, in ELEMENTS' order; NONE while not shown.
+    OPENED;
+    -- Opens every element on stage (a cRuntime), first to last.
+    OPEN(stage) use at; item; do
+        if self.OPENED <> void then self.CLOSE(); end;
+        self.OPENED := [];
         if self.ELEMENTS is? ARRAY then
-            total := self.ELEMENTS.Count();
-            from at := 1; while at <= total loop
+            from at := 1; while at <= self.ELEMENTS.Count() loop
                 item := self.ELEMENTS.GetAt(at);
-                if item is? cBoxElement then item.DRAWBOX(x, y, width, height); end;
+                if item is? cElement then
+                    item.RUNTIME := stage;
+                    item.FAILURE := void;
+                    if self.OPENELEMENT(item) then self.OPENED := self.OPENED + [item]; end;
+                end;
+            step at := at + 1;
+            end;
+        end;
+    end;
+    -- BOOLEAN: item opened. A failure is reported (the element's FAIL) and what the
+    -- element made of it is released (its CLOSE).
+    OPENELEMENT(item) use failed; code; do
+        if failed = void then
+            item.OPEN();
+            result := true;
+        else
+            result := false;
+            item.FAIL(code);
+            self.CLOSEELEMENT(item);
+        end;
+    undo
+        failed := true;
+        code := KERNEL.GetError();
+        redo;
+    end;
+    -- Closes item; an error on the way is reported and closing goes on.
+    CLOSEELEMENT(item) use failed; do
+        if failed = void then item.CLOSE(); end;
+    undo
+        if failed = void then item.FAIL(KERNEL.GetError()); end;
+        failed := true;
+        redo;
+    end;
+    -- Closes the opened elements, last to first.
+    CLOSE() use at; do
+        if self.OPENED <> void then
+            from at := self.OPENED.Count(); while at >= 1 loop
+                self.CLOSEELEMENT(self.OPENED.GetAt(at));
+            step at := at - 1;
+            end;
+        end;
+        self.OPENED := void;
+    end;
+    -- Draws the opened elements that meet the rectangle, first to last.
+    UPDATE(areaX, areaY, areaWidth, areaHeight) use at; item; do
+        if self.OPENED <> void then
+            from at := 1; while at <= self.OPENED.Count() loop
+                item := self.OPENED.GetAt(at);
+                if self.MEETS(item, areaX, areaY, areaWidth, areaHeight) then
+                    self.DRAWELEMENT(item, areaX, areaY, areaWidth, areaHeight);
+                end;
+            step at := at + 1;
+            end;
+        end;
+    end;
+    -- BOOLEAN: item's box and the rectangle share area.
+    -- Draws item; an error on the way is reported (the element's FAIL) and drawing goes on.
+    DRAWELEMENT(item, areaX, areaY, areaWidth, areaHeight) use failed; do
+        if failed = void then item.DRAW(areaX, areaY, areaWidth, areaHeight); end;
+    undo
+        if failed = void then item.FAIL(KERNEL.GetError()); end;
+        failed := true;
+        redo;
+    end;
+    -- BOOLEAN: item's box and the rectangle share area (an element without a box meets
+    -- none). (Parameters are never named like fields: a name is one symbol.)
+    MEETS(item, areaX, areaY, areaWidth, areaHeight) do
+        result := false;
+        if (item.X is? INTEGER) and (item.Y is? INTEGER) and (item.WIDTH is? INTEGER) and (item.HEIGHT is? INTEGER) then
+            result := (item.X < areaX + areaWidth) and (areaX < item.X + item.WIDTH) and
+                      (item.Y < areaY + areaHeight) and (areaY < item.Y + item.HEIGHT);
+        end;
+    end;
+    -- The timer's tick: every opened element idles.
+    IDLE() use at; do
+        if self.OPENED <> void then
+            from at := 1; while at <= self.OPENED.Count() loop
+                self.OPENED.GetAt(at).IDLE();
             step at := at + 1;
             end;
         end;
@@ -37,8 +122,8 @@ end;
 -- WIDTH and HEIGHT.
 class cBoxElement is cElement; has
     BOX;
-    DRAWBOX(x, y, width, height) do
-        if self.BOX is? cBoxKind then self.BOX.DRAW(self, x, y, width, height); end;
+    DRAW(areaX, areaY, areaWidth, areaHeight) do
+        if self.BOX is? cBoxKind then self.BOX.DRAW(self, areaX, areaY, areaWidth, areaHeight); end;
     end;
 end;
 
@@ -46,10 +131,14 @@ end;
 -- is rewritten into qel text in memory and compiled from there.
 object oProjectFiles is ANY has
     -- The cRunProject stored at path. A file that cannot be read or compiled raises its
-    -- code; one whose main value is not a project raises kRuntimeFailure.
-    LOAD(path) do
+    -- code; one whose main value is not a project raises kRuntimeFailure. Its BASEURL,
+    -- read against the file's own URL, becomes absolute: relative media URLs start there.
+    LOAD(path) use base; do
         if self.ISXML(path) then result := self.LOADXML(path); else result := KERNEL.LoadFile(path); end;
         if not (result is? cRunProject) then KERNEL.Signal($20000001); end;
+        base := result.BASEURL;
+        if not (base is? STRING) then base := ""; end;
+        result.SETBASEURL(oURLTool.MERGEURL(oURLTool.PATHTOURL(path), base));
     end;
     -- BOOLEAN: path ends in ".xp", whatever the letters' case.
     ISXML(path) use length; do

@@ -71,7 +71,10 @@ class cRunWindow is cRunWindowEvents; has
                 stage.DELETEOFFSCREEN(world);
             end;
         end;
-        if stage.OFFSCREEN is? NONE then stage.OFFSCREEN := stage.CREATEOFFSCREEN(width, height); end;
+        if stage.OFFSCREEN is? NONE then
+            stage.OFFSCREEN := stage.CREATEOFFSCREEN(width, height);
+            gApplication.INITIALIZERUNTIME(stage);
+        end;
         if stage.CLIPREGION is? NONE then
             stage.CLIPREGION := (new cRegion).WITHRECTANGLE(0, 0, width, height);
         else
@@ -88,16 +91,35 @@ class cRunWindow is cRunWindowEvents; has
         self.RUNTIME.REFRESHSCREENS();
     end;
     -- Shows project: the stage's project, document and opening transition, the title, and
-    -- the project's display mode (a normal window when it has none).
-    SHOWPROJECT(opened) use stage; chosen; do
+    -- the project's display mode (a normal window when it has none). The document shown
+    -- before is closed first; the new one opens before anything of it is drawn, on a stage
+    -- offscreen of the project's size when the stage has none yet.
+    SHOWPROJECT(opened) use stage; chosen; shown; do
+        self.CLOSEPROJECT();
         stage := self.RUNTIME;
         stage.PROJECT := opened;
-        stage.DOCUMENT := opened.DOCUMENT;
+        if stage.OFFSCREEN is? NONE then self.ADJUSTRUNTIME(self.GETMAXWIDTH(), self.GETMAXHEIGHT()); end;
+        shown := opened.DOCUMENT;
+        if shown has? OPEN then shown.OPEN(stage); end;
+        stage.DOCUMENT := shown;
         stage.TRANSITION := opened.TRANSITION;
         if opened.TITLE is? STRING then self.SETTITLE(opened.TITLE); end;
         chosen := opened.DISPLAYMODE;
         if not (chosen is? INTEGER) then chosen := -1; end;
         self.CHANGEDISPLAY(chosen, void, void);
+    end;
+    -- Closes the document shown (its elements release all they hold); the stage shows none.
+    CLOSEPROJECT() use stage; shown; do
+        stage := self.RUNTIME;
+        shown := stage.DOCUMENT;
+        stage.DOCUMENT := void;
+        stage.TRANSITION := void;
+        if shown has? CLOSE then shown.CLOSE(); end;
+    end;
+    -- The timer's tick: the document shown idles.
+    IDLEPROJECT() use shown; do
+        shown := self.RUNTIME.DOCUMENT;
+        if shown has? IDLE then shown.IDLE(); end;
     end;
     -- The close box (zoom false) asks the player to quit; the zoom box does nothing.
     GOAWAY(zoom) do if not zoom then gApplication.SENDQUIT(); end; end;

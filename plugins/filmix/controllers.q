@@ -11,8 +11,7 @@ class cQTController is cElement; has
     WIRED;
     CONTROLLED;
     MOUSEINSIDE;
-    -- STRING: the element's name, matched by FINDCONTROLLER.
-    NAME;
+    -- (cElement's NAME is the element's name, matched by FINDCONTROLLER.)
     -- The making and drawing of the record.
     CREATEDATAWITHMEDIADB(fileReference, offset) external "cQTControllerCreateDataWithMediaDB";
     CREATEDATAWITHURL(url) external "cQTControllerCreateDataWithURL";

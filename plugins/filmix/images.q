@@ -62,3 +62,45 @@ class cQTRotateImageKind is ANY; has
     ADJUSTWIDTH(unused, width, height) external "cQTRotateImageKindAdjustWidth";
     ADJUSTHEIGHT(unused, width, height) external "cQTRotateImageKindAdjustHeight";
 end;
+
+-- A still image on the stage: the picture at URL (relative to the project's BASEURL; a PNG,
+-- JPEG, GIF or BMP file, or an archived item), decoded once when the element opens and
+-- stretched to the element's box in its graphics MODE (-1: the picture's default).
+class cQTImageElement is cImageElement; has
+    -- STRING: where the picture is.
+    URL;
+    -- The cQTBitmappedImageVariant drawn; NONE while closed.
+    VARIANT;
+    GETMODE() do result := self.MODE; if not (result is? INTEGER) then result := -1; end; end;
+    -- Reads and decodes the picture; raises the loader's or the importer's code.
+    OPEN() use loader; picture; bitmap; do
+        self.cElement:OPEN();
+        loader := oMedia.LOADTOMEMORY(oMedia.RESOLVE(self.RUNTIME, self.URL));
+        picture := new cQTImageVariant;
+        picture.CREATE(loader.DATA, loader.SIZE);
+        oMedia.FREEDATA(loader);
+        loader := void;
+        bitmap := new cQTBitmappedImageVariant;
+        bitmap.DEFAULTMODE := picture.DEFAULTMODE;
+        bitmap.CREATE(picture.DATA, self.GETMODE());
+        picture.DELETE();
+        picture := void;
+        self.VARIANT := bitmap;
+    undo
+        if not (loader is? NONE) then oMedia.FREEDATA(loader); end;
+        if not (picture is? NONE) then if not (picture.DATA is? NONE) then picture.DELETE(); end; end;
+    end;
+    DRAW(areaX, areaY, areaWidth, areaHeight) use bitmap; do
+        bitmap := self.VARIANT;
+        if not (bitmap is? NONE) then bitmap.BLIT(self, self.X, self.Y, self.WIDTH, self.HEIGHT, void, void); end;
+    end;
+    CLOSE() use bitmap; do
+        bitmap := self.VARIANT;
+        self.VARIANT := void;
+        if not (bitmap is? NONE) then bitmap.DELETE(); end;
+        self.cElement:CLOSE();
+    end;
+    -- INTEGERs: the picture's natural size (the box's while closed).
+    GETDATAWIDTH() do if self.VARIANT is? NONE then result := self.WIDTH; else result := self.VARIANT.WIDTH; end; end;
+    GETDATAHEIGHT() do if self.VARIANT is? NONE then result := self.HEIGHT; else result := self.VARIANT.HEIGHT; end; end;
+end;

@@ -58,7 +58,7 @@ class CIMAGELAYERVARIANT is ANY; has
             self.MEMBERSHIP := self.MEMBERSHIP + [inSet];
         end;
         if inSet then
-            if self.LASTSET <> void then self.LASTSET.ADDMEMBER(layer); end;
+            if not (self.LASTSET is? NONE) then self.LASTSET.ADDMEMBER(layer); end;
         else
             self.LASTSET := void;
             if layer is? CLAYERINFOSET then self.LASTSET := layer; end;
@@ -116,18 +116,46 @@ class CLAYERINFOSET is CLAYERINFO; has
     end;
 end;
 
--- The layered image element: a variant's layers drawn at the element's place.
+-- The layered image element: a variant's layers drawn at the element's place. The picture
+-- is read from URL (relative to the project's BASEURL: a Photoshop or TARN file, or an
+-- archived item) when the element opens.
 class CIMAGELAYER is cElement; has
     -- The CIMAGELAYERVARIANT shown, or NONE.
     VARIANT;
+    -- STRING: where the picture is.
+    URL;
+    -- Reads the picture into a new variant; raises the loader's code, or -2018 when
+    -- neither reader takes the bytes.
+    OPEN() use loader; picture; taken; do
+        self.cElement:OPEN();
+        loader := oMedia.LOADTOMEMORY(oMedia.RESOLVE(self.RUNTIME, self.URL));
+        picture := new CIMAGELAYERVARIANT;
+        taken := picture.CREATE(loader.DATA, loader.SIZE, false);
+        oMedia.FREEDATA(loader);
+        loader := void;
+        if not taken then
+            if not (picture.DATA is? NONE) then picture.DELETE(); end;
+            KERNEL.Signal(-2018);
+        end;
+        self.VARIANT := picture;
+    undo
+        if not (loader is? NONE) then oMedia.FREEDATA(loader); end;
+    end;
+    -- Frees the variant's layers.
+    CLOSE() use picture; do
+        picture := self.VARIANT;
+        self.VARIANT := void;
+        if not (picture is? NONE) then if not (picture.DATA is? NONE) then picture.DELETE(); end; end;
+        self.cElement:CLOSE();
+    end;
     -- Draws the visible picture layers into the stage, the bottom-most first, each at its
     -- place in the picture moved by the element's position, with its own opacity. Layer
     -- sets are drawn through their members. The area to redraw is not looked at: the
     -- element's clip region limits the drawing. (Parameters and locals must not share a field's name.)
     DRAW(areaX, areaY, areaWidth, areaHeight) use stack; layer; index; do
-        if self.VARIANT <> void then
+        if not (self.VARIANT is? NONE) then
             stack := self.VARIANT.LAYERS;
-            if stack <> void then
+            if not (stack is? NONE) then
                 from index := stack.Count(); while index >= 1 loop
                     layer := stack.GetAt(index);
                     if (not (layer is? CLAYERINFOSET)) and layer.VISIBLE and (not layer.NOIMAGEDATA) then

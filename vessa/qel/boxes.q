@@ -20,10 +20,13 @@ class cElement has
     TIMESCALE;
     -- INTEGER: the play rate in percent (100 is normal speed).
     RATE;
+    -- The cElementListener the project attached to hear the element's events, or NONE.
+    LISTENER;
     -- Hands an event of the element (an event class such as CFINISHEDEVENT or a
-    -- cEventOption class, with the values that come with it) to whatever the project
-    -- attached to the element; a plain element has no one to tell.
-    POSTEVENT(event, ...) do end;
+    -- cEventOption class, with the values that come with it) to the LISTENER, if any.
+    POSTEVENT(event, ...) do
+        if not (self.LISTENER is? NONE) then self.LISTENER.HEAR(self, event, ...); end;
+    end;
     -- INTEGERs: the element's size on the stage.
     GETRUNTIMEWIDTH() do result := self.WIDTH; end;
     GETRUNTIMEHEIGHT() do result := self.HEIGHT; end;
@@ -40,6 +43,79 @@ class cElement has
     -- Copies the element's pixels from the stage's offscreen into the box (left, top,
     -- width, height) of the current page, scaled down to fit and centred.
     PRINT(page, left, top, width, height, context) external "cElementPrint";
+
+    -- The element's life on a shown document (the document sends these; RUNTIME is set
+    -- first). OPEN loads the element's media and makes what its plug-in draws from; DRAW
+    -- paints the part (x, y, width, height) of the stage into the current port, the
+    -- stage's offscreen; IDLE comes with every tick of the 1/60 s timer; CLOSE releases
+    -- all OPEN made. A kind refines them; this base only makes and drops CLIPREGION.
+    OPEN() do self.MAKECLIP(); end;
+    DRAW(x, y, width, height) do end;
+    IDLE() do end;
+    CLOSE() do self.DROPCLIP(); end;
+    -- CLIPREGION := a new cRegion of the element's box, unless it has one.
+    MAKECLIP() do
+        if self.CLIPREGION is? NONE then
+            self.CLIPREGION := (new cRegion).WITHRECTANGLE(self.X, self.Y, self.WIDTH, self.HEIGHT);
+        end;
+    end;
+    -- Disposes of CLIPREGION's region; CLIPREGION := NONE.
+    DROPCLIP() do
+        if not (self.CLIPREGION is? NONE) then
+            self.CLIPREGION.TERMINATEDATA();
+            self.CLIPREGION := void;
+        end;
+    end;
+    -- Draws through CLIPREGION: the current port's clip becomes it until UNCLIP.
+    CLIP() do if not (self.CLIPREGION is? NONE) then self.CLIPREGION.CLIP(); end; end;
+    -- Gives the current port back the stage's clip.
+    UNCLIP() use stage; do
+        stage := self.RUNTIME;
+        if not (stage is? NONE) then
+            if not (stage.CLIPREGION is? NONE) then stage.CLIPREGION.CLIP(); end;
+        end;
+    end;
+
+    -- INTEGER or NONE: the code of the element's first failure.
+    FAILURE;
+    -- Reports code through the stage (REPORTERROR), for the element's first failure only.
+    FAIL(code) do
+        if self.FAILURE is? NONE then
+            self.FAILURE := code;
+            if not (self.RUNTIME is? NONE) then self.RUNTIME.REPORTERROR(code); end;
+        end;
+    end;
+
+    -- What the QuickTime natives ask of an element.
+    -- STRING or NONE: the element's name.
+    NAME;
+    -- A cRegion or NONE: the element's shape, in element coordinates (see ISCLIPPING).
+    REGION;
+    -- BOOLEAN: the element is shown.
+    ISSHOWNELEMENT() do result := true; end;
+    -- BOOLEAN: the element clips to REGION.
+    ISCLIPPING() do result := false; end;
+    -- The cRegion of the stage the layout leaves to the element: the stage's clip.
+    GETLAYOUTCLIPREGION() do result := self.RUNTIME.CLIPREGION; end;
+    -- The element's picture must be composed again: its box joins the stage's mask, which
+    -- the next refresh shows.
+    INVALIDATEDATA() use box; stage; do
+        stage := self.RUNTIME;
+        if not (stage is? NONE) then
+            if not (stage.MASKREGION is? NONE) then
+                box := (new cRegion).WITHRECTANGLE(self.X, self.Y, self.WIDTH, self.HEIGHT);
+                stage.MASKREGION.ADD(box);
+                box.TERMINATEDATA();
+            end;
+        end;
+    end;
+    -- The element's picture is up to date on the screen; nothing to record here.
+    VALIDATEDATA() do end;
+    -- The element's place or size changed; a kind that draws through a matrix follows it.
+    TRANSFORMDATA() do end;
+    -- INTEGERs: the natural size of what the element shows; its box here.
+    GETDATAWIDTH() do result := self.WIDTH; end;
+    GETDATAHEIGHT() do result := self.HEIGHT; end;
 end;
 
 -- The base of the box kinds: no box at all.

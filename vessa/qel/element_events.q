@@ -21,3 +21,9 @@ class cErrorStatus is ANY; has
     -- Keeps the code; answers self.
     INITIALIZE(code) do self.ERRORNUMBER := code; result := self; end;
 end;
+
+-- What a project attaches to an element (its LISTENER) to hear the element's events:
+-- HEAR(element, event, ...) with POSTEVENT's arguments. This one hears nothing.
+class cElementListener is ANY; has
+    HEAR(element, event, ...) do end;
+end;

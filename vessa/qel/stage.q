@@ -65,6 +65,9 @@ class cRuntime has
     GETQTOFFSCREEN() do result := self.QTOFFSCREEN; end;
     GETQTONSCREEN() do result := self.QTONSCREEN; end;
 
+    -- An element of the document failed (code): the host shows it; nothing here.
+    REPORTERROR(code) do end;
+
     -- Printing an element (vessa/printing/element_print.cpp): puts the stage into its
     -- print state for element, and back.
     PRINTSETUP(element) do end;

@@ -1,5 +1,6 @@
-// The example project opened through gApplication's OPENFILE, as qel text and in the XML
-// form: the same pixels either way, with its boxes in their colours; halfway through its
+// The example project opened through gApplication's OPENFILE (the player's plug-ins
+// loaded), as qel text and in the XML form: the same pixels either way, with its boxes in
+// their colours and its pictures, text and table; halfway through its
 // opening wipe only the revealed part shows the document; a copy in full-screen mode 0 shows
 // the border in the project's foreground colour. The clock is the harness's manual clock,
 // moved on by each step of the transition.
@@ -16,7 +17,7 @@ namespace {
 
 using namespace player_test;
 
-const std::filesystem::path kExamples = EXAMPLES_FOLDER;
+const std::filesystem::path kExamples = std::filesystem::path(OSTREL_SOURCE_FOLDER) / "examples";
 
 constexpr uint32_t kBack = 0xFFF5EBD2;       // (245, 235, 210)
 constexpr uint32_t kFore = 0xFF1E6E46;       // (30, 110, 70)
@@ -29,12 +30,14 @@ class ExampleProject : public PlayerWindowTest {
     bool onScript() const override { return false; }
     void SetUp() override {
         PlayerWindowTest::SetUp();
+        startPlugins();
         toolbox::quicktime::SetMoviesTaskHook([this](Movie, SInt32) {
             clock.AdvanceMicroseconds(1000000 / 60);
             if (onStep) onStep();
         });
     }
     void TearDown() override {
+        EXPECT_EQ(raised(Q_CLOSEPROJECT, roots[0]), 0);
         toolbox::quicktime::SetMoviesTaskHook({});
         PlayerWindowTest::TearDown();
     }
@@ -75,6 +78,7 @@ TEST_F(ExampleProject, SamePixelsFromBothForms) {
     SInt16 width = 0, height = 0;
     open(kExamples / "Show.qp");
     std::vector<uint32_t> fromQel = shown(width, height);
+    EXPECT_TRUE(takeNotes(3).empty()) << "every element opened";
     ASSERT_EQ(width, 640);
     ASSERT_EQ(height, 495);
     const struct {
@@ -87,6 +91,9 @@ TEST_F(ExampleProject, SamePixelsFromBothForms) {
         {"frame", 165, 300, kFrame},
         {"inside the frame", 300, 340, kBack},
         {"below the document", 320, 470, kBack},
+        {"the still picture's first quarter", 155, 85, 0xFF1F77B4},
+        {"the layered picture's ground", 425, 85, 0xFFF2D024},
+        {"its bar", 500, 130, 0xFF2050C8},
     };
     for (const auto& p : points)
         EXPECT_EQ(fromQel.at(std::size_t(p.v) * width + p.h), p.colour) << p.what;

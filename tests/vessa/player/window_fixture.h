@@ -83,6 +83,9 @@ class PlayerWindowTest : public harness::NativeTest {
         if (player::runWindow().window != nullptr) {
             EXPECT_EQ(raised(Q_TERMINATEDATA, roots[0]), 0);
         }
+        if (qel::isHeapObject(roots[kPlugins])) {
+            EXPECT_EQ(raised(Q_STOPPLUGINS, roots[kPlugins]), 0);
+        }
         releaseStage();
         run([&] {
             machine->accumulator = roots[kSavedApplication];
@@ -99,11 +102,23 @@ class PlayerWindowTest : public harness::NativeTest {
         NativeTest::TearDown();
     }
 
+    // Loads the player's plug-ins as the player does (a cPluginList's LOADALL over the
+    // player's modules folder, then STARTPLUGINS) and gives the list to gApplication, which
+    // tells the plug-ins of the stage's ports. STOPPLUGINS comes with the test's end.
+    void startPlugins() {
+        roots[kPlugins] = create(Q_CPLUGINLIST);
+        const std::string application = OSTREL_PLAYER_MODULES "/../Player";
+        ASSERT_EQ(raised(Q_LOADALL, roots[kPlugins], {string(application), string("Run")}), 0);
+        ASSERT_EQ(raised(Q_STARTPLUGINS, roots[kPlugins]), 0);
+        setField(roots[3], Q_PLUGINS, roots[kPlugins]);
+    }
     // False for a test that drives the harness's manual clock itself (no loop waits then).
     virtual bool onScript() const { return true; }
     toolbox::events::InputScript& script() { return *input; }
     // The root holding the application object of before the test.
     static constexpr int kSavedApplication = 7;
+    // The root holding the plug-in list of startPlugins.
+    static constexpr int kPlugins = 6;
     // Seconds on the script's clock, plus an offset.
     double now(double offset = 0) const { return input->Now() + offset; }
 

@@ -67,3 +67,9 @@ class cTestRunRuntime is cRunRuntime; has
     MOUSEIDLE(x, y) do self.NOTE(["MOUSEIDLE", x, y]); end;
     MOUSEUP(x, y) do self.NOTE(["MOUSEUP", x, y]); end;
 end;
+
+-- Hears the events of the elements a test's project attaches it to: each is noted through
+-- gApplication's NOTE as ["EVENT", the name of the event's class].
+class cTestListener is cElementListener; has
+    HEAR(element, event, ...) do gApplication.NOTE(["EVENT", event.ToString()]); end;
+end;
