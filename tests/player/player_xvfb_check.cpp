@@ -29,6 +29,8 @@
 namespace {
 
 constexpr std::uint32_t kBack = 0xF5EBD2, kFore = 0x1E6E46, kOpaque = 0xC82828, kFrame = 0x8214AA;
+// The example's opaque box, less the still image that covers part of it.
+constexpr int kOpaqueShown = 240 * 160 - 120 * 90;
 
 using x_screen::RgbOf;
 using x_screen::XDisplayCloser;
@@ -146,9 +148,10 @@ TEST(PlayerOnX, ExampleProjectShowsAndQuits) {
     ASSERT_NE(x, nullptr) << "run under xvfb-run";
     RunningPlayer player(EXAMPLES_FOLDER "/Show.qp");
     std::map<std::uint32_t, int> seen;
-    // The colours appear as the wipe goes; once it has ended the whole opaque box (240 × 160)
-    // and the frame (a 10-pixel pen round 320 × 170) show.
-    EXPECT_TRUE(ScreenShows(x.get(), {kOpaque}, 240 * 160, seen)) << "opaque " << seen[kOpaque];
+    // The colours appear as the wipe goes; once it has ended the opaque box (240 × 160, less
+    // the 120 × 90 of the still image in front of it) and the frame (a 10-pixel pen round
+    // 320 × 170) show.
+    EXPECT_TRUE(ScreenShows(x.get(), {kOpaque}, kOpaqueShown, seen)) << "opaque " << seen[kOpaque];
     EXPECT_TRUE(ScreenShows(x.get(), {kBack, kFrame}, 2 * 10 * (320 + 170 - 20), seen))
         << "back " << seen[kBack] << ", frame " << seen[kFrame];
     EXPECT_EQ(player.stop(), 0);
@@ -165,7 +168,7 @@ TEST(PlayerOnX, FullScreenCopyShowsTheBorder) {
         // On 1024 × 768 the border around the 640 × 480 project is 1024 × 768 - 640 × 480 pixels.
         EXPECT_TRUE(ScreenShows(x.get(), {kFore}, 1024 * 768 - 640 * 480 - 1024, seen))
             << "fore " << seen[kFore];
-        EXPECT_TRUE(ScreenShows(x.get(), {kOpaque}, 240 * 160, seen)) << "opaque " << seen[kOpaque];
+        EXPECT_TRUE(ScreenShows(x.get(), {kOpaque}, kOpaqueShown, seen)) << "opaque " << seen[kOpaque];
         EXPECT_EQ(player.stop(), 0);
     }
     std::filesystem::remove(path);
@@ -182,7 +185,7 @@ TEST(PlayerOnX, ModeOneShowsTheWholeProject) {
         ASSERT_FALSE(path.empty());
         RunningPlayer player(path.string());
         std::map<std::uint32_t, int> seen;
-        EXPECT_TRUE(ScreenShows(x.get(), {kOpaque}, 240 * 160, seen)) << "opaque " << seen[kOpaque];
+        EXPECT_TRUE(ScreenShows(x.get(), {kOpaque}, kOpaqueShown, seen)) << "opaque " << seen[kOpaque];
         EXPECT_TRUE(ScreenShows(x.get(), {kFrame}, 2 * 10 * (320 + 170 - 20), seen))
             << "frame " << seen[kFrame];
         EXPECT_EQ(player.stop(), 0);

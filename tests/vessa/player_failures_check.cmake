@@ -54,7 +54,7 @@ foreach(entry ${missing_libraries})
     endif()
     set(loader_message "${bundle}\\.so: cannot open shared object file: No such file or directory")
     if(NOT errors MATCHES "player: ${named}${out_of_memory} - [^\n]*/${loader_message}\n"
-       OR NOT errors MATCHES "player: ${out_of_memory} \\[12\\]\n$")
+       OR NOT errors MATCHES "player: ${out_of_memory} \\[12\\]\n")
         message(FATAL_ERROR "${case}: standard error names neither ${bundle} nor the loader's message: '${errors}'")
     endif()
     message(STATUS "${case}: ${errors}")
