@@ -1,8 +1,8 @@
 """Servers on 127.0.0.1 for the URL tests, each bounded in time.
 
     loopback_servers.py ftp FOLDER USER PASSWORD SECONDS
-        an FTP server whose anonymous user and USER (with PASSWORD) both read and write
-        FOLDER
+        an FTP server whose anonymous user reads and writes FOLDER and whose USER (with
+        PASSWORD) reads and writes FOLDER/USER
     loopback_servers.py https FOLDER SECONDS
         an HTTPS server with a self-signed certificate made in FOLDER, answering every GET
         with "secret"
@@ -11,6 +11,7 @@ Each prints its port on the first line of standard output, then serves until it 
 terminated or SECONDS have passed.
 """
 import http.server
+import os
 import ssl
 import subprocess
 import sys
@@ -29,7 +30,9 @@ def serve_ftp(folder, user, password, seconds):
     from pyftpdlib.servers import FTPServer
 
     authorizer = DummyAuthorizer()
-    authorizer.add_user(user, password, folder, perm="elradfmw")
+    home = os.path.join(folder, user)
+    os.makedirs(home, exist_ok=True)
+    authorizer.add_user(user, password, home, perm="elradfmw")
     authorizer.add_anonymous(folder, perm="elradfmw")
     handler = FTPHandler
     handler.authorizer = authorizer

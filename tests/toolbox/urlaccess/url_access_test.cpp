@@ -172,7 +172,7 @@ TEST_F(URLAccess, UploadsReachTheFtpServer) {
         OSStatus status;
     } uploads[] = {
         {"ftp://127.0.0.1:" + port + "/", "up.txt", noErr},
-        {"ftp://ostrel:sesame@127.0.0.1:" + port + "/named.txt", "named.txt", noErr},
+        {"ftp://ostrel:sesame@127.0.0.1:" + port + "/named.txt", "ostrel/named.txt", noErr},
         {"ftp://ostrel:wrong@127.0.0.1:" + port + "/denied.txt", "denied.txt", kURLServerStatusError},
         {"http://127.0.0.1:" + port + "/", "none", kURLInvalidURLError}};
     for (const auto& upload : uploads) {
