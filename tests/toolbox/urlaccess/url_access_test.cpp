@@ -102,7 +102,7 @@ TEST_F(URLAccess, RefusedURLsAndRedirects) {
     }
     loopback_http::Server toFile("x");
     toFile.redirectTo = "file:///etc/hostname";
-    EXPECT_NE(Download(toFile.URL(), "redirected"), noErr);
+    EXPECT_EQ(Download(toFile.URL(), "redirected"), kURLInvalidURLError);
     EXPECT_FALSE(fs::exists(folder / "redirected"));
     loopback_http::Server onward("followed");
     loopback_http::Server redirecting("x");

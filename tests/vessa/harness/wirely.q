@@ -1,8 +1,5 @@
--- Fields of the internet plug-in tests' script classes (a request recording what DONE
--- reports, an application recording REPORTERROR), named here so that the tests have
--- constants for them.
+-- The field of the internet plug-in tests' recording request (every DONE's [message,
+-- error, url], in order), named here so that the tests have a constant for it.
 class cInternetScriptNames is ANY; has
-    REPORTS; -- every DONE's [message, error, url], in order
-    CODE;
-    TEXT;
+    REPORTS;
 end;

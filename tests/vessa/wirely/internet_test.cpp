@@ -18,21 +18,6 @@ namespace W = qel_module_RunWirely;
 
 namespace {
 constexpr const char* kWirelyModule = "RunWirely";
-constexpr const char* kWirelyScriptModule = "WirelyTestScript";
-constexpr char kWirelyScript[] = R"(module WirelyTestScript: 0;
-
--- A request gathering what DONE reports in REPORTS, each as [message, error, url].
-class cRecordingRequest is RunWirely!cInternetRequest; has
-    REPORTS;
-    DONE(message, error, url) do
-        if self.REPORTS = void then
-            self.REPORTS := [[message, error, url]];
-        else
-            self.REPORTS := self.REPORTS + [[message, error, url]];
-        end;
-    end;
-end;
-)";
 } // namespace
 
 #include "player/player_recorder.h"
@@ -77,7 +62,7 @@ TEST_F(Wirely, FailedDownloadsReportTheirErrorAndWriteNothing) {
         std::string url;
         int32_t error;
     } failures[] = {{server.URL("/missing"), kURLServerStatusError},
-                    {toFile.URL(), kURLServerStatusError},
+                    {toFile.URL(), kURLInvalidURLError},
                     {"https://127.0.0.1:" + std::to_string(selfSigned.Port()) + "/", kURLUnreachableError},
                     {"gopher://127.0.0.1/", kURLInvalidURLError}};
     for (const auto& failure : failures) {
@@ -216,7 +201,7 @@ TEST_F(Wirely, RecordsAndTransfersThatAreRefused) {
     EXPECT_EQ(create({text(prefix), text("/" + std::string(1023, 'p'))}).code, qel::kRuntimeFailure);
     EXPECT_EQ(create({integer(7)}).code, qel::kRuntimeFailure);
     // Without a record every transfer, Idle and Abort raise.
-    makeScripted(kRequest, "cRecordingRequest");
+    EXPECT_EQ(send(kRequest, W::Q_DELETESTUFF).code, 0);
     for (uint16_t id : {W::Q_DOWNLOAD, W::Q_POST, W::Q_UPLOAD, W::Q_IDLE, W::Q_ABORT})
         EXPECT_EQ(send(kRequest, id).code, qel::kRuntimeFailure) << id;
     EXPECT_EQ(send(kRequest, W::Q_DELETESTUFF).code, 0);
@@ -224,9 +209,11 @@ TEST_F(Wirely, RecordsAndTransfersThatAreRefused) {
     ASSERT_EQ(create({text(prefix)}).code, 0);
     const Value first = field(kRequest, W::Q_STUFF);
     ASSERT_EQ(send(kRequest, W::Q_CREATESTUFF, {text(prefix)}).code, 0);
-    EXPECT_NE(field(kRequest, W::Q_STUFF), first);
+    const Value second = field(kRequest, W::Q_STUFF);
+    EXPECT_NE(second, first);
     setField(kRequest, W::Q_STUFF, value(first));
     EXPECT_EQ(send(kRequest, W::Q_IDLE).code, qel::kRuntimeFailure);
+    setField(kRequest, W::Q_STUFF, value(second));
 }
 
 // A ping program of the test's first on PATH, recording each call's arguments (one line

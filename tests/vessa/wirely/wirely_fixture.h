@@ -2,13 +2,14 @@
 // test script's recording class (its DONE reports gathered in REPORTS), records made and
 // transfers run by real sends, the reports read back, and the paths of a scratch folder.
 //
-// The includer names the build's stub namespace W and its module and script texts
-// (kWirelyModule, kWirelyScript, kWirelyScriptModule) before including this file.
+// The includer names the build's stub namespace W and its module (kWirelyModule) before
+// including this file.
 #pragma once
 
 #include <toolbox/safe_transfers.h>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "../../toolbox/quicktime/loopback_http.h"
@@ -22,6 +23,40 @@ using qel::Value;
 
 constexpr int kRequest = 0, kQueue = 1, kPlugin = 2, kRun = 3;
 
+// The test script for a build: a request gathering what DONE reports in REPORTS (each as
+// [message, error, url]), and an application object whose REPORTERROR raises 1000000 -
+// code for the text of a missing network library and 1 for any other.
+inline const char* recordingScript(const std::string& module) {
+    static std::map<std::string, std::string> scripts;
+    std::string& script = scripts[module];
+    if (script.empty())
+        script =
+            "module " + module +
+            "TestScript: 0;\n"
+            "class cRecordingRequest is " +
+            module +
+            "!cInternetRequest; has\n"
+            "    REPORTS;\n"
+            "    DONE(message, error, url) do\n"
+            "        if self.REPORTS = void then\n"
+            "            self.REPORTS := [[message, error, url]];\n"
+            "        else\n"
+            "            self.REPORTS := self.REPORTS + [[message, error, url]];\n"
+            "        end;\n"
+            "    end;\n"
+            "end;\n"
+            "class cRecordingApplication is " +
+            module +
+            "!cInternetErrorReports; has\n"
+            "    REPORTERROR(code, text) do\n"
+            "        if text = \"Open Transport not available\" then KERNEL.Signal(1000000 - code); end;\n"
+            "        KERNEL.Signal(1);\n"
+            "    end;\n"
+            "end;\n";
+    return script.c_str();
+}
+inline const std::string kScriptModule = std::string(kWirelyModule) + "TestScript";
+
 // One DONE report.
 struct Report {
     Value message{};
@@ -31,7 +66,7 @@ struct Report {
 
 class WirelyTest : public PluginTest {
   protected:
-    WirelyTest() : PluginTest(kWirelyModule, kWirelyScript, kWirelyScriptModule) {}
+    WirelyTest() : PluginTest(kWirelyModule, recordingScript(kWirelyModule), kScriptModule.c_str()) {}
     void SetUp() override {
         PluginTest::SetUp();
         makeScripted(kRequest, "cRecordingRequest");
@@ -39,12 +74,15 @@ class WirelyTest : public PluginTest {
         fetch(kPlugin, W::Q_OINTERNETPLUGIN);
     }
     void TearDown() override {
+        EXPECT_EQ(send(kRequest, W::Q_DELETESTUFF).code, 0);
         toolbox::net::SetTransferLimits(limits);
         PluginTest::TearDown();
     }
 
-    // A fresh request in kRequest holding a record made with the arguments.
+    // A fresh request in kRequest holding a record made with the arguments (the request
+    // before releases its record: a collected request would not).
     Outcome create(const std::vector<Arg>& arguments, uint16_t how = W::Q_CREATESTUFF) {
+        EXPECT_EQ(send(kRequest, W::Q_DELETESTUFF).code, 0);
         makeScripted(kRequest, "cRecordingRequest");
         return send(kRequest, how, arguments);
     }

@@ -14,6 +14,7 @@
 //
 // Results, one negative 16-bit code for each kind of failure:
 //   kURLInvalidURLError     -30770  a malformed URL, or a scheme the call does not take
+//                                   (also when a redirect leads to one, file: among them)
 //   kURLUnreachableError    -30771  the host cannot be resolved or connected to, or its
 //                                   TLS peer or name cannot be verified
 //   kURLTimedOutError       -30772  the connect or the stall time-out ran out

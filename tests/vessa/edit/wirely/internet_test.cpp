@@ -1,7 +1,8 @@
 // The internet plug-in's authoring build reaches the same natives: a download reported
 // through Idle, a failed upload, the online test and the dial-up natives, and the
 // network library's missing start reported to the application object, here a recording
-// stand-in the test installs as gApplication (NONE otherwise: then nothing is sent).
+// stand-in the test installs as gApplication, whose REPORTERROR raises what it was given
+// (NONE otherwise: then nothing is sent).
 #include <stdlib.h>
 
 #include <toolbox/open_transport.h>
@@ -16,28 +17,6 @@ namespace W = qel_module_EditWirely;
 
 namespace {
 constexpr const char* kWirelyModule = "EditWirely";
-constexpr const char* kWirelyScriptModule = "EditWirelyTestScript";
-constexpr char kWirelyScript[] = R"(module EditWirelyTestScript: 0;
-
--- A request gathering what DONE reports in REPORTS, each as [message, error, url].
-class cRecordingRequest is EditWirely!cInternetRequest; has
-    REPORTS;
-    DONE(message, error, url) do
-        if self.REPORTS = void then
-            self.REPORTS := [[message, error, url]];
-        else
-            self.REPORTS := self.REPORTS + [[message, error, url]];
-        end;
-    end;
-end;
-
--- An application object noting the last error report.
-class cRecordingApplication is ANY; has
-    CODE;
-    TEXT;
-    REPORTERROR(code, text) do self.CODE := code; self.TEXT := text; end;
-end;
-)";
 } // namespace
 
 #include "../../wirely/wirely_fixture.h"
@@ -92,10 +71,9 @@ TEST_F(EditWirely, AMissingNetworkLibraryIsReportedToTheApplicationObject) {
     EXPECT_EQ(send(kQueue, W::Q_INITIALIZEDATA).code, -2800); // no application object: no report
     makeScripted(kRun, "cRecordingApplication");
     setApplication(roots[kRun]);
-    EXPECT_EQ(send(kQueue, W::Q_INITIALIZEDATA).code, -2800);
+    EXPECT_EQ(send(kRun, W::Q_REPORTERROR, {integer(1), text("other")}).code, 1);
+    EXPECT_EQ(send(kQueue, W::Q_INITIALIZEDATA).code, 1000000 + 2800);
     toolbox::net::SetOpenTransportAvailable(true);
-    EXPECT_EQ(field(kRun, host(Q_CODE)), qel::makeInteger(-2800));
-    EXPECT_EQ(bytesOf(field(kRun, host(Q_TEXT))), "Open Transport not available");
     setApplication(gqVoid);
     EXPECT_EQ(send(kQueue, W::Q_INITIALIZEDATA).code, 0);
 }
