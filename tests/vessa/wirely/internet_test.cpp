@@ -3,13 +3,6 @@
 // through Idle and DONE, aborts and deletes during a transfer, the records refused, ping
 // with a recording ping program, the online test, the dial-up natives and the runtime
 // hooks.
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <toolbox/open_transport.h>
-#include <toolbox/safe_transfers.h>
-#include <toolbox/url_access.h>
-
 #define QEL_STUB_QUALIFIED
 #include "RunWirely_stub/plugin_stub.h"
 #undef QEL_STUB_QUALIFIED
@@ -20,7 +13,6 @@ namespace {
 constexpr const char* kWirelyModule = "RunWirely";
 } // namespace
 
-#include "player/player_recorder.h"
 #include "wirely_fixture.h"
 
 namespace wirely_test {
@@ -284,15 +276,18 @@ TEST_F(Wirely, OnlineTestAndDialUp) {
 }
 
 TEST_F(Wirely, RuntimeHooksStartTheQueueAndReportAMissingNetworkLibrary) {
-    harness::applicationNotes().clear();
     EXPECT_EQ(send(kPlugin, W::Q_INITIALIZERUNTIME, {integer(5)}).code, 0);
     EXPECT_EQ(send(kPlugin, W::Q_TERMINATERUNTIME, {integer(5)}).code, 0);
+    // The stand-in application object raises 1000000 - code for the report's text.
+    makeScripted(kRun, "cRecordingApplication");
+    roots[kRun + 1] = setApplication(roots[kRun]);
     toolbox::net::SetOpenTransportAvailable(false);
-    EXPECT_EQ(send(kPlugin, W::Q_INITIALIZERUNTIME, {integer(5)}).code, -2800);
-    EXPECT_EQ(send(kQueue, W::Q_INITIALIZEDATA).code, -2800);
+    EXPECT_EQ(send(kPlugin, W::Q_INITIALIZERUNTIME, {integer(5)}).code, 1000000 + 2800);
+    EXPECT_EQ(send(kQueue, W::Q_INITIALIZEDATA).code, 1000000 + 2800);
+    setApplication(gqVoid);
+    EXPECT_EQ(send(kQueue, W::Q_INITIALIZEDATA).code, -2800); // no application object: no report
     toolbox::net::SetOpenTransportAvailable(true);
-    EXPECT_EQ(harness::applicationNotes(),
-              (std::vector<std::string>{"REPORTERROR -2800", "REPORTERROR -2800"}));
+    setApplication(roots[kRun + 1]);
 }
 
 } // namespace

@@ -6,7 +6,11 @@
 // including this file.
 #pragma once
 
+#include <stdlib.h>
+#include <toolbox/open_transport.h>
 #include <toolbox/safe_transfers.h>
+#include <toolbox/url_access.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -15,6 +19,7 @@
 #include "../../toolbox/quicktime/loopback_http.h"
 #include "../../toolbox/urlaccess/loopback_servers.h"
 #include "../gridle/plugin_fixture.h"
+#include "qel/futures.h"
 
 namespace wirely_test {
 
@@ -142,6 +147,19 @@ class WirelyTest : public PluginTest {
         }
     }
     std::string path(const std::string& name) const { return (folder / name).string(); }
+    // gApplication (the host module's shared variable) := application, given back after;
+    // answers the value it held.
+    Value setApplication(Value application) {
+        Value before{};
+        EXPECT_EQ(run([&] {
+                      before = qel::fqFetch(machine, Q_GAPPLICATION);
+                      machine->accumulator = application;
+                      fqStoreID(machine, Q_GAPPLICATION);
+                      fqShareID(machine, Q_GAPPLICATION);
+                  }),
+                  0);
+        return before;
+    }
 
     toolbox::net::TransferLimits limits = toolbox::net::CurrentTransferLimits();
 };

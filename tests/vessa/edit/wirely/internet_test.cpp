@@ -3,12 +3,6 @@
 // network library's missing start reported to the application object, here a recording
 // stand-in the test installs as gApplication, whose REPORTERROR raises what it was given
 // (NONE otherwise: then nothing is sent).
-#include <stdlib.h>
-
-#include <toolbox/open_transport.h>
-#include <toolbox/safe_transfers.h>
-#include <toolbox/url_access.h>
-
 #define QEL_STUB_QUALIFIED
 #include "EditWirely_stub/plugin_stub.h"
 #undef QEL_STUB_QUALIFIED
@@ -20,23 +14,11 @@ constexpr const char* kWirelyModule = "EditWirely";
 } // namespace
 
 #include "../../wirely/wirely_fixture.h"
-#include "qel/futures.h"
 
 namespace wirely_test {
 namespace {
 
-class EditWirely : public WirelyTest {
-  protected:
-    // gApplication := the value (the host module's shared variable, given back after).
-    void setApplication(Value application) {
-        ASSERT_EQ(run([&] {
-                      machine->accumulator = application;
-                      fqStoreID(machine, Q_GAPPLICATION);
-                      fqShareID(machine, Q_GAPPLICATION);
-                  }),
-                  0);
-    }
-};
+class EditWirely : public WirelyTest {};
 
 TEST_F(EditWirely, TransfersReportThroughIdle) {
     loopback_http::Server server("edited");
