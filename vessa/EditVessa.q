@@ -6,6 +6,7 @@ use
     gModifiers; -- the modifier keys (vessa/qel/modifiers.q)
     gCache; -- the URL cache, a cURLCache (vessa/qel/urls.q)
     gUIWindowList; -- the window list (its modal-window count brackets plug-ins' alerts)
+    gApplication; -- the application object (NONE while the program has none)
 end;
 
 program EditVessa(...) do

@@ -25,7 +25,7 @@ void runReportingErrors(const std::function<void(vessa::CallbackFrame&)>& work) 
     int32_t code = frame.run([&] { work(frame); });
     if (code == 0) return;
     // A report that fails itself has nobody left to tell: its code is dropped.
-    frame.run([&] { sendToApplication(frame.machine(), Q_REPORTERROR, {qel::makeInteger(code)}); });
+    frame.run([&] { sendToApplication(frame.machine(), Q_REPORTERROR, {qel::makeInteger(code), gqVoid}); });
 }
 
 OSErr runForAppleEvent(const std::function<void(vessa::CallbackFrame&)>& work) {

@@ -37,8 +37,9 @@ class cRunApplication has
     LOCATEPROJECT(path) external "cRunApplicationLocateProject";
     -- Leaves the event loop.
     QUITDATA() external "cRunApplicationQuitData";
-    -- Shows the text of an error code in a stop alert (nothing for 0).
-    REPORTERROR(code) external "cRunApplicationReportError";
+    -- Shows the text of an error code in a stop alert (nothing for 0); text, which a
+    -- plug-in may pass with the code, is not read.
+    REPORTERROR(code, text) external "cRunApplicationReportError";
     -- Runs the event loop until QUITDATA.
     RUN() external "cRunApplicationRun";
     -- Asks to quit (DOQUIT), at once or after the mouse is released.

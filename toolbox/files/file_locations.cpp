@@ -117,7 +117,8 @@ OSErr MakeLocationFromPath(std::string_view path, FSSpec& location, bool* exists
                                                                : std::string(path.substr(0, slash));
     if (!IsItemName(name)) return bdNamErr;
     bool folderIsFolder = false;
-    if (MakeRefFromPath(folder, location.parent, &folderIsFolder) != noErr || !folderIsFolder) return bdNamErr;
+    if (MakeRefFromPath(folder, location.parent, &folderIsFolder) != noErr || !folderIsFolder)
+        return bdNamErr;
     location.nameLength = static_cast<UInt8>(name.size());
     std::memset(location.name, 0, sizeof location.name);
     std::memcpy(location.name, name.data(), name.size());
@@ -139,7 +140,7 @@ OSErr PathFromLocation(const FSSpec& location, std::string& path) {
     return noErr;
 }
 
-OSErr ReplaceFileContents(const FSSpec& location, std::span<const unsigned char> bytes) {
+OSErr ReplaceFileWith(const FSSpec& location, const std::function<OSErr(int fd)>& write) {
     std::string path;
     if (OSErr status = PathFromLocation(location, path); status != noErr) return status;
     struct stat existing {};
@@ -150,9 +151,9 @@ OSErr ReplaceFileContents(const FSSpec& location, std::span<const unsigned char>
     Descriptor file;
     file.fd = CreateTemporaryBeside(path, temporary);
     if (file.fd < 0) return StatusOfErrno();
-    OSErr status = noErr;
-    if (!WriteAll(file.fd, bytes) || (replacing && ::fchmod(file.fd, existing.st_mode & 07777) != 0) ||
-        ::fsync(file.fd) != 0)
+    OSErr status = write(file.fd);
+    if (status == noErr &&
+        ((replacing && ::fchmod(file.fd, existing.st_mode & 07777) != 0) || ::fsync(file.fd) != 0))
         status = StatusOfErrno();
     if (status == noErr) {
         const int closed = ::close(file.fd);
@@ -161,6 +162,11 @@ OSErr ReplaceFileContents(const FSSpec& location, std::span<const unsigned char>
     }
     if (status != noErr) ::unlink(temporary.c_str());
     return status;
+}
+
+OSErr ReplaceFileContents(const FSSpec& location, std::span<const unsigned char> bytes) {
+    return ReplaceFileWith(location,
+                           [&](int fd) { return WriteAll(fd, bytes) ? OSErr{noErr} : StatusOfErrno(); });
 }
 
 } // namespace toolbox::files

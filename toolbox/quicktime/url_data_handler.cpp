@@ -11,12 +11,12 @@
 #include <toolbox/files.h>
 #include <toolbox/interrupt_executor.h>
 #include <toolbox/memory.h>
+#include <toolbox/safe_transfers.h>
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -30,8 +30,6 @@ namespace toolbox::quicktime {
 namespace {
 
 constexpr const char* kProtocols = "http,https,ftp,file";
-constexpr const char* kRedirectProtocols = "http,https,ftp"; // never on to a local file
-constexpr long kMostRedirects = 10;
 
 struct Handler;
 
@@ -76,22 +74,7 @@ Handler* HandlerOf(ComponentInstance instance) {
     return slot.get();
 }
 
-void InitializeCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// The scheme of a URL in lower case ("" when it has none).
-std::string SchemeOf(const std::string& url) {
-    const std::size_t colon = url.find(':');
-    if (colon == std::string::npos || colon == 0) return {};
-    std::string scheme = url.substr(0, colon);
-    for (char& c : scheme) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return scheme;
-}
+using toolbox::net::SchemeOf;
 
 bool IsReadableScheme(const std::string& scheme) {
     return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "file";
@@ -125,18 +108,8 @@ std::size_t DiscardBody(char*, std::size_t unit, std::size_t count, void*) {
 
 // An easy handle with the safe options for a URL.
 CURL* MakeEasy(const std::string& url, Transfer* transfer) {
-    CURL* easy = curl_easy_init();
+    CURL* easy = toolbox::net::NewSafeEasy(url.c_str(), kProtocols);
     if (easy == nullptr) return nullptr;
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kProtocols);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kRedirectProtocols);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMostRedirects);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
     return easy;
@@ -273,7 +246,6 @@ ComponentResult DataHSetDataRef(DataHandler handler, Handle dataRef) {
     if (state == nullptr) return badComponentInstance;
     std::string url;
     if (!URLOfDataRef(dataRef, url) || !IsReadableScheme(SchemeOf(url))) return paramErr;
-    InitializeCurlOnce();
     state->url = url;
     return noErr;
 }

@@ -1,8 +1,8 @@
 // A small HTTP/1.1 server on 127.0.0.1 for tests of URL readers: it serves one body at
-// /sound (HEAD and GET, with or without a byte range), answers 404 elsewhere, and logs
-// every request. Options make it misbehave the ways servers do: leave out the length,
-// ignore ranges, redirect elsewhere, or send slowly. One thread per connection; every
-// answer closes its connection.
+// /sound (HEAD and GET, with or without a byte range, and as the answer to a POST),
+// answers 404 elsewhere, and logs every request, with its header lines and its body. Options make it
+// misbehave the ways servers do: leave out the length, ignore ranges, redirect elsewhere, or send slowly. One
+// thread per connection; every answer closes its connection.
 #pragma once
 
 #include <arpa/inet.h>
@@ -22,7 +22,17 @@
 namespace loopback_http {
 
 struct Request {
-    std::string method, path, range; // range: the Range header's value, "" without one
+    std::string method, path, range;  // range: the Range header's value, "" without one
+    std::vector<std::string> headers; // every header line as sent ("Name: value")
+    std::string body;                 // the bytes its Content-Length announced
+
+    // The value of header name (case as sent), "" without one.
+    std::string Header(const std::string& name) const {
+        for (const std::string& line : headers)
+            if (line.size() > name.size() + 1 && line.compare(0, name.size() + 2, name + ": ") == 0)
+                return line.substr(name.size() + 2);
+        return {};
+    }
 };
 
 class Server {
@@ -80,16 +90,18 @@ class Server {
         }
     }
 
-    // Reads the request head (up to the blank line); false when the peer went away.
-    bool ReadHead(int connection, std::string& head) {
+    // Reads until bytes holds at least until (or, for npos, the blank line ending the
+    // head); false when the peer went away.
+    bool ReadUntil(int connection, std::string& bytes, std::size_t until) {
         char chunk[1024];
-        while (head.find("\r\n\r\n") == std::string::npos) {
+        while (until == std::string::npos ? bytes.find("\r\n\r\n") == std::string::npos
+                                          : bytes.size() < until) {
             pollfd waiting{connection, POLLIN, 0};
             if (stopping_ || poll(&waiting, 1, 50) < 0) return false;
             if (!(waiting.revents & POLLIN)) continue;
             const ssize_t got = recv(connection, chunk, sizeof chunk, 0);
             if (got <= 0) return false;
-            head.append(chunk, static_cast<std::size_t>(got));
+            bytes.append(chunk, static_cast<std::size_t>(got));
         }
         return true;
     }
@@ -118,12 +130,26 @@ class Server {
 
     void Serve(int connection) {
         std::string head;
-        if (!ReadHead(connection, head)) return;
+        if (!ReadUntil(connection, head, std::string::npos)) return;
         Request request;
         const std::size_t space = head.find(' ');
         request.method = head.substr(0, space);
         request.path = head.substr(space + 1, head.find(' ', space + 1) - space - 1);
         request.range = Header(head, "Range");
+        const std::size_t end = head.find("\r\n\r\n");
+        for (std::size_t line = head.find("\r\n") + 2; line < end;) {
+            const std::size_t next = head.find("\r\n", line);
+            request.headers.push_back(head.substr(line, next - line));
+            line = next + 2;
+        }
+        // The body: what came after the head, then the rest of its announced length.
+        request.body = head.substr(end + 4);
+        const std::string length = Header(head, "Content-Length");
+        if (!length.empty()) {
+            const std::size_t wanted = std::stoul(length);
+            if (!ReadUntil(connection, request.body, wanted)) return;
+            request.body.resize(wanted);
+        }
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(request);

@@ -6,7 +6,7 @@
 // the folder to exist (bdNamErr otherwise, as for a malformed name); the item itself may be
 // missing. A location made for an existing item names it by its canonical folder and name.
 //
-// Writing whole files (ReplaceFileContents) never leaves a partial file at the location: the
+// Writing whole files (ReplaceFileContents, ReplaceFileWith) never leaves a partial file at the location: the
 // bytes go to a new temporary file in the same folder (".<name>.XXXXXX"), which is flushed
 // to disk and then renamed over the item in one step; on any failure the temporary file is
 // removed and the item stays as it was, or absent. A replaced file keeps its permissions; a
@@ -19,6 +19,7 @@
 #include <toolbox/files.h>
 #include <toolbox/types.h>
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,8 +42,9 @@ TOOLBOX_API OSErr FSpDelete(const FSSpec* location);
 // FSGetCatalogInfo with the item's file location as well: fileLocation, when given,
 // receives the location of the referenced item (its canonical folder and name). The name as
 // UTF-16 is not offered: outName must be null (paramErr otherwise).
-TOOLBOX_API OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfo,
-                                   HFSUniStr255* outName, FSSpec* fileLocation, FSRef* parentRef);
+TOOLBOX_API OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo,
+                                   FSCatalogInfo* catalogInfo, HFSUniStr255* outName, FSSpec* fileLocation,
+                                   FSRef* parentRef);
 // A new alias handle for the existing item target names (fnfErr when it is missing). Our
 // aliases hold absolute paths, so fromFile (relative resolution) is not used.
 TOOLBOX_API OSErr NewAlias(const FSSpec* fromFile, const FSSpec* target, AliasHandle* alias);
@@ -57,5 +59,8 @@ TOOLBOX_API OSErr PathFromLocation(const FSSpec& location, std::string& path);
 // Makes the item a file holding exactly bytes, through a temporary file renamed over it
 // (see the file comment). notAFileErr when the item is a folder.
 TOOLBOX_API OSErr ReplaceFileContents(const FSSpec& location, std::span<const unsigned char> bytes);
+// The same with the bytes written by write into the temporary file's descriptor (open for
+// writing, at its start); a status other than noErr from write leaves the item as it was.
+TOOLBOX_API OSErr ReplaceFileWith(const FSSpec& location, const std::function<OSErr(int fd)>& write);
 
 } // namespace toolbox::files

@@ -42,7 +42,7 @@ class cRecordingApplication is cRunApplication; has
     IDLE() do self.NOTE("IDLE"); end;
     KEYDOWN(character) do self.NOTE("KEYDOWN", character); end;
     SETNUMPAD(keypad) do self.NOTE("SETNUMPAD", keypad); end;
-    REPORTERROR(code) do self.NOTE("REPORTERROR", code); end;
+    REPORTERROR(code, text) do self.NOTE("REPORTERROR", code); end;
     GETWINDOW(reference) do
         self.NOTE("GETWINDOW", reference);
         result := self.WINDOW;
