@@ -8,7 +8,7 @@ class cRunRuntime is cRuntime; has
     MOUSEIDLE(x, y) do end;
     MOUSEUP(x, y) do end;
     -- An element's failure is shown by the application.
-    REPORTERROR(code) do gApplication.REPORTERROR(code); end;
+    REPORTERROR(code) do gApplication.REPORTERROR(code, NONE); end;
     -- Gives back what the window's layout made for the stage when the player ends: the
     -- offscreen and the clip and mask regions.
     RELEASESTAGE() use world; do

@@ -7,7 +7,7 @@ class cWindowTestApplication is cRunApplication; has
     NOTE(entry) do
         if self.NOTES is? NONE then self.NOTES := [entry]; else self.NOTES := self.NOTES + [entry]; end;
     end;
-    REPORTERROR(code) do self.NOTE(["REPORTERROR", code]); end;
+    REPORTERROR(code, text) do self.NOTE(["REPORTERROR", code]); end;
     SENDQUIT() do
         self.NOTE(["SENDQUIT"]);
         self.cRunApplication:SENDQUIT();
