@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -250,4 +252,58 @@ TEST(PlayerProgram, TermDuringALongTransitionEndsThePlayer) {
     const Outcome run = player.finish(std::chrono::seconds(10));
     EXPECT_EQ(run.status, 0) << run.errors;
     fs::remove(project);
+}
+
+// The example as `make run` shows it, headless with the sound on the headless output: it
+// exits 0 with nothing reported, and each element kind shows in its box: the still picture
+// exactly as ImageMagick decodes it (its box is its own size), the layered picture's bar over
+// its ground, the styled text's and the table's ink inside their boxes.
+TEST(PlayerProgram, TheExampleShowsEveryElementKind) {
+    const fs::path picture = fs::temp_directory_path() / ("kinds-" + std::to_string(getpid()) + ".png");
+    Player player((kExamples / "Show.qp").string(),
+                  {{"OSTREL_SNAPSHOT", picture.string()}, {"OSTREL_SOUND_OUTPUT", "headless"}});
+    const Outcome run = player.finish(std::chrono::seconds(120));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors.find("player:"), std::string::npos) << run.errors;
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(readPng(picture, pixels, width, height)) << run.out << run.errors;
+    fs::remove(picture);
+    ASSERT_GE(width, 640);
+    ASSERT_GE(height, 480);
+    auto at = [&](int h, int v) { return pixels[std::size_t(v) * width + h]; };
+
+    const std::string command = "convert '" + (kExamples / "media/still.png").string() + "' -depth 8 rgb:-";
+    std::string decoded;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            decoded.append(buffer, n);
+        pclose(pipe);
+    }
+    ASSERT_EQ(decoded.size(), std::size_t(120 * 90 * 3)) << command;
+    int differing = 0;
+    for (int v = 0; v < 90; ++v)
+        for (int h = 0; h < 120; ++h) {
+            const auto* rgb = reinterpret_cast<const unsigned char*>(&decoded[std::size_t(v * 120 + h) * 3]);
+            const std::uint32_t expected = std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | rgb[2];
+            differing += at(150 + h, 80 + v) != expected;
+        }
+    EXPECT_EQ(differing, 0) << "still picture pixels unlike ImageMagick's decode";
+
+    EXPECT_EQ(at(420 + 80, 80 + 50), 0x2050C8u) << "the layered picture's bar";
+    EXPECT_EQ(at(420 + 5, 80 + 5), 0xF2D024u) << "the layered picture's ground";
+
+    constexpr std::uint32_t kBack = 0xF5EBD2;
+    auto inkIn = [&](int left, int top, int w, int h) {
+        int ink = 0;
+        for (int v = top; v < top + h; ++v)
+            for (int x = left; x < left + w; ++x)
+                ink += at(x, v) != kBack;
+        return ink;
+    };
+    EXPECT_GT(inkIn(180, 280, 280, 60), 50) << "the styled text";
+    EXPECT_GT(inkIn(180, 350, 280, 60), 50) << "the table";
+    // Between the text's and the table's boxes, inside the frame, nothing is drawn.
+    EXPECT_EQ(inkIn(180, 341, 280, 8), 0);
 }
