@@ -1,6 +1,6 @@
 -- The authoring-side test harness's host module: the authoring program's declarations (read
 -- into this module by the build) with a main program that runs the tests under
--- tests/vessa/edit/. It is named EditVessa so that authoring plug-ins importing the authoring
+-- tests/vessa/edit/ and tests/plugins/<name>/edit/. It is named EditVessa so that authoring plug-ins importing the authoring
 -- program's module load here too.
 module is EditVessa
 import KERNEL;
