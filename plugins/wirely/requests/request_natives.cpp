@@ -90,13 +90,13 @@ void storeRecord(Machine* machine, std::unique_ptr<RequestRecord> record) {
     record.release();
 }
 
-// The file specification of the transfer's file. A download's or post's file that does
-// not exist yet is created, specified and deleted again, so the transfer is handed a
-// specification of a file that does not exist; a file to upload must exist (fnfErr).
+// Where the transfer's file lies, as an FSSpec. A download's or post's file that does not
+// exist yet is created, located and deleted again, so the transfer is handed the location
+// of a file that does not exist; a file to upload must exist (fnfErr).
 // Raises the failing file call's status.
 FSSpec prepareFile(Machine* machine, const char* path, Transfer transfer) {
     FSRef reference;
-    FSSpec specification{};
+    FSSpec location{};
     OSStatus status = FSPathMakeRef(reinterpret_cast<const UInt8*>(path), &reference, nullptr);
     if (status != noErr) {
         if (transfer == Transfer::Upload) fqJump(machine, status);
@@ -105,15 +105,15 @@ FSSpec prepareFile(Machine* machine, const char* path, Transfer transfer) {
         std::fputs("temp", made.get());
         made.reset();
         vessa::checkStatus(machine, FSPathMakeRef(reinterpret_cast<const UInt8*>(path), &reference, nullptr));
-        const OSErr specified =
-            FSGetCatalogInfo(&reference, kFSCatInfoNone, nullptr, nullptr, &specification, nullptr);
+        const OSErr located =
+            FSGetCatalogInfo(&reference, kFSCatInfoNone, nullptr, nullptr, &location, nullptr);
         FSDeleteObject(&reference);
-        vessa::checkStatus(machine, specified);
-        return specification;
+        vessa::checkStatus(machine, located);
+        return location;
     }
     vessa::checkStatus(
-        machine, FSGetCatalogInfo(&reference, kFSCatInfoNone, nullptr, nullptr, &specification, nullptr));
-    return specification;
+        machine, FSGetCatalogInfo(&reference, kFSCatInfoNone, nullptr, nullptr, &location, nullptr));
+    return location;
 }
 
 // Whether the URL names a user: oURLTool's GETURLUSER answers a non-empty STRING. The

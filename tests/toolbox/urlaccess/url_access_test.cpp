@@ -41,10 +41,10 @@ class URLAccess : public ::testing::Test {
         toolbox::net::SetTransferLimits(saved);
         fs::remove_all(folder);
     }
-    FSSpec Spec(const std::string& name) {
-        FSSpec spec{};
-        EXPECT_EQ(toolbox::files::MakeLocationFromPath((folder / name).string(), spec), noErr);
-        return spec;
+    FSSpec Location(const std::string& name) {
+        FSSpec target{};
+        EXPECT_EQ(toolbox::files::MakeLocationFromPath((folder / name).string(), target), noErr);
+        return target;
     }
     // Downloads url into folder/name with flags; answers the result.
     OSStatus Download(const std::string& url, const std::string& name,
@@ -52,8 +52,8 @@ class URLAccess : public ::testing::Test {
         URLReference reference = nullptr;
         OSStatus status = URLNewReference(url.c_str(), &reference);
         if (status != noErr) return status;
-        const FSSpec spec = Spec(name);
-        status = URLDownload(reference, &spec, nullptr, flags, nullptr, nullptr);
+        const FSSpec target = Location(name);
+        status = URLDownload(reference, &target, nullptr, flags, nullptr, nullptr);
         URLDisposeReference(reference);
         return status;
     }
@@ -143,8 +143,8 @@ TEST_F(URLAccess, PostsSendTheirHeaderAndBody) {
                 URLSetProperty(reference, kURLHTTPRequestBody, post.body->data(), Size(post.body->size())),
                 noErr);
         }
-        const FSSpec spec = Spec("answer");
-        EXPECT_EQ(URLDownload(reference, &spec, nullptr, kURLReplaceExistingFlag, nullptr, nullptr), noErr);
+        const FSSpec target = Location("answer");
+        EXPECT_EQ(URLDownload(reference, &target, nullptr, kURLReplaceExistingFlag, nullptr, nullptr), noErr);
         URLDisposeReference(reference);
         const loopback_http::Request request = server.Requests().back();
         EXPECT_EQ(request.method, "POST");
@@ -178,8 +178,8 @@ TEST_F(URLAccess, UploadsReachTheFtpServer) {
     for (const auto& upload : uploads) {
         URLReference reference = nullptr;
         ASSERT_EQ(URLNewReference(upload.url.c_str(), &reference), noErr);
-        const FSSpec spec = Spec("up.txt");
-        EXPECT_EQ(URLUpload(reference, &spec,
+        const FSSpec target = Location("up.txt");
+        EXPECT_EQ(URLUpload(reference, &target,
                             kURLReplaceExistingFlag | kURLUploadFlag | kURLDoNotTryAnonymousFlag, nullptr,
                             nullptr),
                   upload.status)
@@ -193,7 +193,7 @@ TEST_F(URLAccess, UploadsReachTheFtpServer) {
     }
     URLReference reference = nullptr;
     ASSERT_EQ(URLNewReference(("ftp://127.0.0.1:" + port + "/").c_str(), &reference), noErr);
-    const FSSpec missing = Spec("missing.txt");
+    const FSSpec missing = Location("missing.txt");
     EXPECT_EQ(URLUpload(reference, &missing, kURLUploadFlag, nullptr, nullptr), fnfErr);
     URLDisposeReference(reference);
     // A download of what arrived, over ftp.
@@ -212,13 +212,13 @@ TEST_F(URLAccess, AnAbortFromAnotherThreadEndsTheTransferPromptly) {
         URLAbort(reference);
     });
     const auto start = std::chrono::steady_clock::now();
-    const FSSpec spec = Spec("slow");
-    EXPECT_EQ(URLDownload(reference, &spec, nullptr, kURLReplaceExistingFlag, nullptr, nullptr),
+    const FSSpec target = Location("slow");
+    EXPECT_EQ(URLDownload(reference, &target, nullptr, kURLReplaceExistingFlag, nullptr, nullptr),
               userCanceledErr);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     aborter.join();
     // Aborted before it starts: the next transfer of the reference ends at once.
-    EXPECT_EQ(URLDownload(reference, &spec, nullptr, kURLReplaceExistingFlag, nullptr, nullptr),
+    EXPECT_EQ(URLDownload(reference, &target, nullptr, kURLReplaceExistingFlag, nullptr, nullptr),
               userCanceledErr);
     URLDisposeReference(reference);
     EXPECT_EQ(Read(folder / "slow"), "before");
