@@ -1,4 +1,5 @@
 // The URL Access Manager over libcurl's easy interface (see url_access.h).
+#include <toolbox/owned.h>
 #include <toolbox/safe_transfers.h>
 #include <toolbox/url_access.h>
 
@@ -47,11 +48,6 @@ struct HeaderList {
     curl_slist* list = nullptr;
     ~HeaderList() { curl_slist_free_all(list); }
 };
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // libcurl's progress call: a non-zero answer ends the transfer (CURLE_ABORTED_BY_CALLBACK).
 int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -209,7 +205,7 @@ OSStatus URLUpload(URLReference reference, const FSSpec* source, URLOpenFlags, U
     if (!TakesScheme(SchemeOf(reference->url), kUploadSchemes)) return kURLInvalidURLError;
     std::string path;
     if (OSErr status = toolbox::files::PathFromLocation(*source, path); status != noErr) return status;
-    OpenFile file(std::fopen(path.c_str(), "rbe"));
+    OwnedFile file(std::fopen(path.c_str(), "rbe"));
     if (!file) return OSStatusFromErrno(errno);
     struct stat information {};
     if (fstat(fileno(file.get()), &information) != 0) return OSStatusFromErrno(errno);

@@ -7,6 +7,7 @@
 // record raises (kRuntimeFailure).
 #include <toolbox/file_locations.h>
 #include <toolbox/files.h>
+#include <toolbox/owned.h>
 #include <toolbox/url_access.h>
 
 #include <sys/stat.h>
@@ -37,11 +38,6 @@ constexpr int32_t kNoMemory = 12;
 constexpr OSStatus kCannotReadBody = ioErr; // -36
 
 enum class Transfer { Download, Post, Upload };
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // The INTEGER argument count of the running native (kRuntimeFailure for any other tag).
 int32_t argumentCount(Machine* machine) {
@@ -100,7 +96,7 @@ FSSpec prepareFile(Machine* machine, const char* path, Transfer transfer) {
     OSStatus status = FSPathMakeRef(reinterpret_cast<const UInt8*>(path), &reference, nullptr);
     if (status != noErr) {
         if (transfer == Transfer::Upload) fqJump(machine, status);
-        OpenFile made(std::fopen(path, "wbe"));
+        OwnedFile made(std::fopen(path, "wbe"));
         if (!made) fqJump(machine, OSStatusFromErrno(errno));
         std::fputs("temp", made.get());
         made.reset();
@@ -227,7 +223,7 @@ QEL_NATIVE(cInternetRequestCreateStuff) {
 // CreateXMLStuff(url [, path [, xmlFilePath]]): the body is the XML file's bytes.
 QEL_NATIVE(cInternetRequestCreateXMLStuff) {
     const int32_t count = argumentCount(machine);
-    OpenFile file;
+    OwnedFile file;
     std::size_t length = 0;
     if (count >= 3) {
         char xmlPath[kFieldSize];
