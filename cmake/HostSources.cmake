@@ -25,11 +25,11 @@ set(VESSA_LIBS vessa_lzo2 EXPAT::EXPAT)
 
 # The host foundation's sources that include no module stub, compiled once per
 # configuration: the hosts, their harnesses and benchmarks link vessa_common, and so do the
-# plug-ins that share the natives' helpers (native_support.cpp, regions/region_form.cpp).
-# It links neither the kernel nor a toolbox: each user brings its own, shared or static;
-# it does link LZO and expat, which its archive reader and XML transform call.
-set(VESSA_COMMON_SOURCES native_support.cpp archives/archive_reader.cpp errors/error_texts.cpp
-    math/random_generator.cpp plugins/plugin_walk.cpp printing/element_fit.cpp regions/region_form.cpp
+# plug-ins, which get the natives' helpers (native_helpers/) through it. It links neither
+# the kernel nor a toolbox: each user brings its own, shared or static; it does link LZO
+# and expat, which the archive reader and the XML transform call.
+set(VESSA_COMMON_SOURCES errors/error_texts.cpp
+    math/random_generator.cpp plugins/plugin_walk.cpp printing/element_fit.cpp
     services/finder_events.cpp services/key_map.cpp splash/splash_picture_file.cpp text/text_escapes.cpp
     text/xml_transform.cpp transitions/step_shapes.cpp urls/file_copy.cpp urls/url_parts.cpp urls/url_text.cpp)
 list(TRANSFORM VESSA_COMMON_SOURCES PREPEND ${VESSA_FOLDER}/)
@@ -38,7 +38,7 @@ add_library(vessa_common STATIC ${VESSA_COMMON_SOURCES})
 target_include_directories(vessa_common PUBLIC ${VESSA_FOLDER} ${OSTREL_HOST_INCLUDE})
 ostrel_use_headers(vessa_common qel ostrel-toolbox)
 # LZO and expat come after it on every link line (linkers keep only what is needed so far).
-target_link_libraries(vessa_common PUBLIC vessa_lzo2 EXPAT::EXPAT)
+target_link_libraries(vessa_common PUBLIC native_helpers vessa_lzo2 EXPAT::EXPAT)
 
 # ostrel_add_host_natives(<library> HOST <host target> SOURCES source.cpp... [DEFINITIONS def...])
 # The natives of one host module (the foundation's and the host's own), compiled once

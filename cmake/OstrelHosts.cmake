@@ -17,7 +17,7 @@ set(OSTREL_EDITOR_FOLDER ${CMAKE_BINARY_DIR}/editor CACHE INTERNAL "The authorin
 set(OSTREL_NATIVES_CHECK ${CMAKE_CURRENT_LIST_DIR}/check_natives.cmake CACHE INTERNAL "")
 set(OSTREL_JOIN_RESOURCES ${CMAKE_CURRENT_LIST_DIR}/join_resources.cmake CACHE INTERNAL "")
 # Headers hosts and plug-ins share without linking each other (<vessa/host_kinds.h>).
-set(OSTREL_HOST_INCLUDE ${PROJECT_SOURCE_DIR}/vessa/include CACHE INTERNAL "")
+set(OSTREL_HOST_INCLUDE ${PROJECT_SOURCE_DIR}/native_helpers/include CACHE INTERNAL "")
 
 # Every host depends on the bundles its modules folder carries, so that building the host
 # alone yields a program that runs. Plug-ins are added after the hosts: each bundle (and
