@@ -180,7 +180,8 @@ class FilmixNetwork : public FilmixTest {
     struct BothWays {
         int32_t diskError = 0, memoryError = 0;
         std::optional<std::string> file, memory;
-        Value path{}, data{};
+        std::optional<std::string> path; // PATH's text; nullopt for NONE (read at once: a STRING moves)
+        Value data{};
     };
     BothWays loadBothWays(const std::string& url) {
         BothWays got;
@@ -188,7 +189,7 @@ class FilmixNetwork : public FilmixTest {
         freshLoader(fx::Q_CQTDISKSTUFF);
         EXPECT_EQ(load(url, path), 0);
         got.diskError = qel::integerOf(errorNumber());
-        got.path = loaderField(fx::Q_PATH);
+        if (const Value path = loaderField(fx::Q_PATH); path != gqVoid) got.path = textOf(path);
         if (fs::exists(path)) got.file = harness::ScratchFolder::contents(path);
         freshLoader(fx::Q_CQTMEMORYSTUFF);
         EXPECT_EQ(qtload(url), 0);
@@ -306,7 +307,7 @@ TEST_F(FilmixNetwork, DownloadsKeepTheServedBytes) {
         EXPECT_EQ(got.memoryError, kMarker) << c.name;
         EXPECT_TRUE(got.file == c.expected) << c.name;
         EXPECT_TRUE(got.memory == c.expected) << c.name;
-        EXPECT_EQ(textOf(got.path).rfind(scratch.root(), 0), 0u) << c.name;
+        EXPECT_EQ(got.path.value_or("").rfind(scratch.root(), 0), 0u) << c.name;
     }
     // The memory loader's SIZE is the body's length.
     freshLoader(fx::Q_CQTMEMORYSTUFF);
@@ -344,7 +345,7 @@ TEST_F(FilmixNetwork, FailuresAreStoredAndChangeNothingElse) {
         EXPECT_EQ(got.diskError, c.expected) << c.name;
         EXPECT_EQ(got.memoryError, c.expected) << c.name;
         EXPECT_EQ(got.file, std::nullopt) << c.name;
-        EXPECT_EQ(got.path, gqVoid) << c.name;
+        EXPECT_EQ(got.path, std::nullopt) << c.name;
         EXPECT_EQ(got.data, gqVoid) << c.name;
         if (c.expected == qel::kRuntimeFailure)
             EXPECT_EQ(server.Requests().size(), requestsBefore) << "no request";

@@ -32,7 +32,6 @@ TEST_F(FilmixService, NativesNotBuiltYetRaise) {
         {fx::Q_CQTMOVIE, fx::Q_GETDATAWIDTH, qel::kRuntimeFailure},
         {fx::Q_CQTMOVIE, fx::Q_ISPLAYING, qel::kRuntimeFailure},
         {fx::Q_CQTPANORAMA, fx::Q_GETNODE, qel::kRuntimeFailure},
-        {fx::Q_CQTMEMORYSTUFF, fx::Q_QTDELETEDATA, qel::kRuntimeFailure},
         {fx::Q_CQTURLARCHIVE, fx::Q_TERMINATEFILEREF, qel::kRuntimeFailure},
         {fx::Q_CQTMOVIE, fx::Q_CREATEWIRES, 0},
     };
@@ -40,10 +39,6 @@ TEST_F(FilmixService, NativesNotBuiltYetRaise) {
         roots[0] = createIn(kFilmix, c.classId);
         EXPECT_EQ(sendIn(kFilmix, c.message, roots[0], {integer(1)}), c.expected) << c.message;
     }
-    // Named objects of later parts.
-    Value scheme{};
-    ASSERT_EQ(runIn(kFilmix, [&] { scheme = qel::fqFetch(machine, fx::Q_OQTSCHEME); }), 0);
-    EXPECT_EQ(sendIn(kFilmix, fx::Q_TERMINATEDATA, scheme, {}), qel::kRuntimeFailure);
 }
 
 // Numbers are handed out in order and never reused; dispatching reaches the element listed
