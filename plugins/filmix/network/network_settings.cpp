@@ -15,6 +15,24 @@ ProxyTable gProxies;
 CFDictionaryRef gProxyDict = nullptr;
 unsigned char gOverrideConnectionSpeed = 0;
 
+namespace {
+bool gSchemeRuns = false; // between StartNetworkScheme and StopNetworkScheme
+} // namespace
+
+void StartNetworkScheme() {
+    if (!gSchemeRuns) gOverrideConnectionSpeed = ReadOverrideFlag();
+    gSchemeRuns = true;
+    WriteOverrideFlag(1);
+    TakeProxySnapshot();
+    ApplyStallSwitch();
+}
+
+void StopNetworkScheme() {
+    ReleaseProxyDictionary();
+    if (gSchemeRuns) WriteOverrideFlag(gOverrideConnectionSpeed);
+    gSchemeRuns = false;
+}
+
 void TakeProxySnapshot() {
     ReleaseProxyDictionary();
     gProxyDict = SCDynamicStoreCopyProxies(nullptr);

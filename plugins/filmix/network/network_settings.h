@@ -39,6 +39,14 @@ unsigned char ReadOverrideFlag();
 // Stores the preference with flag; a failure leaves the stored one as it was.
 void WriteOverrideFlag(unsigned char flag);
 
+// The scheme's start: the preference's flag noted (unless the scheme runs already, so a
+// second start keeps the flag from before the first) and 1 stored in its place, a new proxy
+// snapshot, and the stall switch applied.
+void StartNetworkScheme();
+// The scheme's stop: the dictionary released and, when the scheme runs, the noted flag put
+// back (a stop without a start leaves the stored preference alone).
+void StopNetworkScheme();
+
 // Applies kStallSecondsVariable to the toolbox's transfer limits when it is set to a whole
 // number from 1 to 3600.
 void ApplyStallSwitch();

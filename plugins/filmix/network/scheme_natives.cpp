@@ -37,17 +37,13 @@ QEL_NATIVE(oQTSchemeAccept) {
 }
 
 // INITIALIZEDATA: notes the bandwidth preference's flag and stores 1 in its place, takes
-// the proxy snapshot and applies the stall switch. Raises nothing.
+// the proxy snapshot and applies the stall switch (StartNetworkScheme). Raises nothing.
 QEL_NATIVE(oQTSchemeInitializeData) {
-    gOverrideConnectionSpeed = ReadOverrideFlag();
-    WriteOverrideFlag(1);
-    TakeProxySnapshot();
-    ApplyStallSwitch();
+    StartNetworkScheme();
 }
 
 // TERMINATEDATA: releases the snapshot's dictionary and puts the bandwidth preference's
-// flag back. Raises nothing.
+// flag back (StopNetworkScheme). Raises nothing.
 QEL_NATIVE(oQTSchemeTerminateData) {
-    ReleaseProxyDictionary();
-    WriteOverrideFlag(gOverrideConnectionSpeed);
+    StopNetworkScheme();
 }

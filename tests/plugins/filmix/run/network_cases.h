@@ -252,7 +252,8 @@ TEST_F(FilmixNetwork, AcceptTakesNetworkSchemesInAnyCase) {
 }
 
 // The scheme's start stores 1 as the bandwidth preference's flag; its stop puts back what
-// was there (0 when there was no preference).
+// was there (0 when there was no preference). A stop without a start, and a second start,
+// lose nothing.
 TEST_F(FilmixNetwork, BandwidthPreferenceReadsBackAsBefore) {
     const auto flag = [] {
         QTAtomContainer stored = nullptr;
@@ -282,7 +283,10 @@ TEST_F(FilmixNetwork, BandwidthPreferenceReadsBackAsBefore) {
             noErr);
         ASSERT_EQ(SetQuickTimePreference(MakeFourCharCode("bwmg"), made), noErr);
         QTDisposeAtomContainer(made);
+        stop(); // a stop without a start leaves the preference alone
+        EXPECT_EQ(flag(), before);
         start();
+        start(); // a second start keeps the flag from before the first
         EXPECT_EQ(flag(), 1);
         stop();
         EXPECT_EQ(flag(), before);

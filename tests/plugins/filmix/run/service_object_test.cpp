@@ -3,8 +3,12 @@
 // stage's ports, and offscreen worlds made and deleted.
 
 #include <toolbox/movies.h>
+#include <toolbox/quicktime_preferences.h>
+
+#include <string>
 
 #include "filmix_support.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -83,6 +87,12 @@ TEST_F(FilmixService, ControllerListDispatchesByNumber) {
 // and leaves nothing entered. (Only this test initialises the playback build.)
 TEST_F(FilmixService, QuickTimeIsEnteredAndLeft) {
     using toolbox::quicktime::MoviesEntryCount;
+    // The start also starts the network scheme, which writes a QuickTime preference: into
+    // a folder of the test's own.
+    harness::ScratchFolder config;
+    const char* savedConfig = getenv("XDG_CONFIG_HOME");
+    const std::string saved = savedConfig != nullptr ? savedConfig : "";
+    setenv("XDG_CONFIG_HOME", config.root().c_str(), 1);
     const SInt32 before = MoviesEntryCount();
     toolbox::quicktime::SetEnterMoviesResult(memFullErr);
     EXPECT_EQ(sendIn(kFilmix, fx::Q_INITIALIZE, roots[7], {}), memFullErr);
@@ -98,6 +108,19 @@ TEST_F(FilmixService, QuickTimeIsEnteredAndLeft) {
     EXPECT_EQ(MoviesEntryCount(), before + 1);
     sendFx(fx::Q_TERMINATE, roots[7]);
     EXPECT_EQ(MoviesEntryCount(), before);
+    // The bandwidth preference the scheme overrode reads as before: 0, there being none.
+    QTAtomContainer stored = nullptr;
+    ASSERT_EQ(GetQuickTimePreference(MakeFourCharCode("bwmg"), &stored), noErr);
+    SInt32 size = 0;
+    Ptr data = nullptr;
+    const QTAtom atom = QTFindChildByID(stored, kParentAtomIsContainer, MakeFourCharCode("bwmg"), 1, nullptr);
+    EXPECT_EQ(QTGetAtomDataPtr(stored, atom, &size, &data), noErr);
+    EXPECT_EQ(size == 2 ? data[0] : -1, 0);
+    QTDisposeAtomContainer(stored);
+    if (savedConfig != nullptr)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(FilmixService, RuntimePortsAreMirroredAndCleared) {
