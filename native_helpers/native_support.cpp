@@ -2,6 +2,7 @@
 #include "native_support.h"
 
 #include <bit>
+#include <cstdlib>
 
 #include "qel/errors.h"
 #include "qel/handles.h"
@@ -218,6 +219,32 @@ void storeHandleField(qel::Machine* machine, uint16_t id, uint32_t kind, void* o
 
 void storePointerField(qel::Machine* machine, uint16_t id, uint32_t kind, void* object) {
     storeIdField(machine, id, kind, object, qel::kTagPointer);
+}
+
+void storeBufferFields(qel::Machine* machine, char* block, int32_t size, uint16_t dataField,
+                       uint16_t sizeField) {
+    uint32_t id = 0;
+    qel::fqProtect(
+        machine,
+        [&] {
+            id = fqRegisterBuffer(machine, block, static_cast<uint32_t>(size));
+            qel::fqPutField(machine, selfOf(machine), dataField, qel::makeValue(qel::kTagPointer, id));
+            qel::fqPutField(machine, selfOf(machine), sizeField, qel::makeInteger(size));
+        },
+        [&](int32_t code) {
+            if (id != 0) fqReleaseHandle(machine, id, qel::kBufferHandleKind);
+            std::free(block);
+            fqJump(machine, code);
+        });
+}
+
+void freeBufferField(qel::Machine* machine, uint16_t dataField) {
+    qel::Value data = qel::fqGetField(machine, selfOf(machine), dataField);
+    if (data.tag != qel::kTagPointer) fqJump(machine, qel::kRuntimeFailure);
+    void* block = fqLookupBuffer(machine, data.payload, nullptr);
+    fqReleaseHandle(machine, data.payload, qel::kBufferHandleKind);
+    std::free(block);
+    qel::fqPutField(machine, selfOf(machine), dataField, gqVoid);
 }
 
 } // namespace vessa

@@ -28,6 +28,7 @@
 
 #include "qel/errors.h"
 #include "qel/machine.h"
+#include "qel/sends.h"
 #include "qel/value.h"
 
 namespace vessa {
@@ -51,10 +52,20 @@ template <typename Container> Container buffer(qel::Machine* machine, std::size_
     }
 }
 
-// ---- Arguments, fields and answers ----
-
 // The running native's receiver (call slot 1; read it again after every send).
 qel::Value selfOf(qel::Machine* machine);
+
+// Runs a loader's body the way URL loaders report failures: a raise inside is stored as an
+// INTEGER in self's field errorField (the loader's ERRORNUMBER), the machine's error is
+// cleared and the native returns normally.
+template <typename Body> void storingFailureIn(qel::Machine* machine, uint16_t errorField, Body&& body) {
+    qel::fqProtect(machine, std::forward<Body>(body), [&](int32_t code) {
+        qel::fqPutField(machine, selfOf(machine), errorField, qel::makeInteger(code));
+        machine->error = 0;
+    });
+}
+
+// ---- Arguments, fields and answers ----
 // Argument n (1 first) of the running native, of any tag; kRuntimeFailure when absent.
 qel::Value argumentAt(qel::Machine* machine, int n);
 // Which BOOLEAN payloads read as true.
@@ -149,5 +160,19 @@ class LockedVector {
 void storeHandleField(qel::Machine* machine, uint16_t id, uint32_t kind, void* object);
 // The same with the id stored as a POINTER.
 void storePointerField(qel::Machine* machine, uint16_t id, uint32_t kind, void* object);
+
+// ---- Byte buffers of the memory loaders ----
+// A memory loader's data is a block from the system allocator registered in the handle
+// table as a buffer (qel::kBufferHandleKind) of its size, so KERNEL.LoadFileBuffer and the
+// other readers of such POINTERs check what they read against it.
+
+// Hands block (size bytes; std::free releases it) to self: its POINTER in field dataField,
+// size as an INTEGER in sizeField. The block is self's once this returns; when a step
+// raises, the block is freed, its id released and the raise goes on.
+void storeBufferFields(qel::Machine* machine, char* block, int32_t size, uint16_t dataField,
+                       uint16_t sizeField);
+// Frees the buffer self's field dataField points to, releases its id and sets the field to
+// NONE; anything but the POINTER of a live buffer raises kRuntimeFailure.
+void freeBufferField(qel::Machine* machine, uint16_t dataField);
 
 } // namespace vessa

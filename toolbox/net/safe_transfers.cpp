@@ -64,4 +64,11 @@ CURL* NewSafeEasy(const char* url, const char* schemes) {
     return easy;
 }
 
+void SetTransferProxy(CURL* easy, const char* host, long port) {
+    curl_easy_setopt(easy, CURLOPT_PROXY, host);
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(easy, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+    if (*host != 0 && port != 0) curl_easy_setopt(easy, CURLOPT_PROXYPORT, port);
+}
+
 } // namespace toolbox::net

@@ -39,10 +39,7 @@ using Block = std::unique_ptr<char, decltype(&std::free)>;
 
 // Runs a loader's body; a raise inside is stored in self's ERRORNUMBER and cleared.
 template <typename Body> void storingFailure(Machine* machine, Body&& body) {
-    qel::fqProtect(machine, std::forward<Body>(body), [&](int32_t code) {
-        qel::fqPutField(machine, selfOf(machine), Q_ERRORNUMBER, qel::makeInteger(code));
-        machine->error = 0;
-    });
+    vessa::storingFailureIn(machine, Q_ERRORNUMBER, std::forward<Body>(body));
 }
 
 // The reference of the path a STRING holds, the string locked only while it is resolved.
@@ -106,19 +103,7 @@ Block readWholeFile(Machine* machine, const FSRef& ref, int32_t& size) {
 
 // Hands a loaded block to the memory object self: DATA and SIZE.
 void storeBlock(Machine* machine, Block block, int32_t size) {
-    uint32_t id = fqRegisterBuffer(machine, block.get(), static_cast<uint32_t>(size));
-    char* bytes = block.release();
-    qel::fqProtect(
-        machine,
-        [&] {
-            qel::fqPutField(machine, selfOf(machine), Q_DATA, qel::makeValue(qel::kTagPointer, id));
-            qel::fqPutField(machine, selfOf(machine), Q_SIZE, qel::makeInteger(size));
-        },
-        [&](int32_t code) {
-            fqReleaseHandle(machine, id, qel::kBufferHandleKind);
-            std::free(bytes);
-            fqJump(machine, code);
-        });
+    vessa::storeBufferFields(machine, block.release(), size, Q_DATA, Q_SIZE);
 }
 
 // Gives the kernel's reader side up for a blocking read and takes it back once, on the
@@ -191,12 +176,7 @@ QEL_NATIVE(cURLDiskStuffLoadWithMemory) {
 
 // DELETEDATA: frees DATA, releases its id and sets DATA to NONE.
 QEL_NATIVE(cURLMemoryStuffDeleteData) {
-    Value data = qel::fqGetField(machine, selfOf(machine), Q_DATA);
-    if (data.tag != qel::kTagPointer) fqJump(machine, qel::kRuntimeFailure);
-    void* block = fqLookupBuffer(machine, data.payload, nullptr);
-    fqReleaseHandle(machine, data.payload, qel::kBufferHandleKind);
-    std::free(block);
-    qel::fqPutField(machine, selfOf(machine), Q_DATA, gqVoid);
+    vessa::freeBufferField(machine, Q_DATA);
 }
 
 // LOADWITHDISK(disk): the whole file the disk object's PATH names, read into memory with

@@ -1,12 +1,9 @@
-// The natives of media-archive loaders (disk, memory, URL archives) and of the archiver.
+// The natives of the media-archive loaders (URL archives) and of the archiver.
 // They are not built yet: each raises kRuntimeFailure, so a caller learns at once that the
 // feature is missing instead of getting a silent answer.
 #include "plugin_stub.h"
 #include "service/not_yet_built.h"
 
-NOT_YET_BUILT(cQTDiskStuffLoad)
-NOT_YET_BUILT(cQTMemoryStuffQTLoad)
-NOT_YET_BUILT(cQTMemoryStuffQTDeleteData)
 NOT_YET_BUILT(cQTURLArchiveInitializeFileRef)
 NOT_YET_BUILT(cQTURLArchiveTerminateFileRef)
 NOT_YET_BUILT(cQTURLArchiveDiskStuffLoadData)

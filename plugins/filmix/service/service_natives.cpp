@@ -8,6 +8,7 @@
 #include <vessa/host_kinds.h>
 
 #include "native_support.h"
+#include "network/network_settings.h"
 #include "plugin_stub.h"
 #include "qel/errors.h"
 #include "qel/handles.h"
@@ -32,9 +33,10 @@ GWorldPtr WorldOf(qel::Machine* machine, qel::Value pointer) {
 
 } // namespace
 
-// INITIALIZE: enters the Movie Toolbox (its failure is raised) and notes QuickTime's version.
-// A failure leaves the Movie Toolbox only when this call entered it: an earlier, good
-// INITIALIZE keeps its entry (and TERMINATE leaves that one).
+// INITIALIZE: enters the Movie Toolbox (its failure is raised), notes QuickTime's version
+// and starts the network scheme (as oQTScheme's INITIALIZEDATA does). A failure leaves the
+// Movie Toolbox only when this call entered it: an earlier, good INITIALIZE keeps its entry
+// (and TERMINATE leaves that one).
 QEL_NATIVE(cQTStuffInitialize) {
     bool entered = false;
     qel::fqProtect(
@@ -44,6 +46,7 @@ QEL_NATIVE(cQTStuffInitialize) {
             entered = true;
             gMoviesFlag = 1;
             Gestalt(gestaltQuickTimeVersion, &gQuickTimeVersion);
+            filmix::network::StartNetworkScheme();
         },
         [&](int32_t code) {
             if (entered) ExitMovies();
@@ -51,8 +54,10 @@ QEL_NATIVE(cQTStuffInitialize) {
         });
 }
 
-// TERMINATE: leaves the Movie Toolbox when INITIALIZE entered it.
+// TERMINATE: stops the network scheme (as oQTScheme's TERMINATEDATA does) and leaves the
+// Movie Toolbox when INITIALIZE entered it.
 QEL_NATIVE(cQTStuffTerminate) {
+    filmix::network::StopNetworkScheme();
     if (gMoviesFlag) ExitMovies();
 }
 

@@ -37,9 +37,15 @@ TOOLBOX_API TransferLimits SetTransferLimits(const TransferLimits& limits);
 TOOLBOX_API std::string SchemeOf(std::string_view url);
 
 // A new easy handle for url (NUL-terminated) allowed to start at the comma-separated
-// schemes (a subset of "http,https,ftp,file"), with the safe options above; curl's global
+// schemes (a subset of "http,https,ftp,rtsp,file"), with the safe options above; curl's global
 // state is set up on first use. Null when curl cannot make one. The caller frees it with
 // curl_easy_cleanup.
 TOOLBOX_API CURL* NewSafeEasy(const char* url, const char* schemes);
+
+// Sends the transfer of easy through the HTTP proxy at host (port 0: the proxy's default
+// port) or, for an empty host, straight to the server. Either way libcurl's own reading of
+// proxy variables (http_proxy, no_proxy...) is switched off: the caller's choice is the
+// only one.
+TOOLBOX_API void SetTransferProxy(CURL* easy, const char* host, long port);
 
 } // namespace toolbox::net

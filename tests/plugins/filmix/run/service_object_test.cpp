@@ -3,8 +3,12 @@
 // stage's ports, and offscreen worlds made and deleted.
 
 #include <toolbox/movies.h>
+#include <toolbox/quicktime_preferences.h>
+
+#include <string>
 
 #include "filmix_support.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -32,7 +36,6 @@ TEST_F(FilmixService, NativesNotBuiltYetRaise) {
         {fx::Q_CQTMOVIE, fx::Q_GETDATAWIDTH, qel::kRuntimeFailure},
         {fx::Q_CQTMOVIE, fx::Q_ISPLAYING, qel::kRuntimeFailure},
         {fx::Q_CQTPANORAMA, fx::Q_GETNODE, qel::kRuntimeFailure},
-        {fx::Q_CQTMEMORYSTUFF, fx::Q_QTDELETEDATA, qel::kRuntimeFailure},
         {fx::Q_CQTURLARCHIVE, fx::Q_TERMINATEFILEREF, qel::kRuntimeFailure},
         {fx::Q_CQTMOVIE, fx::Q_CREATEWIRES, 0},
     };
@@ -40,10 +43,6 @@ TEST_F(FilmixService, NativesNotBuiltYetRaise) {
         roots[0] = createIn(kFilmix, c.classId);
         EXPECT_EQ(sendIn(kFilmix, c.message, roots[0], {integer(1)}), c.expected) << c.message;
     }
-    // Named objects of later parts.
-    Value scheme{};
-    ASSERT_EQ(runIn(kFilmix, [&] { scheme = qel::fqFetch(machine, fx::Q_OQTSCHEME); }), 0);
-    EXPECT_EQ(sendIn(kFilmix, fx::Q_TERMINATEDATA, scheme, {}), qel::kRuntimeFailure);
 }
 
 // Numbers are handed out in order and never reused; dispatching reaches the element listed
@@ -88,6 +87,12 @@ TEST_F(FilmixService, ControllerListDispatchesByNumber) {
 // and leaves nothing entered. (Only this test initialises the playback build.)
 TEST_F(FilmixService, QuickTimeIsEnteredAndLeft) {
     using toolbox::quicktime::MoviesEntryCount;
+    // The start also starts the network scheme, which writes a QuickTime preference: into
+    // a folder of the test's own.
+    harness::ScratchFolder config;
+    const char* savedConfig = getenv("XDG_CONFIG_HOME");
+    const std::string saved = savedConfig != nullptr ? savedConfig : "";
+    setenv("XDG_CONFIG_HOME", config.root().c_str(), 1);
     const SInt32 before = MoviesEntryCount();
     toolbox::quicktime::SetEnterMoviesResult(memFullErr);
     EXPECT_EQ(sendIn(kFilmix, fx::Q_INITIALIZE, roots[7], {}), memFullErr);
@@ -103,6 +108,19 @@ TEST_F(FilmixService, QuickTimeIsEnteredAndLeft) {
     EXPECT_EQ(MoviesEntryCount(), before + 1);
     sendFx(fx::Q_TERMINATE, roots[7]);
     EXPECT_EQ(MoviesEntryCount(), before);
+    // The bandwidth preference the scheme overrode reads as before: 0, there being none.
+    QTAtomContainer stored = nullptr;
+    ASSERT_EQ(GetQuickTimePreference(MakeFourCharCode("bwmg"), &stored), noErr);
+    SInt32 size = 0;
+    Ptr data = nullptr;
+    const QTAtom atom = QTFindChildByID(stored, kParentAtomIsContainer, MakeFourCharCode("bwmg"), 1, nullptr);
+    EXPECT_EQ(QTGetAtomDataPtr(stored, atom, &size, &data), noErr);
+    EXPECT_EQ(size == 2 ? data[0] : -1, 0);
+    QTDisposeAtomContainer(stored);
+    if (savedConfig != nullptr)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(FilmixService, RuntimePortsAreMirroredAndCleared) {
