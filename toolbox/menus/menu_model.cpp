@@ -45,6 +45,10 @@ std::optional<MenuRecord> ReadMenu(const resources::ResourceEntry& entry) {
         item.key = bytes[offset + kMenuItemKeyByte];
         item.mark = bytes[offset + kMenuItemMarkByte];
         item.style = bytes[offset + kMenuItemStyleByte];
+        if (item.key == kMenuSubmenuKey) { // the mark byte names the submenu
+            item.submenu = item.mark;
+            item.mark = 0;
+        }
         offset += kMenuItemTrailerSize;
         std::size_t number = menu.items.size() + 1;
         item.enabled = number > std::size_t(kMenuLastFlaggedItem) || (flags >> number & 1) != 0;

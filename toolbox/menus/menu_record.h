@@ -17,6 +17,7 @@ struct MenuItemRecord {
     unsigned char style = 0;
     bool enabled = true;
     MenuCommand command = 0;
+    MenuID submenu = 0; // the menu this item opens (key 0x1B), 0 for none
 };
 
 // A menu: what GetMenu read from its resource, changed by the item calls since.

@@ -1,0 +1,84 @@
+// Changing items after a menu is made: literal texts, check marks and submenus.
+#include "menus/menu_record.h"
+
+#include <toolbox/resource_layouts.h>
+
+#include <new>
+
+using toolbox::menus::MenuState;
+
+namespace {
+
+// The text of a length-prefixed string.
+std::string TextOf(const unsigned char* text) {
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+// The live item of a menu, or the failure; caller holds the state's mutex.
+OSStatus FindLiveItem(MenuState& state, MenuRef menu, MenuItemIndex item, MenuItemRecord*& found) {
+    MenuRecord* record = state.Live(menu);
+    if (!record) return menuNotFoundErr;
+    found = record->Item(item);
+    return found ? OSStatus{noErr} : OSStatus{menuItemNotFoundErr};
+}
+
+} // namespace
+
+OSStatus AppendMenuItemText(MenuRef menu, const unsigned char* text) {
+    if (text == nullptr) return paramErr;
+    MenuState& state = MenuState::Shared();
+    std::lock_guard lock(state.mutex);
+    MenuRecord* record = state.Live(menu);
+    if (!record) return menuNotFoundErr;
+    try {
+        MenuItemRecord item;
+        item.text = TextOf(text);
+        record->items.push_back(std::move(item));
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    }
+    return noErr;
+}
+
+void SetMenuItemText(MenuRef menu, MenuItemIndex item, const unsigned char* text) {
+    if (text == nullptr) return;
+    MenuState& state = MenuState::Shared();
+    std::lock_guard lock(state.mutex);
+    MenuItemRecord* found = nullptr;
+    if (FindLiveItem(state, menu, item, found) == noErr) found->text = TextOf(text);
+}
+
+void CheckMenuItem(MenuRef menu, MenuItemIndex item, Boolean checked) {
+    MenuState& state = MenuState::Shared();
+    std::lock_guard lock(state.mutex);
+    MenuItemRecord* found = nullptr;
+    if (FindLiveItem(state, menu, item, found) == noErr) found->mark = checked ? kMenuCheckMark : 0;
+}
+
+void GetItemMark(MenuRef menu, MenuItemIndex item, SInt16* markCharacter) {
+    if (markCharacter == nullptr) return;
+    MenuState& state = MenuState::Shared();
+    std::lock_guard lock(state.mutex);
+    MenuItemRecord* found = nullptr;
+    *markCharacter = FindLiveItem(state, menu, item, found) == noErr ? found->mark : 0;
+}
+
+OSStatus SetMenuItemHierarchicalID(MenuRef menu, MenuItemIndex item, MenuID hierarchicalID) {
+    MenuState& state = MenuState::Shared();
+    std::lock_guard lock(state.mutex);
+    MenuItemRecord* found = nullptr;
+    if (OSStatus status = FindLiveItem(state, menu, item, found); status != noErr) return status;
+    found->submenu = hierarchicalID;
+    found->key = hierarchicalID != 0 ? resource_layout::kMenuSubmenuKey : 0;
+    return noErr;
+}
+
+OSStatus GetMenuItemHierarchicalID(MenuRef menu, MenuItemIndex item, MenuID* hierarchicalID) {
+    if (hierarchicalID == nullptr) return paramErr;
+    MenuState& state = MenuState::Shared();
+    std::lock_guard lock(state.mutex);
+    MenuItemRecord* found = nullptr;
+    if (OSStatus status = FindLiveItem(state, menu, item, found); status != noErr) return status;
+    *hierarchicalID = found->submenu;
+    return noErr;
+}
