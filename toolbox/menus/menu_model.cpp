@@ -45,6 +45,7 @@ std::optional<MenuRecord> ReadMenu(const resources::ResourceEntry& entry) {
         item.key = bytes[offset + kMenuItemKeyByte];
         item.mark = bytes[offset + kMenuItemMarkByte];
         item.style = bytes[offset + kMenuItemStyleByte];
+        item.separator = item.text == "-";
         if (item.key == kMenuSubmenuKey) { // the mark byte names the submenu
             item.submenu = item.mark;
             item.mark = 0;

@@ -17,7 +17,8 @@ struct MenuItemRecord {
     unsigned char style = 0;
     bool enabled = true;
     MenuCommand command = 0;
-    MenuID submenu = 0; // the menu this item opens (key 0x1B), 0 for none
+    MenuID submenu = 0;     // the menu this item opens (key 0x1B), 0 for none
+    bool separator = false; // a dividing line: the resource's item text "-"
 };
 
 // A menu: what GetMenu read from its resource, changed by the item calls since.
@@ -42,6 +43,9 @@ struct MenuState {
     std::vector<MenuRecord*> bar;          // in order, left to right
     std::vector<MenuRecord*> hierarchical; // submenus, searched after the bar
     std::vector<std::string> drawnTitles;  // the bar at the last DrawMenuBar
+    std::vector<MenuID> drawnIDs;          // the IDs of those menus, in the same order
+    bool barDrawn = false;                 // DrawMenuBar ran: the bar shows
+    MenuID hilited = 0;                    // the title drawn highlighted, 0 for none
     UInt32 drawCount = 0;
 
     static MenuState& Shared();
