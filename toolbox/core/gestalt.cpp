@@ -36,6 +36,14 @@ OSErr Gestalt(OSType selector, SInt32* response) {
         *response = kQuickTimeVersion;
         return noErr;
     }
+    if (selector == gestaltSystemVersion) {
+        *response = kSystemVersion;
+        return noErr;
+    }
+    if (selector == gestaltContextualMenuAttr) {
+        *response = SInt32(1) << gestaltContextualMenuTrapAvailable;
+        return noErr;
+    }
     return gestaltUndefSelectorErr;
 }
 

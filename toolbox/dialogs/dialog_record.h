@@ -3,7 +3,10 @@
 
 #include <toolbox/dialogs.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,16 @@ struct DialogRecord {
 };
 
 namespace toolbox::dialogs {
+
+// The bytes of a resource, copied out; nothing when it is missing.
+std::optional<std::vector<unsigned char>> ResourceBytes(ResType type, SInt16 id);
+// A big-endian rectangle at offset; false past the end.
+bool ReadRect(std::span<const unsigned char> bytes, std::size_t offset, Rect& rect);
+// Makes a hidden dialog from the 'DITL' itemsID at bounds (global) moved as the position word
+// says, each item passing through adjust (when given) first; null when the items are missing
+// or malformed, adjust fails, or the window cannot be made.
+DialogRef MakeDialog(Rect bounds, UInt16 position, WindowClass windowClass, WindowAttributes attributes,
+                     SInt16 itemsID, const std::function<bool(DialogItem&)>& adjust);
 
 // The live dialog of a reference, or null.
 DialogRecord* LiveDialog(DialogRef dialog);

@@ -15,6 +15,8 @@
 #include <optional>
 
 using namespace resource_layout;
+using toolbox::dialogs::ReadRect;
+using toolbox::dialogs::ResourceBytes;
 
 namespace {
 
@@ -32,25 +34,6 @@ struct DialogTemplate {
     std::string title;
     UInt16 position = kPositionNone;
 };
-
-// The bytes of a resource, copied out; nothing when it is missing.
-std::optional<std::vector<unsigned char>> ResourceBytes(ResType type, SInt16 id) {
-    Handle handle = GetResource(type, id);
-    if (handle == nullptr) return std::nullopt;
-    Size size = GetHandleSize(handle);
-    const auto* first = reinterpret_cast<const unsigned char*>(*handle);
-    return std::vector<unsigned char>(first, first + size);
-}
-
-// A big-endian rectangle at offset; false past the end.
-bool ReadRect(std::span<const unsigned char> bytes, std::size_t offset, Rect& rect) {
-    UInt16 top, left, bottom, right;
-    if (!ReadBigEndian16At(bytes, offset, top) || !ReadBigEndian16At(bytes, offset + 2, left) ||
-        !ReadBigEndian16At(bytes, offset + 4, bottom) || !ReadBigEndian16At(bytes, offset + 6, right))
-        return false;
-    rect = Rect{SInt16(top), SInt16(left), SInt16(bottom), SInt16(right)};
-    return true;
-}
 
 std::optional<DialogTemplate> ReadTemplate(std::span<const unsigned char> bytes) {
     DialogTemplate made;
@@ -148,6 +131,48 @@ bool DialogItem::HasText() const {
 
 namespace toolbox::dialogs {
 
+// The bytes of a resource, copied out; nothing when it is missing.
+std::optional<std::vector<unsigned char>> ResourceBytes(ResType type, SInt16 id) {
+    Handle handle = GetResource(type, id);
+    if (handle == nullptr) return std::nullopt;
+    Size size = GetHandleSize(handle);
+    const auto* first = reinterpret_cast<const unsigned char*>(*handle);
+    return std::vector<unsigned char>(first, first + size);
+}
+
+// A big-endian rectangle at offset; false past the end.
+bool ReadRect(std::span<const unsigned char> bytes, std::size_t offset, Rect& rect) {
+    UInt16 top, left, bottom, right;
+    if (!ReadBigEndian16At(bytes, offset, top) || !ReadBigEndian16At(bytes, offset + 2, left) ||
+        !ReadBigEndian16At(bytes, offset + 4, bottom) || !ReadBigEndian16At(bytes, offset + 6, right))
+        return false;
+    rect = Rect{SInt16(top), SInt16(left), SInt16(bottom), SInt16(right)};
+    return true;
+}
+
+DialogRef MakeDialog(Rect bounds, UInt16 position, WindowClass windowClass, WindowAttributes attributes,
+                     SInt16 itemsID, const std::function<bool(DialogItem&)>& adjust) {
+    std::optional<std::vector<unsigned char>> itemBytes = ResourceBytes(kItemListResourceType, itemsID);
+    if (!itemBytes) return nullptr;
+    auto made = std::make_unique<DialogRecord>();
+    bool adjusted = ReadItems(*itemBytes, made->items);
+    for (std::size_t index = 0; adjusted && adjust && index < made->items.size(); ++index)
+        adjusted = adjust(made->items[index]);
+    if (!adjusted) {
+        DisposeItems(made->items);
+        return nullptr;
+    }
+    Position(bounds, position);
+    if (CreateNewWindow(windowClass, attributes, &bounds, &made->window) != noErr) {
+        DisposeItems(made->items);
+        return nullptr;
+    }
+    DialogRef dialog = made.get();
+    std::lock_guard guard(dialogsMutex);
+    liveDialogs.push_back(std::move(made));
+    return dialog;
+}
+
 DialogRecord* LiveDialog(DialogRef dialog) {
     std::lock_guard guard(dialogsMutex);
     for (const auto& live : liveDialogs)
@@ -188,31 +213,17 @@ DialogRef GetNewDialog(SInt16 dialogID, void*, WindowRef behind) {
     if (!templateBytes) return nullptr;
     std::optional<DialogTemplate> layout = ReadTemplate(*templateBytes);
     if (!layout) return nullptr;
-    std::optional<std::vector<unsigned char>> itemBytes =
-        ResourceBytes(kItemListResourceType, layout->itemsID);
-    if (!itemBytes) return nullptr;
-    auto made = std::make_unique<DialogRecord>();
-    if (!ReadItems(*itemBytes, made->items)) {
-        DisposeItems(made->items);
-        return nullptr;
-    }
-    Rect bounds = layout->bounds;
-    Position(bounds, layout->position);
     WindowAttributes attributes = layout->goAway ? kWindowCloseBoxAttribute : kWindowNoAttributes;
-    if (CreateNewWindow(ClassOfDefinition(layout->definition), attributes, &bounds, &made->window) != noErr) {
-        DisposeItems(made->items);
-        return nullptr;
-    }
+    DialogRef dialog = MakeDialog(layout->bounds, layout->position, ClassOfDefinition(layout->definition),
+                                  attributes, layout->itemsID, nullptr);
+    if (dialog == nullptr) return nullptr;
     unsigned char title[256];
     title[0] = static_cast<unsigned char>(std::min<std::size_t>(layout->title.size(), 255));
     std::memcpy(title + 1, layout->title.data(), title[0]);
-    SetWTitle(made->window, title);
-    SetWRefCon(made->window, reinterpret_cast<SRefCon>(static_cast<std::intptr_t>(layout->reference)));
-    if (behind == reinterpret_cast<WindowRef>(-1)) SelectWindow(made->window);
-    if (layout->visible) ShowWindow(made->window);
-    DialogRef dialog = made.get();
-    std::lock_guard guard(dialogsMutex);
-    liveDialogs.push_back(std::move(made));
+    SetWTitle(dialog->window, title);
+    SetWRefCon(dialog->window, reinterpret_cast<SRefCon>(static_cast<std::intptr_t>(layout->reference)));
+    if (behind == reinterpret_cast<WindowRef>(-1)) SelectWindow(dialog->window);
+    if (layout->visible) ShowWindow(dialog->window);
     return dialog;
 }
 

@@ -80,6 +80,11 @@ std::unique_ptr<Backend> MakeHeadlessBackend();
 // The SDL backend, or null (with a reason) when SDL cannot start a video subsystem.
 std::unique_ptr<Backend> MakeSdlBackend(std::string& reason);
 
+// True once a backend is installed (ActiveBackend would not have to choose one).
+bool BackendInstalled();
+// The menu bar's height; display lock held.
+SInt16 MenuBarHeightLocked();
+
 // Replaces the desktop's screens (main first) and, when not negative, the menu-bar height.
 void SetDesktopScreens(const std::vector<Rect>& screens, SInt16 menuBarHeight);
 // The headless desktop that the environment asks for (OSTREL_SCREENS, OSTREL_MENUBAR_HEIGHT).

@@ -1,6 +1,7 @@
 // Choosing the display backend: from OSTREL_DISPLAY and the presence of a display
 // at first use, or explicitly.
 #include "display/backend.h"
+#include "display/surfaces.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,8 @@ void Install(std::unique_ptr<Backend> backend) {
     std::vector<Rect> screens = backend->Screens();
     if (!screens.empty()) SetDesktopScreens(screens, -1);
     ActiveSlot() = std::move(backend);
+    ReattachSurfaces();
+    RefreshMenuBarSurface();
 }
 
 // The backend that the environment asks for, falling back to headless with a note.
@@ -68,6 +71,10 @@ Backend& ActiveBackend() {
     return *ActiveSlot();
 }
 
+bool BackendInstalled() {
+    return ActiveSlot() != nullptr;
+}
+
 // The kind of the backend in use.
 BackendKind CurrentBackend() {
     std::lock_guard guard(DisplayMutex());
@@ -79,6 +86,7 @@ OSStatus UseBackend(BackendKind kind) {
     std::lock_guard guard(DisplayMutex());
     if (!toolbox::windows::WindowOrder().empty()) return paramErr;
     if (ActiveSlot() != nullptr && ActiveSlot()->Kind() == kind) return noErr;
+    if (ActiveSlot() != nullptr) DetachSurfaces(); // the new backend attaches them again
     std::unique_ptr<Backend> backend;
     if (kind == BackendKind::Headless) {
         backend = MakeHeadlessBackend();

@@ -1,6 +1,7 @@
 // The desktop: its screens as devices (the main device first), the menu-bar
 // height, the headless layout read from the environment, and the device calls.
 #include "display/backend.h"
+#include "display/surfaces.h"
 
 #include <toolbox/quickdraw.h>
 
@@ -88,6 +89,11 @@ void SetDesktopScreens(const std::vector<Rect>& screens, SInt16 newMenuBarHeight
         SInt16 mainHeight = static_cast<SInt16>(screens.front().bottom - screens.front().top);
         menuBarHeight = std::min(newMenuBarHeight, mainHeight);
     }
+    if (BackendInstalled()) RefreshMenuBarSurface();
+}
+
+SInt16 MenuBarHeightLocked() {
+    return menuBarHeight;
 }
 
 // Reads OSTREL_SCREENS and OSTREL_MENUBAR_HEIGHT; malformed values keep the defaults, with a note.

@@ -74,6 +74,9 @@ class SdlBackend final : public Backend {
         auto made = std::make_unique<SdlWindow>();
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (record.windowClass == kPlainWindowClass) flags |= SDL_WINDOW_BORDERLESS;
+        // The menu bar and menus: above every window, in no task list, placed exactly.
+        if (record.surface)
+            flags |= SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_POPUP_MENU;
         made->window =
             SDL_CreateWindow("", record.content.left, record.content.top, std::max<int>(1, record.Width()),
                              std::max<int>(1, record.Height()), flags);
@@ -104,10 +107,12 @@ class SdlBackend final : public Backend {
             Upload(*sdl, record, Rect{0, 0, record.Height(), record.Width()});
         }
         if (record.visible != sdl->shown) {
-            if (record.visible)
+            if (record.visible) {
                 SDL_ShowWindow(sdl->window);
-            else
+                if (record.surface) SDL_RaiseWindow(sdl->window);
+            } else {
                 SDL_HideWindow(sdl->window);
+            }
             sdl->shown = record.visible;
         }
         SDL_PumpEvents();
@@ -199,6 +204,10 @@ class SdlBackend final : public Backend {
                 PostMouseButton(GlobalPoint(*record, event.button.x, event.button.y),
                                 event.type == SDL_MOUSEBUTTONDOWN);
             break;
+        case SDL_MOUSEWHEEL:
+            if (WindowRecord* record = RecordOf(event.wheel.windowID); record != nullptr)
+                TranslateWheel(GlobalPoint(*record, event.wheel.mouseX, event.wheel.mouseY), event.wheel);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             PostKeyStroke(event.key.keysym.scancode, event.key.keysym.mod,
@@ -215,6 +224,15 @@ class SdlBackend final : public Backend {
         default:
             break;
         }
+    }
+
+    // A wheel turn: SDL's y is positive away from the user and x to the right (both as the
+    // toolbox's delta) unless the system flips them; one event per axis that moved.
+    static void TranslateWheel(Point where, const SDL_MouseWheelEvent& wheel) {
+        using namespace toolbox::events;
+        const int sign = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        if (wheel.y != 0) PostMouseWheel(where, sign * wheel.y, kEventMouseWheelAxisY);
+        if (wheel.x != 0) PostMouseWheel(where, sign * wheel.x, kEventMouseWheelAxisX);
     }
 
     // Focus, exposure, closing and moves of one window.

@@ -6,6 +6,7 @@
 #include "events/event_targets.h"
 #include "events/event_wait.h"
 #include "events/input_state.h"
+#include "menus/menu_look.h"
 
 #include <toolbox/appleevents.h>
 #include <toolbox/carbon_events.h>
@@ -139,6 +140,25 @@ OSStatus RouteEvent(EventRef event) {
         return SendEventToEventTarget(event, GetUserFocusEventTarget());
     }
     return SendEventToEventTarget(event, GetApplicationEventTarget());
+}
+
+OSStatus CarryOutMenuBarPress(EventRef press, Point where) {
+    if (!toolbox::menus::MenuBarBounds()) return eventNotHandledErr; // no bar shows
+    UInt32 modifiers = 0;
+    GetParameter(press, kEventParamKeyModifiers, typeUInt32, modifiers);
+    SInt32 chosen = MenuSelect(where);
+    if (chosen == 0) return noErr;
+    struct Unhighlight {
+        ~Unhighlight() { HiliteMenu(0); } // also when a handler throws
+    } unhighlight;
+    toolbox::menus::KeyEquivalentMatch match;
+    match.menuID = static_cast<MenuID>(chosen >> 16);
+    match.item = static_cast<MenuItemIndex>(chosen & 0xFFFF);
+    match.menu = GetMenuHandle(match.menuID);
+    GetMenuItemCommandID(match.menu, match.item, &match.command);
+    SendMenuCommand(kEventCommandUpdateStatus, match, modifiers);
+    if (IsMenuItemEnabled(match.menu, match.item)) SendMenuCommand(kEventCommandProcess, match, modifiers);
+    return noErr;
 }
 
 // The application's standard handling of an Apple Event: the Apple Event Manager runs its handler.

@@ -31,6 +31,9 @@ OSStatus SendToWindow(WindowRecord* window, EventRef event);
 OSStatus RouteEvent(EventRef event);
 // Hands an Apple Event notice to the Apple Event Manager (the application's standard handling).
 OSStatus HandleAppleEventNotice(EventRef event);
+// A press in the menu bar: MenuSelect from its point, and the chosen item carried out as its
+// key equivalent would be (update status, then the command when the item is still enabled).
+OSStatus CarryOutMenuBarPress(EventRef press, Point where);
 
 // Sends a window its update event now (kEventWindowUpdate), for loops that take updates
 // themselves but leave other windows' to their handlers.

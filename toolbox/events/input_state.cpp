@@ -129,6 +129,26 @@ UInt16 CurrentEventModifiers() {
     return Input().currentModifiers;
 }
 
+void PostMouseWheel(Point where, SInt32 delta, UInt16 axis) {
+    UInt16 modifiers;
+    UInt32 buttons;
+    {
+        std::lock_guard guard(Input().mutex);
+        Input().mouse = where;
+        modifiers = Input().modifiers;
+        buttons = Input().button ? 1u : 0u;
+    }
+    EventHolder event = MakeEvent(kEventClassMouse, kEventMouseWheelMoved);
+    SetParameter(event.get(), kEventParamMouseLocation, typeQDPoint, where);
+    SetParameter(event.get(), kEventParamKeyModifiers, typeUInt32, UInt32(modifiers));
+    SetParameter(event.get(), kEventParamMouseChord, typeUInt32, buttons);
+    SetParameter(event.get(), kEventParamMouseWheelAxis, typeMouseWheelAxis, axis);
+    SetParameter(event.get(), kEventParamMouseWheelDelta, typeSInt32, delta);
+    if (WindowRef window = WindowUnder(where); window != nullptr)
+        SetParameter(event.get(), kEventParamWindowRef, typeWindowRef, window);
+    Enqueue(event.get());
+}
+
 void PostMouseMoved(Point where) {
     UInt16 modifiers;
     bool button;

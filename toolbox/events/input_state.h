@@ -27,6 +27,9 @@ UInt16 CurrentEventModifiers();
 void PostMouseMoved(Point where);
 // The primary button went down or up at a global point: kEventMouseDown/Up with the click count.
 void PostMouseButton(Point where, bool down);
+// The wheel turned over a global point: kEventMouseWheelMoved with the axis, the delta
+// (positive away from the user or to the right) and the window under the point.
+void PostMouseWheel(Point where, SInt32 delta, UInt16 axis);
 // A key (SDL scancode and modifier bits) went down, repeated or up: a raw key event with the
 // Mac key code, modifiers and character, or kEventRawKeyModifiersChanged for a modifier key.
 void PostKeyStroke(int scancode, UInt16 sdlModifiers, KeyStroke stroke);

@@ -1,5 +1,6 @@
-// The application's standard handler: a mouse press goes to the window under it (hit
-// test 1003, then the click kind of the part hit), the quit command ends the loop, Apple
+// The application's standard handler: a mouse press in the menu bar chooses from the menus,
+// one elsewhere goes to the window under it (hit test 1003, then the click kind of the part
+// hit), the quit command ends the loop, Apple
 // Event notices go to the Apple Event Manager, and an update nobody handled is
 // validated so that it does not come back.
 #include "events/event_targets.h"
@@ -65,7 +66,7 @@ OSStatus RoutePress(EventRef press) {
     Point where;
     if (!GetParameter(press, kEventParamMouseLocation, typeQDPoint, where)) return eventNotHandledErr;
     WindowRef window = nullptr;
-    FindWindow(where, &window);
+    if (FindWindow(where, &window) == inMenuBar) return CarryOutMenuBarPress(press, where);
     if (window == nullptr) return eventNotHandledErr;
     WindowDefPartCode part = AskHitTest(window, press, where);
     bool floating = toolbox::windows::IsFloating(GetWindowClassOf(window));

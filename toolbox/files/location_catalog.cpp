@@ -23,3 +23,27 @@ OSErr NewAlias(const FSSpec* /*fromFile*/, const FSSpec* target, AliasHandle* al
         return static_cast<OSErr>(status);
     return FSNewAliasMinimal(&item, alias);
 }
+
+// A location from a length-prefixed path, relative to the current folder.
+OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, const unsigned char* fileName, FSSpec* spec) {
+    if (fileName == nullptr || spec == nullptr || vRefNum != 0 || dirID != 0) return paramErr;
+    std::string_view path(reinterpret_cast<const char*>(fileName + 1), fileName[0]);
+    bool exists = false;
+    if (OSErr status = toolbox::files::MakeLocationFromPath(path, *spec, &exists); status != noErr)
+        return status;
+    return exists ? OSErr{noErr} : OSErr{fnfErr};
+}
+
+// Linux files carry no type or creator: an existing file answers zeros.
+OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info) {
+    if (spec == nullptr || info == nullptr) return paramErr;
+    std::string path;
+    if (OSErr status = toolbox::files::PathFromLocation(*spec, path); status != noErr) return status;
+    FSRef item;
+    bool isFolder = false;
+    if (OSStatus status = toolbox::files::MakeRefFromPath(path, item, &isFolder); status != noErr)
+        return static_cast<OSErr>(status);
+    if (isFolder) return notAFileErr;
+    *info = FInfo{};
+    return noErr;
+}

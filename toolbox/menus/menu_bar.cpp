@@ -1,5 +1,10 @@
-// The menu bar, its drawing record, and the key-equivalent lookup.
-#include "menus/menu_record.h"
+// The menu bar: its menus, its drawing on the display's bar surface, and the
+// key-equivalent lookup.
+#include "display/surfaces.h"
+#include "menus/menu_look.h"
+
+#include <toolbox/display.h>
+#include <toolbox/gworld.h>
 
 #include <algorithm>
 
@@ -67,14 +72,62 @@ MenuRef GetMenuHandle(MenuID menuID) {
     return menu ? menu : FindByID(state.hierarchical, menuID);
 }
 
-// Records what the bar shows.
-void DrawMenuBar() {
+namespace {
+
+// The bar's titles and highlight as drawn last.
+struct BarSnapshot {
+    std::vector<MenuID> ids;
+    std::vector<std::string> titles;
+    MenuID hilited = 0;
+    bool drawn = false;
+};
+
+BarSnapshot TakeBarSnapshot() {
     MenuState& state = MenuState::Shared();
     std::lock_guard lock(state.mutex);
-    state.drawnTitles.clear();
-    for (MenuRecord* menu : state.bar)
-        state.drawnTitles.push_back(menu->title);
-    ++state.drawCount;
+    return BarSnapshot{state.drawnIDs, state.drawnTitles, state.hilited, state.barDrawn};
+}
+
+// The display's painter of the bar surface (display lock held; takes the menus' lock only
+// for the snapshot).
+void PaintBarSurface(GrafPtr, SInt16 width, SInt16 height) {
+    BarSnapshot bar = TakeBarSnapshot();
+    const Rect& screen = (*GetMainDevice())->bounds;
+    Rect bounds{screen.top, screen.left, static_cast<SInt16>(screen.top + height),
+                static_cast<SInt16>(screen.left + width)};
+    toolbox::menus::PaintBar(toolbox::menus::LayOutBar(bar.ids, bar.titles, bounds), bar.hilited, bounds);
+}
+
+} // namespace
+
+// Records what the bar shows and draws it.
+void DrawMenuBar() {
+    {
+        MenuState& state = MenuState::Shared();
+        std::lock_guard lock(state.mutex);
+        state.drawnTitles.clear();
+        state.drawnIDs.clear();
+        for (MenuRecord* menu : state.bar) {
+            state.drawnTitles.push_back(menu->title);
+            state.drawnIDs.push_back(menu->id);
+        }
+        state.barDrawn = true;
+        ++state.drawCount;
+    }
+    toolbox::display::SetMenuBarPainter(&PaintBarSurface);
+}
+
+// Highlights one title (0: none) and redraws the bar.
+void HiliteMenu(MenuID menuID) {
+    bool drawn;
+    {
+        MenuState& state = MenuState::Shared();
+        std::lock_guard lock(state.mutex);
+        if (state.hilited == menuID) return;
+        state.hilited = menuID;
+        drawn = state.barDrawn;
+    }
+    if (drawn) toolbox::display::SetMenuBarPainter(&PaintBarSurface);
 }
 
 namespace toolbox::menus {
@@ -104,6 +157,29 @@ std::vector<std::string> DrawnMenuBarTitles() {
     MenuState& state = MenuState::Shared();
     std::lock_guard lock(state.mutex);
     return state.drawnTitles;
+}
+
+// Where the bar shows (global), or nothing while it does not.
+std::optional<Rect> MenuBarBounds() {
+    std::vector<Rect> screens = toolbox::display::ScreenRects();
+    SInt16 height = GetMBarHeight();
+    if (screens.empty() || height <= 0 || !TakeBarSnapshot().drawn) return std::nullopt;
+    Rect bar = screens.front();
+    bar.bottom = static_cast<SInt16>(bar.top + height);
+    return bar;
+}
+
+std::vector<TitleSlot> BarTitleSlots() {
+    std::optional<Rect> bar = MenuBarBounds();
+    if (!bar) return {};
+    BarSnapshot snapshot = TakeBarSnapshot();
+    return LayOutBar(snapshot.ids, snapshot.titles, *bar);
+}
+
+std::optional<Rect> MenuTitleBounds(std::string_view title) {
+    for (const TitleSlot& slot : BarTitleSlots())
+        if (slot.title == title) return slot.bounds;
+    return std::nullopt;
 }
 
 // How often the bar was drawn.

@@ -45,6 +45,11 @@ std::optional<MenuRecord> ReadMenu(const resources::ResourceEntry& entry) {
         item.key = bytes[offset + kMenuItemKeyByte];
         item.mark = bytes[offset + kMenuItemMarkByte];
         item.style = bytes[offset + kMenuItemStyleByte];
+        item.separator = item.text == "-";
+        if (item.key == kMenuSubmenuKey) { // the mark byte names the submenu
+            item.submenu = item.mark;
+            item.mark = 0;
+        }
         offset += kMenuItemTrailerSize;
         std::size_t number = menu.items.size() + 1;
         item.enabled = number > std::size_t(kMenuLastFlaggedItem) || (flags >> number & 1) != 0;
@@ -68,6 +73,14 @@ MenuRecord* MenuState::Live(MenuRef menu) {
     for (const auto& record : live)
         if (record.get() == menu) return menu;
     return nullptr;
+}
+
+// An item of a live menu, or why there is none.
+OSStatus MenuState::LiveItem(MenuRef menu, MenuItemIndex item, MenuItemRecord*& found) {
+    MenuRecord* record = Live(menu);
+    if (!record) return menuNotFoundErr;
+    found = record->Item(item);
+    return found ? OSStatus{noErr} : OSStatus{menuItemNotFoundErr};
 }
 
 } // namespace toolbox::menus
@@ -162,14 +175,6 @@ void SetEnabled(MenuRef menu, MenuItemIndex item, bool enabled) {
         found->enabled = enabled;
 }
 
-// The live item of a menu for the command ID calls, or the failure.
-OSStatus FindItem(MenuState& state, MenuRef menu, MenuItemIndex item, MenuItemRecord*& found) {
-    MenuRecord* record = state.Live(menu);
-    if (!record) return menuNotFoundErr;
-    found = record->Item(item);
-    return found ? OSStatus{noErr} : OSStatus{menuItemNotFoundErr};
-}
-
 } // namespace
 
 void EnableMenuItem(MenuRef menu, MenuItemIndex item) {
@@ -197,7 +202,7 @@ OSStatus GetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand* com
     MenuState& state = MenuState::Shared();
     std::lock_guard lock(state.mutex);
     MenuItemRecord* found = nullptr;
-    if (OSStatus status = FindItem(state, menu, item, found); status != noErr) return status;
+    if (OSStatus status = state.LiveItem(menu, item, found); status != noErr) return status;
     *command = found->command;
     return noErr;
 }
@@ -207,7 +212,7 @@ OSStatus SetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand comm
     MenuState& state = MenuState::Shared();
     std::lock_guard lock(state.mutex);
     MenuItemRecord* found = nullptr;
-    if (OSStatus status = FindItem(state, menu, item, found); status != noErr) return status;
+    if (OSStatus status = state.LiveItem(menu, item, found); status != noErr) return status;
     found->command = command;
     return noErr;
 }

@@ -17,6 +17,8 @@ struct MenuItemRecord {
     unsigned char style = 0;
     bool enabled = true;
     MenuCommand command = 0;
+    MenuID submenu = 0;     // the menu this item opens (key 0x1B), 0 for none
+    bool separator = false; // a dividing line: the resource's item text "-"
 };
 
 // A menu: what GetMenu read from its resource, changed by the item calls since.
@@ -41,11 +43,16 @@ struct MenuState {
     std::vector<MenuRecord*> bar;          // in order, left to right
     std::vector<MenuRecord*> hierarchical; // submenus, searched after the bar
     std::vector<std::string> drawnTitles;  // the bar at the last DrawMenuBar
+    std::vector<MenuID> drawnIDs;          // the IDs of those menus, in the same order
+    bool barDrawn = false;                 // DrawMenuBar ran: the bar shows
+    MenuID hilited = 0;                    // the title drawn highlighted, 0 for none
     UInt32 drawCount = 0;
 
     static MenuState& Shared();
     // The record of a live menu, or null; caller holds mutex.
     MenuRecord* Live(MenuRef menu);
+    // An item of a live menu: noErr, menuNotFoundErr or menuItemNotFoundErr; caller holds mutex.
+    OSStatus LiveItem(MenuRef menu, MenuItemIndex item, MenuItemRecord*& found);
 };
 
 } // namespace toolbox::menus

@@ -34,6 +34,7 @@ struct WindowRecord {
     bool zoomed = false;              // in its standard (zoomed-out) state
     Rect userState;                   // content rectangle to zoom back to
     bool hiddenForFullScreen = false; // hidden by BeginFullScreen, shown again by EndFullScreen
+    bool surface = false;             // a display surface (the menu bar, a menu), outside the window list
 
     SInt16 Width() const { return static_cast<SInt16>(content.right - content.left); }
     SInt16 Height() const { return static_cast<SInt16>(content.bottom - content.top); }

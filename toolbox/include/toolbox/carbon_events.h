@@ -205,6 +205,11 @@ inline constexpr EventParamName kEventParamCurrentBounds = MakeFourCharCode("crc
 inline constexpr EventParamName kEventParamAttributes = MakeFourCharCode("attr");
 inline constexpr EventParamName kEventParamAEEventClass = MakeFourCharCode("eval");
 inline constexpr EventParamName kEventParamAEEventID = MakeFourCharCode("evti");
+// Of kEventMouseWheelMoved: the axis (typeMouseWheelAxis) and the delta (typeSInt32, positive
+// when the wheel turns away from the user, or to the right); 'wind' is the window under the
+// mouse (absent over no window), 'mloc' the global point.
+inline constexpr EventParamName kEventParamMouseWheelAxis = MakeFourCharCode("mwax");
+inline constexpr EventParamName kEventParamMouseWheelDelta = MakeFourCharCode("mwdl");
 
 // Parameter types (typeWildCard, typeType, typeSInt16, typeSInt32 and typeQDRectangle are the
 // Apple Event Manager's, appleevents.h).
@@ -220,6 +225,10 @@ inline constexpr EventParamType typeWindowRegionCode = MakeFourCharCode("wshp");
 inline constexpr EventParamType typeWindowDefPartCode = MakeFourCharCode("wdpt");
 inline constexpr EventParamType typeWindowPartCode = MakeFourCharCode("wpar");
 inline constexpr EventParamType typeHICommand = MakeFourCharCode("hcmd");
+inline constexpr EventParamType typeMouseWheelAxis = MakeFourCharCode("mwax");
+
+// Wheel axes (a 16-bit value of typeMouseWheelAxis).
+enum : UInt16 { kEventMouseWheelAxisX = 0, kEventMouseWheelAxisY = 1 };
 
 // Mouse buttons.
 enum : EventMouseButton { kEventMouseButtonPrimary = 1, kEventMouseButtonSecondary = 2 };

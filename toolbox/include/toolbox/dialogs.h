@@ -27,6 +27,14 @@
 // a press outside the dialog beeps; Return and Enter answer the default item (1 unless
 // set), Escape and Command-period the cancel item (none unless set); other keys edit the
 // first enabled edit text item and answer it. Timers fire meanwhile.
+//
+// Alerts: Alert makes a dialog from an 'ALRT' resource (its rectangle, its 'DITL' and its
+// stages word; centred at the alert position like 0x300A) with every "^0" to "^3" in its
+// text items replaced by the texts ParamText last set, shows it in front, runs ModalDialog
+// over it (default item 1: the 'ALRT''s stage may name item 2 instead) and disposes it.
+// Since it runs on the real queue, a headless input script answers it with keys (Return,
+// Escape) or by clicking an item (InputScript::ClickDialogItem); a script that runs out
+// while it waits stops the program with a message, as every waiting loop does.
 #pragma once
 
 #include <toolbox/events.h>
@@ -34,6 +42,7 @@
 #include <toolbox/types.h>
 #include <toolbox/windows.h>
 
+#include <optional>
 #include <span>
 
 struct DialogRecord;
@@ -102,3 +111,18 @@ TOOLBOX_API void DrawDialog(DialogRef dialog);
 TOOLBOX_API void UpdateDialog(DialogRef dialog, RgnHandle region);
 // Runs the modal loop of the front dialog until an item is hit (see above).
 TOOLBOX_API void ModalDialog(ModalFilterUPP filter, DialogItemIndex* itemHit);
+
+// Sets the texts that replace "^0" to "^3" in alerts (length-prefixed; null leaves it empty).
+TOOLBOX_API void ParamText(const unsigned char* param0, const unsigned char* param1,
+                           const unsigned char* param2, const unsigned char* param3);
+// Shows the alert of 'ALRT' alertID modally (see above) and answers the item hit; -1 when
+// the resource or its items are missing or malformed (ResError tells which).
+TOOLBOX_API DialogItemIndex Alert(SInt16 alertID, ModalFilterUPP filter);
+
+namespace toolbox::dialogs {
+
+// The front dialog's item rectangle in global coordinates; nothing when no dialog is in
+// front or it has no such item.
+TOOLBOX_API std::optional<Rect> FrontDialogItemBounds(DialogItemIndex item);
+
+} // namespace toolbox::dialogs

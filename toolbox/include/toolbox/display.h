@@ -14,6 +14,12 @@
 // standard error; OSTREL_DISPLAY=auto takes sdl whenever it can. UseBackend chooses
 // explicitly and reports failure instead of falling back.
 //
+// The desktop picture (ReadDesktopPixels, WriteDesktopPNG) is what the whole headless
+// desktop shows: the rectangle holding every screen, filled with kDesktopColor, the
+// visible windows' presented pixels from the back to the front, then the menu bar and the
+// open menus on top. Under the sdl backend the screen belongs to the window system, so
+// these answer paramErr; take a screenshot of the display there instead.
+//
 // Devices: the main device (GetMainDevice, gworld.h) is the first screen and holds
 // the menu bar; GetDeviceList and GetNextDevice walk every screen in order.
 #pragma once
@@ -66,6 +72,15 @@ TOOLBOX_API OSStatus WriteWindowPNG(WindowRef window, const std::string& path);
 // by row. Under sdl they are read back from the SDL renderer.
 TOOLBOX_API OSStatus ReadPresentedPixels(WindowRef window, std::vector<std::uint32_t>& pixels, SInt16& width,
                                          SInt16& height);
+// The colour of the desktop picture where no window or menu lies (opaque ARGB).
+inline constexpr std::uint32_t kDesktopColor = 0xFF4A5A6A;
+
+// The headless desktop (see above) as width × height ARGB pixels, row by row; its top-left
+// is the top-left of the rectangle holding every screen. paramErr under sdl.
+TOOLBOX_API OSStatus ReadDesktopPixels(std::vector<std::uint32_t>& pixels, SInt16& width, SInt16& height);
+// Writes the desktop picture as a PNG file; paramErr under sdl, ioErr when it cannot be written.
+TOOLBOX_API OSStatus WriteDesktopPNG(const std::string& path);
+
 // Lets the backend handle its pending window-system events (sdl: SDL_PumpEvents).
 TOOLBOX_API void PumpDisplayEvents();
 

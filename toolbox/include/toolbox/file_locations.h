@@ -31,6 +31,24 @@ struct FSSpec {
 };
 using FSSpecPtr = FSSpec*;
 
+// A file's Finder information. Files here have no type or creator: both are 0.
+struct FInfo {
+    OSType fdType = 0;
+    OSType fdCreator = 0;
+    UInt16 fdFlags = 0;
+    Point fdLocation{};
+    SInt16 fdFldr = 0;
+};
+
+// The location of a length-prefixed path (UTF-8): absolute, or relative to the current
+// folder, which stands for the default volume and folder (vRefNum and dirID must be 0,
+// paramErr otherwise). fnfErr when the item is missing but its folder exists (the location
+// is made), bdNamErr when the folder is missing or the name is not one.
+TOOLBOX_API OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, const unsigned char* fileName, FSSpec* spec);
+// The Finder information of an existing file (type and creator 0); fnfErr when it is missing,
+// notAFileErr for a folder.
+TOOLBOX_API OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info);
+
 // Creates an empty file; dupFNErr when an item of that name exists.
 TOOLBOX_API OSErr FSpCreate(const FSSpec* location, OSType creator, OSType fileType, SInt16 scriptTag);
 // Creates a folder (mode 0777 less the umask); createdDirID receives 0 (folders have no ids

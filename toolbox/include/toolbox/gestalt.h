@@ -6,6 +6,14 @@
 // Selectors.
 inline constexpr OSType gestaltQuickdrawTextFeatures = MakeFourCharCode("qdtf");
 inline constexpr OSType gestaltQuickTimeVersion = MakeFourCharCode("qtim");
+inline constexpr OSType gestaltSystemVersion = MakeFourCharCode("sysv");
+inline constexpr OSType gestaltContextualMenuAttr = MakeFourCharCode("cmnu");
+
+// The answer for gestaltSystemVersion: one fixed version word, 0x1040 (disc burning asks for
+// at least 0x1020 and the web view for 0x1030).
+inline constexpr SInt32 kSystemVersion = 0x1040;
+// Bit of the gestaltContextualMenuAttr answer: ContextualMenuSelect is there.
+inline constexpr SInt32 gestaltContextualMenuTrapAvailable = 1;
 
 // Bits (as masks) of the gestaltQuickdrawTextFeatures answer.
 enum : SInt32 {

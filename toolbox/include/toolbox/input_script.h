@@ -20,6 +20,15 @@
 // left; a headless StandardAlert (alerts.h) takes the next answer when it is an item
 // number and otherwise answers its default button.
 //
+// Menus, dialogs and the wheel are driven by entries that find their target when they fall
+// due: PressMenuTitle presses on a title of the bar (which starts MenuSelect),
+// MoveToMenuItem and ReleaseOnMenuItem move or release over an item of the menus open
+// then, ClickMenuItem presses and releases on one (for a menu left open, a pop-up or a
+// contextual menu), ChooseMenuItem does a whole choice through the bar and submenus;
+// ClickDialogItem clicks an item of the front dialog. An entry whose title, item or dialog
+// is not there when it falls due stops the program with a message naming it, as a script
+// that runs out does. Wheel turns the wheel over a global point.
+//
 // One script at a time. Destroying it flushes the event queue, lifts every key and the
 // mouse button and gives the clock back to the system.
 #pragma once
@@ -68,6 +77,24 @@ class TOOLBOX_API InputScript {
     InputScript& ChangeScreens(double seconds, std::vector<Rect> screens, SInt16 menuBarHeight);
     // Runs the callback on the waiting thread at that time, with no toolbox lock held.
     InputScript& Call(double seconds, std::function<void()> callback);
+    // A wheel turn over a global point: delta positive away from the user (or to the right),
+    // axis kEventMouseWheelAxisY (1) or kEventMouseWheelAxisX (0). It reaches the program as
+    // kEventMouseWheelMoved, for the window under the point.
+    InputScript& Wheel(double seconds, Point where, SInt32 delta, UInt16 axis = 1);
+    // Presses the mouse on the bar's title of that text.
+    InputScript& PressMenuTitle(double seconds, std::string title);
+    // Moves the mouse onto the open item of that text.
+    InputScript& MoveToMenuItem(double seconds, std::string itemText);
+    // Releases the mouse on the open item of that text.
+    InputScript& ReleaseOnMenuItem(double seconds, std::string itemText);
+    // Presses and releases on the open item of that text.
+    InputScript& ClickMenuItem(double seconds, std::string itemText);
+    // A whole choice: presses on the title path[0] at seconds, moves onto each further item
+    // (submenus open meanwhile) step seconds apart and releases on the last one.
+    InputScript& ChooseMenuItem(double seconds, std::vector<std::string> path, double step = 0.1);
+    // Presses and releases the mouse in the middle of item of the front dialog.
+    InputScript& ClickDialogItem(double seconds, SInt16 item);
+
     // Lets loops wait until then even when no entry is due so late.
     InputScript& EndAt(double seconds);
     // Adds an answer for the next dialog that asks.

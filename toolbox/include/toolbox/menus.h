@@ -10,9 +10,24 @@
 // UTF-8, as everywhere in the toolbox.
 //
 // The menu bar is a list of menus, plus the hierarchical menus inserted with
-// kInsertHierarchicalMenu (searched for key equivalents, never shown in the bar). No
-// window system we run on has a global menu bar, so DrawMenuBar records what the bar
-// would show (DrawnMenuBarTitles) and draws nothing.
+// kInsertHierarchicalMenu (searched for key equivalents, never shown in the bar). The
+// toolbox draws the bar itself, in its own plain, flat look: a strip GetMBarHeight() tall
+// across the top of the main screen (none while the height is 0, as in full screen),
+// titles in the system font. It is no window of the window list: under the sdl backend
+// it is a borderless window kept above the others; headless it is part of the virtual
+// desktop and shows in the desktop picture (display.h). DrawMenuBar redraws it and
+// records its titles (DrawnMenuBarTitles).
+//
+// Choosing: MenuSelect tracks the mouse from a press in the bar. The menu under the
+// pointer opens below its title in a pop-up surface drawn the same way (and over the
+// other windows); an item with a submenu opens it beside itself while the pointer rests
+// on it. Releasing on an enabled item chooses it; releasing anywhere else chooses
+// nothing; a press and release on a title without moving leaves the menu open until the
+// next click. The loop runs on the real event queue, so timers keep firing and a headless
+// input script drives it (input_script.h has entries that click titles and items by their
+// text). PopUpMenuSelect and ContextualMenuSelect open one menu at a point with the same
+// engine. The event loop's own handling of a press in the bar runs MenuSelect and turns
+// a chosen item into kEventCommandProcess with its HICommand, as a key equivalent does.
 //
 // Key equivalents: FindKeyEquivalent searches the bar's menus in order, then the
 // hierarchical ones, for the first item whose key equivalent is the character; letters
@@ -28,6 +43,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using MenuID = SInt16;
@@ -44,6 +60,18 @@ enum : OSStatus {
     menuNotFoundErr = -5623,    // not a live menu, or no menu of that ID in the bar
     menuItemNotFoundErr = -5620 // no item of that number
 };
+
+// The mark CheckMenuItem puts on an item.
+inline constexpr unsigned char kMenuCheckMark = 0x12;
+
+// ContextualMenuSelect's help item (helpType) and what the user chose (outUserSelectionType).
+enum : UInt32 {
+    kCMHelpItemNoHelp = 0,
+    kCMHelpItemAppleGuide = 1,
+    kCMHelpItemOtherHelp = 2,
+    kCMHelpItemRemoveHelp = 3
+};
+enum : UInt32 { kCMNothingSelected = 0, kCMMenuItemSelected = 1, kCMShowHelpSelected = 3 };
 
 // Resource types whose installed things AppendResMenu lists: the font families.
 inline constexpr ResType kFontResourceType = MakeFourCharCode("FONT");
@@ -72,6 +100,42 @@ TOOLBOX_API void ClearMenuBar();
 TOOLBOX_API MenuRef GetMenuHandle(MenuID menuID);
 // Records the bar's titles as the bar's contents (see DrawnMenuBarTitles).
 TOOLBOX_API void DrawMenuBar();
+
+// Contextual menus are always offered here; noErr.
+TOOLBOX_API OSStatus InitContextualMenus();
+// Tracks the mouse from a press at startPoint (global) through the bar's menus and
+// their submenus (see above) and answers the choice as the menu ID in the high 16 bits
+// and the item number in the low 16, or 0 when nothing was chosen. The chosen menu's
+// title stays highlighted until HiliteMenu(0).
+TOOLBOX_API SInt32 MenuSelect(Point startPoint);
+// Highlights the title of the bar's menu of that ID (0: none) and redraws the bar.
+TOOLBOX_API void HiliteMenu(MenuID menuID);
+// Shows the menu with item popUpItem's top-left at (left, top) global (moved to stay on
+// the screen), tracks until a release or a click, and answers as MenuSelect does.
+TOOLBOX_API SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex popUpItem);
+// Shows the menu at a global point, with a help item at its end unless helpType is
+// kCMHelpItemRemoveHelp (its text helpItemString, "Help" when null). A chosen item gives
+// kCMMenuItemSelected with its menu ID and item number; the help item gives
+// kCMShowHelpSelected; nothing chosen answers userCanceledErr. selection is not used.
+TOOLBOX_API OSStatus ContextualMenuSelect(MenuRef menu, Point globalLocation, Boolean reserved,
+                                          UInt32 helpType, const unsigned char* helpItemString,
+                                          const void* selection, UInt32* outUserSelectionType,
+                                          MenuID* outMenuID, MenuItemIndex* outMenuItem);
+
+// Appends an item whose text (length-prefixed) is taken literally: no metacharacters.
+// memFullErr when it cannot be added; paramErr for a null text.
+TOOLBOX_API OSStatus AppendMenuItemText(MenuRef menu, const unsigned char* text);
+// Replaces an item's text (length-prefixed, literal).
+TOOLBOX_API void SetMenuItemText(MenuRef menu, MenuItemIndex item, const unsigned char* text);
+// Puts the check mark on the item (kMenuCheckMark) or takes its mark away.
+TOOLBOX_API void CheckMenuItem(MenuRef menu, MenuItemIndex item, Boolean checked);
+// The item's mark character (0 for none).
+TOOLBOX_API void GetItemMark(MenuRef menu, MenuItemIndex item, SInt16* markCharacter);
+// Makes the item open the menu of hierarchicalID (inserted with kInsertHierarchicalMenu)
+// as its submenu; 0 takes the submenu away. menuNotFoundErr or menuItemNotFoundErr.
+TOOLBOX_API OSStatus SetMenuItemHierarchicalID(MenuRef menu, MenuItemIndex item, MenuID hierarchicalID);
+// The item's submenu ID (0 for none).
+TOOLBOX_API OSStatus GetMenuItemHierarchicalID(MenuRef menu, MenuItemIndex item, MenuID* hierarchicalID);
 
 // The menu's ID (0 for a menu that is not live).
 TOOLBOX_API MenuID GetMenuID(MenuRef menu);
@@ -114,5 +178,15 @@ TOOLBOX_API std::optional<KeyEquivalentMatch> FindKeyEquivalent(unsigned char ch
 TOOLBOX_API std::vector<std::string> DrawnMenuBarTitles();
 // How many times DrawMenuBar ran.
 TOOLBOX_API UInt32 MenuBarDrawCount();
+
+// Where things of the menus lie on the screen, in global coordinates, so that tests and
+// input scripts can click them by their text.
+// The title of the bar's menu with that text; nothing when the bar has none or is hidden.
+TOOLBOX_API std::optional<Rect> MenuTitleBounds(std::string_view title);
+// The item with that text in the menus open now, the most recently opened first; nothing
+// when no open menu has one.
+TOOLBOX_API std::optional<Rect> OpenMenuItemBounds(std::string_view itemText);
+// The IDs of the menus open now, in the order they opened (empty outside a menu loop).
+TOOLBOX_API std::vector<MenuID> OpenMenuIDs();
 
 } // namespace toolbox::menus
