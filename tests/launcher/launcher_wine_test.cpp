@@ -3,9 +3,10 @@
 // launcher, reads each box back from its controls and answers it; every program writes what
 // happens into one log, which each case compares line by line.
 //
-// All cases share one wine prefix in the build folder, made on the first run (the slow part,
-// 8 to 20 s), and one wine server kept running for the whole suite. Run under xvfb-run.
+// All cases share one wine prefix in the build folder and one wine server (wine_session.h).
+// Run under xvfb-run.
 #include "process_runner.h"
+#include "wine_session.h"
 
 #include <gtest/gtest.h>
 
@@ -24,49 +25,15 @@ using Clock = std::chrono::steady_clock;
 const fs::path kTestBuild = LAUNCHER_TEST_BUILD; // the x86_64 Windows build with its test programs
 const fs::path kWork = LAUNCHER_WINE_WORK;       // the cases' discs and logs
 
-const std::vector<std::string> kWineEnvironment = {
-    "WINEPREFIX=" LAUNCHER_WINE_PREFIX, "WINELOADER=" LAUNCHER_WINE,
-    "WINESERVER=" LAUNCHER_WINESERVER,  "WINEDEBUG=-all",
-    "WINEDLLOVERRIDES=mscoree,mshtml=", // no prompts to install wine's .NET and HTML engines
-};
+const std::vector<std::string> kWineEnvironment =
+    WineEnvironment(LAUNCHER_WINE_PREFIX, LAUNCHER_WINE, LAUNCHER_WINESERVER);
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The prefix (made once) and a wine server that stays up between the cases.
-class WineSession : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        fs::path prefix = LAUNCHER_WINE_PREFIX;
-        fs::create_directories(prefix);
-        ProgramRun server = RunProgram({LAUNCHER_WINESERVER, "-p"}, kWineEnvironment);
-        ASSERT_EQ(server.exitCode, 0) << server.output;
-        fs::path ready = prefix / "ostrel-prefix-ready"; // written once the set-up below is complete
-        if (fs::exists(ready)) return;
-        auto start = Clock::now();
-        ProgramRun boot = RunProgram({LAUNCHER_WINE, "wineboot", "--init"}, kWineEnvironment);
-        ASSERT_EQ(boot.exitCode, 0) << boot.output;
-        // Without a window manager, wine waits 2 s for every closed box to be withdrawn by
-        // one; unmanaged windows close at once.
-        ProgramRun unmanaged = RunProgram({LAUNCHER_WINE, "reg", "add", "HKCU\\Software\\Wine\\X11 Driver",
-                                           "/v", "Managed", "/d", "N", "/f"},
-                                          kWineEnvironment);
-        ASSERT_EQ(unmanaged.exitCode, 0) << unmanaged.output;
-        std::ofstream(ready) << "made by launcher_wine_test\n";
-        std::cout << "wine prefix made in " << SecondsSince(start) << " s\n";
-    }
-    void TearDown() override { RunProgram({LAUNCHER_WINESERVER, "-k"}, kWineEnvironment); }
-};
-
-[[maybe_unused]] const auto* const kSession = ::testing::AddGlobalTestEnvironment(new WineSession);
-
-// A unix path as wine names it: on drive Z:, with backslashes.
-std::string WindowsPath(const fs::path& path) {
-    std::string text = "Z:" + path.string();
-    std::replace(text.begin(), text.end(), '/', '\\');
-    return text;
-}
+[[maybe_unused]] const auto* const kSession = ::testing::AddGlobalTestEnvironment(
+    new WineSession(LAUNCHER_WINE_PREFIX, LAUNCHER_WINE, LAUNCHER_WINESERVER, "launcher_wine_test"));
 
 // One case's folder: the disc, the log, and the stand-in QuickTime's settings.
 class Disc {
