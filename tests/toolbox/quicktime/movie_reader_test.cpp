@@ -5,7 +5,13 @@
 #include "movie_fixtures.h"
 #include "movie_support.h"
 
+#include "quicktime/codec_mapping.h"
+
 #include <toolbox/memory.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 #include <gtest/gtest.h>
 
@@ -66,6 +72,16 @@ void ExpectTrackMatches(Movie movie, const ProbeItem& stream, const std::vector<
     EXPECT_NEAR(static_cast<double>(edited), static_cast<double>(stream.Number("duration_ts")),
                 GetMediaTimeScale(media) / GetMovieTimeScale(movie) + 1.0);
     if (kind != "video" && kind != "audio") return;
+    // The description maps to the codec ffprobe names, with the same extra data.
+    Handle description = NewHandle(0);
+    GetMediaSampleDescription(media, 1, reinterpret_cast<SampleDescriptionHandle>(description));
+    toolbox::quicktime::CodecChoice choice;
+    EXPECT_EQ(toolbox::quicktime::CodecOfDescription(
+                  type, std::vector<unsigned char>(*description, *description + GetHandleSize(description)), choice),
+              noErr);
+    DisposeHandle(description);
+    EXPECT_EQ(avcodec_get_name(static_cast<AVCodecID>(choice.codecId)), stream["codec_name"]);
+    EXPECT_EQ(static_cast<long long>(choice.extraData.size()), stream.Number("extradata_size"));
     ASSERT_EQ(static_cast<long long>(packets.size()), stream.Number("nb_frames"));
     for (std::size_t index = 0; index < packets.size(); ++index) {
         SCOPED_TRACE("packet " + std::to_string(index));
