@@ -332,7 +332,6 @@ class MovieAtomReader {
     static OSErr ReadDescriptions(const Atom& atom, MediaRecord& media) {
         if (atom.type == 0 || atom.body.size() < 8) return badFileFormat;
         const UInt32 count = ReadBigEndian32(atom.body.data() + 4);
-        std::vector<Atom> entries;
         // A description is an atom whose type is its data format; its header is part of it.
         std::size_t offset = 8;
         for (UInt32 index = 0; index < count; ++index) {

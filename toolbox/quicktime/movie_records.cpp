@@ -178,7 +178,7 @@ TrackRecord* AdoptTrack(MovieRecord& movie, std::unique_ptr<TrackRecord> track) 
     track->movie = &movie;
     track->media.track = track.get();
     if (track->id <= 0) track->id = movie.nextTrackID;
-    movie.nextTrackID = std::max(movie.nextTrackID, track->id + 1);
+    if (track->id < INT32_MAX) movie.nextTrackID = std::max(movie.nextTrackID, track->id + 1);
     movie.tracks.push_back(std::move(track));
     return movie.tracks.back().get();
 }

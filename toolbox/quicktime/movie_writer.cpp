@@ -247,9 +247,9 @@ void WriteTrack(AtomWriter& out, const TrackRecord& track, const std::vector<SIn
             });
         if (!track.references.empty())
             out.Atom(Code("tref"), [&] {
-                for (const auto& [type, ids] : track.references)
-                    out.Atom(type, [&] {
-                        for (SInt32 id : ids)
+                for (const auto& reference : track.references)
+                    out.Atom(reference.first, [&] {
+                        for (SInt32 id : reference.second)
                             out.U32(static_cast<UInt32>(id));
                     });
             });

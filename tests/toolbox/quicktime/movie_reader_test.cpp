@@ -18,6 +18,7 @@ extern "C" {
 #include <zlib.h>
 
 #include <chrono>
+#include <tuple>
 #include <random>
 
 namespace {
@@ -156,7 +157,22 @@ TEST(MovieReader, FfmpegMoviesReadAsFfprobeReadsThem) {
         // A visual movie's box is its natural bounds: the larger picture.
         Rect box;
         GetMovieBox(movie, &box);
-        EXPECT_EQ(box.right - box.left, std::max(std::stoi(first), std::stoi(second)));
+        const int width = std::max(std::stoi(first), std::stoi(second));
+        EXPECT_EQ(box.right - box.left, width);
+        // Setting the box sets the matrix: twice the size, moved to (10, 20).
+        Rect natural;
+        GetMovieNaturalBoundsRect(movie, &natural);
+        const Rect wanted{20, 10, static_cast<SInt16>(20 + 2 * natural.bottom), static_cast<SInt16>(10 + 2 * natural.right)};
+        SetMovieBox(movie, &wanted);
+        GetMovieBox(movie, &box);
+        EXPECT_EQ(std::tie(box.top, box.left, box.bottom, box.right),
+                  std::tie(wanted.top, wanted.left, wanted.bottom, wanted.right));
+        MatrixRecord matrix;
+        GetMovieMatrix(movie, &matrix);
+        EXPECT_EQ(matrix.matrix[0][0], 2 << 16);
+        EXPECT_EQ(matrix.matrix[2][0], 10 << 16);
+        GetMovieNaturalBoundsRect(movie, &box);
+        EXPECT_EQ(box.right, natural.right); // the natural bounds stay
         DisposeMovie(movie);
     }
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 using movie_fixtures::ProbeItem;
@@ -282,6 +284,10 @@ TEST_F(MovieWriter, VRMovieKeepsItsTypeAndAPlainMovieHasNone) {
     }
     EXPECT_EQ(GetUserDataItem(GetMovieUserData(readBack), item, MakeFourCharCode("ctyp"), 2), userDataItemNotFound);
     EXPECT_NE(GetMovieIndTrackType(readBack, 1, QTVRQTVRType, movieTrackMediaType), nullptr);
+    // Without a visual track the natural bounds and the box are empty.
+    Rect bounds{1, 1, 1, 1};
+    GetMovieNaturalBoundsRect(readBack, &bounds);
+    EXPECT_EQ(std::tie(bounds.top, bounds.left, bounds.bottom, bounds.right), std::make_tuple(0, 0, 0, 0));
     DisposeHandle(item);
     DisposeMovie(readBack);
     DisposeMovie(movie);
