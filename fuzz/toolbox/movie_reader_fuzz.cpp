@@ -39,15 +39,15 @@ void Exercise(Movie movie) {
         for (SInt32 description = 1; description <= GetMediaSampleDescriptionCount(media); ++description) {
             GetMediaSampleDescription(media, description, reinterpret_cast<SampleDescriptionHandle>(item));
             toolbox::quicktime::CodecChoice choice;
-            toolbox::quicktime::CodecOfDescription(type, std::vector<unsigned char>(*item, *item + GetHandleSize(item)),
-                                                   choice);
+            toolbox::quicktime::CodecOfDescription(
+                type, std::vector<unsigned char>(*item, *item + GetHandleSize(item)), choice);
         }
         const SInt32 samples = std::min(GetMediaSampleCount(media), kMostSamples);
         for (SInt32 number = 1; number <= samples; ++number) {
             TimeValue time = -1, duration = 0;
             SampleNumToMediaTime(media, number, &time, &duration);
-            GetMediaSample(media, item, 1 << 20, nullptr, time, nullptr, nullptr, nullptr, nullptr, 1, nullptr,
-                           nullptr);
+            GetMediaSample(media, item, 1 << 20, nullptr, time, nullptr, nullptr, nullptr, nullptr, 1,
+                           nullptr, nullptr);
         }
         TimeValue time = 0;
         GetTrackNextInterestingTime(track, nextTimeMediaSample | nextTimeEdgeOK, 0, 0x10000, &time, nullptr);

@@ -163,8 +163,18 @@ std::vector<unsigned char> EsdsOf(std::span<const unsigned char> extra, bool vid
         return out;
     };
     std::vector<unsigned char> config{static_cast<unsigned char>(video ? 0x20 : 0x40),
-                                      static_cast<unsigned char>(video ? 0x11 : 0x15), 0, 0, 0, 0, 0, 0, 0, 0,
-                                      0, 0, 0};
+                                      static_cast<unsigned char>(video ? 0x11 : 0x15),
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0};
     const std::vector<unsigned char> specific = sized(5, {extra.begin(), extra.end()});
     config.insert(config.end(), specific.begin(), specific.end());
     std::vector<unsigned char> es{0, 1, 0};
@@ -180,7 +190,8 @@ std::vector<unsigned char> EsdsOf(std::span<const unsigned char> extra, bool vid
 
 } // namespace
 
-OSErr CodecOfDescription(OSType mediaType, const std::vector<unsigned char>& description, CodecChoice& choice) {
+OSErr CodecOfDescription(OSType mediaType, const std::vector<unsigned char>& description,
+                         CodecChoice& choice) {
     choice = CodecChoice{};
     const bool video = mediaType != SoundMediaType;
     if (description.size() < 16) return badFileFormat;
@@ -201,7 +212,9 @@ OSErr CodecOfDescription(OSType mediaType, const std::vector<unsigned char>& des
         choice.channels = sound.numChannels;
         choice.sampleRate = static_cast<int>(sound.sampleRate >> 16);
         choice.bitsPerCodedSample = sound.sampleSize;
-        fixed = sound.version == 1 ? sizeof(SoundDescriptionV1) : sound.version == 2 ? 72 : sizeof(SoundDescription);
+        fixed = sound.version == 1   ? sizeof(SoundDescriptionV1)
+                : sound.version == 2 ? 72
+                                     : sizeof(SoundDescription);
         fixed = std::min(fixed, description.size());
     }
     const FormatCodec* found = nullptr;
@@ -230,7 +243,8 @@ OSType FormatOfCodec(int codecId, bool video) {
     return 0;
 }
 
-OSErr DescriptionOfStream(const AVCodecParameters& codec, OSType& mediaType, std::vector<unsigned char>& description) {
+OSErr DescriptionOfStream(const AVCodecParameters& codec, OSType& mediaType,
+                          std::vector<unsigned char>& description) {
     const bool video = codec.codec_type == AVMEDIA_TYPE_VIDEO;
     if (!video && codec.codec_type != AVMEDIA_TYPE_AUDIO) return badFileFormat;
     OSType format = FormatOfCodec(codec.codec_id, video);
@@ -240,7 +254,8 @@ OSErr DescriptionOfStream(const AVCodecParameters& codec, OSType& mediaType, std
     OSType extraAtom = 0;
     for (const FormatCodec& row : kFormats)
         if (row.format == format && row.video == video) extraAtom = row.extraAtom;
-    const std::span<const unsigned char> extra(codec.extradata, codec.extradata != nullptr ? codec.extradata_size : 0);
+    const std::span<const unsigned char> extra(codec.extradata,
+                                               codec.extradata != nullptr ? codec.extradata_size : 0);
     std::vector<unsigned char> atoms;
     if (!extra.empty()) {
         if (extraAtom == Code("esds"))
@@ -253,8 +268,10 @@ OSErr DescriptionOfStream(const AVCodecParameters& codec, OSType& mediaType, std
         unsigned char* bytes = description.data();
         WriteBigEndian32(bytes + image_description::kCodecType, format);
         WriteBigEndian16(bytes + 14, 1); // data reference index
-        WriteBigEndian16(bytes + image_description::kWidth, static_cast<UInt16>(std::clamp(codec.width, 0, 32767)));
-        WriteBigEndian16(bytes + image_description::kHeight, static_cast<UInt16>(std::clamp(codec.height, 0, 32767)));
+        WriteBigEndian16(bytes + image_description::kWidth,
+                         static_cast<UInt16>(std::clamp(codec.width, 0, 32767)));
+        WriteBigEndian16(bytes + image_description::kHeight,
+                         static_cast<UInt16>(std::clamp(codec.height, 0, 32767)));
         WriteBigEndian32(bytes + image_description::kHorizontalResolution, 72 << 16);
         WriteBigEndian32(bytes + image_description::kVerticalResolution, 72 << 16);
         WriteBigEndian16(bytes + image_description::kFrameCount, 1);

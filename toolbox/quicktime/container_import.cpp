@@ -74,7 +74,8 @@ OSErr AddPacket(StreamSamples& stream, const AVPacket& packet, AddedSamples& dat
         for (SInt64 earlier = 1; earlier < number; ++earlier)
             media.syncSamples.push_back(static_cast<SInt32>(earlier));
     }
-    if (!media.allSync && (packet.flags & AV_PKT_FLAG_KEY) != 0) media.syncSamples.push_back(static_cast<SInt32>(number));
+    if (!media.allSync && (packet.flags & AV_PKT_FLAG_KEY) != 0)
+        media.syncSamples.push_back(static_cast<SInt32>(number));
     stream.total += duration;
     return noErr;
 }
@@ -82,7 +83,8 @@ OSErr AddPacket(StreamSamples& stream, const AVPacket& packet, AddedSamples& dat
 OSErr ImportContainer(std::span<const unsigned char> bytes, MovieRecord& movie, ContainerKind kind) {
     const AVInputFormat* format = DemuxerOf(bytes, kind);
     if (format == nullptr) return badFileFormat;
-    const std::string name(std::string_view(format->name).substr(0, std::string_view(format->name).find(',')));
+    const std::string name(
+        std::string_view(format->name).substr(0, std::string_view(format->name).find(',')));
     FormatReader reader(bytes, name.c_str());
     if (!reader.Opened()) return badFileFormat;
     AVFormatContext* context = reader.Context();
@@ -95,7 +97,9 @@ OSErr ImportContainer(std::span<const unsigned char> bytes, MovieRecord& movie, 
     OSErr result = noErr;
     while (result == noErr && av_read_frame(context, packet) >= 0) {
         const int index = packet->stream_index;
-        AVStream* stream = index >= 0 && static_cast<unsigned>(index) < context->nb_streams ? context->streams[index] : nullptr;
+        AVStream* stream = index >= 0 && static_cast<unsigned>(index) < context->nb_streams
+                               ? context->streams[index]
+                               : nullptr;
         if (stream != nullptr && packet->size > 0 && stream->time_base.den > 0 && stream->time_base.num > 0) {
             auto found = streams.find(index);
             if (found == streams.end()) {
@@ -116,7 +120,8 @@ OSErr ImportContainer(std::span<const unsigned char> bytes, MovieRecord& movie, 
                     found = streams.emplace(index, StreamSamples{std::move(track)}).first;
                 }
             }
-            if (found != streams.end()) result = AddPacket(found->second, *packet, *data, stream->time_base.num);
+            if (found != streams.end())
+                result = AddPacket(found->second, *packet, *data, stream->time_base.num);
         }
         av_packet_unref(packet);
     }
@@ -162,7 +167,8 @@ bool RecognisesMovieFile(std::span<const unsigned char> bytes) {
     if (std::find(std::begin(kFirstAtoms), std::end(kFirstAtoms), type) != std::end(kFirstAtoms)) return true;
     // An 'ftyp' of QuickTime's own brand.
     UInt32 brand = 0;
-    return type == MakeFourCharCode("ftyp") && ReadBigEndian32At(bytes, 8, brand) && brand == MakeFourCharCode("qt  ");
+    return type == MakeFourCharCode("ftyp") && ReadBigEndian32At(bytes, 8, brand) &&
+           brand == MakeFourCharCode("qt  ");
 }
 
 OSErr ImportMovieFile(std::span<const unsigned char> bytes, MovieRecord& movie) {
@@ -179,10 +185,11 @@ OSErr ImportMovieFile(std::span<const unsigned char> bytes, MovieRecord& movie) 
         for (auto& [type, referenced] : track->references)
             for (SInt32& id : referenced)
                 if (auto found = ids.find(id); found != ids.end()) id = found->second;
-        track->duration = static_cast<TimeValue>(
-            std::min<SInt64>(SInt64{track->duration} * movie.timeScale / std::max(read.timeScale, 1), INT32_MAX));
+        track->duration = static_cast<TimeValue>(std::min<SInt64>(
+            SInt64{track->duration} * movie.timeScale / std::max(read.timeScale, 1), INT32_MAX));
         for (EditEntry& edit : track->edits)
-            edit.duration = static_cast<TimeValue>(SInt64{edit.duration} * movie.timeScale / std::max(read.timeScale, 1));
+            edit.duration =
+                static_cast<TimeValue>(SInt64{edit.duration} * movie.timeScale / std::max(read.timeScale, 1));
         track->id = ids[track->id];
         AdoptTrack(movie, std::move(track));
     }

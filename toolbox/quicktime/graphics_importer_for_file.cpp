@@ -49,7 +49,9 @@ OSErr GetGraphicsImporterForFile(const FSSpec* theFile, ComponentInstance* gi) {
     PointerDataRefRecord record{bytes.data(), static_cast<Size>(bytes.size())};
     Handle reference = nullptr;
     OSErr result = PtrToHand(&record, &reference, sizeof record);
-    if (result == noErr) result = static_cast<OSErr>(GraphicsImportSetDataReference(instance, reference, PointerDataHandlerSubType));
+    if (result == noErr)
+        result = static_cast<OSErr>(
+            GraphicsImportSetDataReference(instance, reference, PointerDataHandlerSubType));
     DisposeHandle(reference);
     if (result != noErr) {
         CloseComponent(instance);

@@ -28,7 +28,8 @@ OSErr MovieOfSource(const std::shared_ptr<SampleSource>& source, SInt64 start, b
 // A source reading the file of an open fork through a descriptor of its own.
 OSErr SourceOfFork(SInt16 refNum, std::shared_ptr<SampleSource>& source) {
     int descriptor = -1;
-    if (OSErr result = toolbox::files::DuplicateForkDescriptor(refNum, descriptor); result != noErr) return result;
+    if (OSErr result = toolbox::files::DuplicateForkDescriptor(refNum, descriptor); result != noErr)
+        return result;
     source = FileSource(descriptor);
     return noErr;
 }
@@ -41,8 +42,10 @@ OSErr WriteAt(SInt16 refNum, SInt64 position, std::span<const unsigned char> byt
 // Whether a descriptor and an open fork name the same file.
 bool SameFile(int descriptor, SInt16 refNum) {
     int forkDescriptor = -1;
-    if (descriptor < 0 || toolbox::files::DuplicateForkDescriptor(refNum, forkDescriptor) != noErr) return false;
-    struct stat one {}, other {};
+    if (descriptor < 0 || toolbox::files::DuplicateForkDescriptor(refNum, forkDescriptor) != noErr)
+        return false;
+    struct stat one {
+    }, other{};
     const bool same = fstat(descriptor, &one) == 0 && fstat(forkDescriptor, &other) == 0 &&
                       one.st_dev == other.st_dev && one.st_ino == other.st_ino;
     close(forkDescriptor);
@@ -72,7 +75,8 @@ OSErr OpenLocation(const FSSpec& location, SInt8 permission, SInt16& refNum) {
     HFSUniStr255 fork;
     FSGetDataForkName(&fork);
     FSIORefNum opened = 0;
-    if (OSErr result = FSOpenFork(&reference, fork.length, fork.unicode, permission, &opened); result != noErr)
+    if (OSErr result = FSOpenFork(&reference, fork.length, fork.unicode, permission, &opened);
+        result != noErr)
         return result;
     refNum = static_cast<SInt16>(opened);
     return noErr;
@@ -108,7 +112,8 @@ OSErr NewMovieFromFile(Movie* theMovie, SInt16 resRefNum, SInt16* resId, unsigne
     if (dataRefWasChanged != nullptr) *dataRefWasChanged = false;
     std::shared_ptr<SampleSource> source;
     if (OSErr result = SourceOfFork(resRefNum, source); result != noErr) return SetMoviesResult(result);
-    if (OSErr result = MovieOfSource(source, 0, false, newMovieFlags, theMovie); result != noErr) return result;
+    if (OSErr result = MovieOfSource(source, 0, false, newMovieFlags, theMovie); result != noErr)
+        return result;
     if (resId != nullptr) *resId = 1;
     return noErr;
 }
@@ -152,10 +157,14 @@ OSErr AddMovieResource(Movie theMovie, SInt16 resRefNum, SInt16* resId, const un
     if (movie == nullptr) return GetMoviesError();
     // Everything is read before the file changes: the movie may read from this very file.
     FlattenedMovie flattened;
-    if (OSErr result = FlattenMovie(*movie, 0, true, flattened); result != noErr) return SetMoviesResult(result);
-    if (OSErr result = FSSetForkSize(resRefNum, fsFromStart, 0); result != noErr) return SetMoviesResult(result);
-    if (OSErr result = WriteAt(resRefNum, 0, flattened.movieAtom); result != noErr) return SetMoviesResult(result);
-    if (OSErr result = WriteAt(resRefNum, static_cast<SInt64>(flattened.movieAtom.size()), flattened.dataAtom);
+    if (OSErr result = FlattenMovie(*movie, 0, true, flattened); result != noErr)
+        return SetMoviesResult(result);
+    if (OSErr result = FSSetForkSize(resRefNum, fsFromStart, 0); result != noErr)
+        return SetMoviesResult(result);
+    if (OSErr result = WriteAt(resRefNum, 0, flattened.movieAtom); result != noErr)
+        return SetMoviesResult(result);
+    if (OSErr result =
+            WriteAt(resRefNum, static_cast<SInt64>(flattened.movieAtom.size()), flattened.dataAtom);
         result != noErr)
         return SetMoviesResult(result);
     if (resId != nullptr) *resId = 1;
@@ -177,7 +186,8 @@ OSErr PutMovieIntoDataFork64(Movie theMovie, SInt16 fRefNum, SInt64 offset, SInt
         return SetMoviesResult(result);
     if (static_cast<SInt64>(flattened.movieAtom.size() + flattened.dataAtom.size()) > maxSize)
         return SetMoviesResult(movieTooLarge);
-    if (OSErr result = WriteAt(fRefNum, offset, flattened.movieAtom); result != noErr) return SetMoviesResult(result);
+    if (OSErr result = WriteAt(fRefNum, offset, flattened.movieAtom); result != noErr)
+        return SetMoviesResult(result);
     return SetMoviesResult(
         WriteAt(fRefNum, offset + static_cast<SInt64>(flattened.movieAtom.size()), flattened.dataAtom));
 }
@@ -234,7 +244,8 @@ Movie FlattenMovieData(Movie theMovie, SInt32 movieFlattenFlags, const FSSpec* t
     } else if (result == noErr) {
         result = WriteAt(refNum, start, flattened.movieAtom);
         if (result == noErr)
-            result = WriteAt(refNum, start + static_cast<SInt64>(flattened.movieAtom.size()), flattened.dataAtom);
+            result =
+                WriteAt(refNum, start + static_cast<SInt64>(flattened.movieAtom.size()), flattened.dataAtom);
     }
     Movie copy = nullptr;
     std::shared_ptr<SampleSource> source;

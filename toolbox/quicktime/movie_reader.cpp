@@ -91,7 +91,8 @@ class MovieAtomReader {
         const Atom data = ChildOf(atoms, Code("cmvd"));
         UInt32 methodCode = 0, inflatedSize = 0;
         if (!ReadBigEndian32At(method.body, 0, methodCode) || methodCode != Code("zlib") ||
-            !ReadBigEndian32At(data.body, 0, inflatedSize) || inflatedSize < 8 || inflatedSize > kMostMovieAtomBytes)
+            !ReadBigEndian32At(data.body, 0, inflatedSize) || inflatedSize < 8 ||
+            inflatedSize > kMostMovieAtomBytes)
             return badFileFormat;
         std::vector<unsigned char> inflated(inflatedSize);
         z_stream stream{};
@@ -144,7 +145,8 @@ class MovieAtomReader {
         auto track = std::make_unique<TrackRecord>();
         const Atom header = ChildOf(atoms, Code("tkhd"));
         const Atom media = ChildOf(atoms, Code("mdia"));
-        if (header.type == 0 || media.type == 0 || !ReadTrackHeader(header.body, *track)) return badFileFormat;
+        if (header.type == 0 || media.type == 0 || !ReadTrackHeader(header.body, *track))
+            return badFileFormat;
         for (const auto& other : movie_.tracks)
             if (other->id == track->id) return badFileFormat; // ids name one track each
         for (const Atom& atom : atoms) {
@@ -301,7 +303,8 @@ class MovieAtomReader {
     OSErr ReadSampleTable(std::span<const unsigned char> body, MediaRecord& media) {
         std::vector<Atom> atoms;
         if (!ChildrenOf(body, atoms)) return badFileFormat;
-        if (OSErr result = ReadDescriptions(ChildOf(atoms, Code("stsd")), media); result != noErr) return result;
+        if (OSErr result = ReadDescriptions(ChildOf(atoms, Code("stsd")), media); result != noErr)
+            return result;
 
         SampleTableParts parts;
         if (!ReadPairs(ChildOf(atoms, Code("stts")), parts.timeToSample) ||
@@ -315,16 +318,19 @@ class MovieAtomReader {
             if (!ReadList(sync, numbers)) return badFileFormat;
             media.allSync = false;
             for (UInt32 number : numbers)
-                if (number >= 1 && number <= INT32_MAX) media.syncSamples.push_back(static_cast<SInt32>(number));
+                if (number >= 1 && number <= INT32_MAX)
+                    media.syncSamples.push_back(static_cast<SInt32>(number));
             std::sort(media.syncSamples.begin(), media.syncSamples.end());
         }
         // Linear sound stored the old way counts a sample as one byte; a sample is a frame.
-        if (media.mediaType == SoundMediaType && parts.constantSize == 1 && !media.sampleDescriptions.empty() &&
+        if (media.mediaType == SoundMediaType && parts.constantSize == 1 &&
+            !media.sampleDescriptions.empty() &&
             media.sampleDescriptions[0].size() >= sizeof(SoundDescription)) {
             SoundDescription sound;
             std::memcpy(&sound, media.sampleDescriptions[0].data(), sizeof sound);
             const int frameBytes = sound.numChannels * ((sound.sampleSize + 7) / 8);
-            if (sound.compressionID == 0 && frameBytes > 1) parts.constantSize = static_cast<UInt32>(frameBytes);
+            if (sound.compressionID == 0 && frameBytes > 1)
+                parts.constantSize = static_cast<UInt32>(frameBytes);
         }
         return BuildRuns(parts, media);
     }
@@ -338,7 +344,8 @@ class MovieAtomReader {
             UInt32 size = 0;
             if (!ReadBigEndian32At(atom.body, offset, size) || size < 16 || size > atom.body.size() - offset)
                 return badFileFormat;
-            std::vector<unsigned char> description(atom.body.begin() + offset, atom.body.begin() + offset + size);
+            std::vector<unsigned char> description(atom.body.begin() + offset,
+                                                   atom.body.begin() + offset + size);
             StoredToModelDescription(media.mediaType, description);
             media.sampleDescriptions.push_back(std::move(description));
             offset += size;
@@ -374,7 +381,8 @@ class MovieAtomReader {
         if (count > (atom.body.size() - 8) / 12) return false;
         for (UInt32 index = 0; index < count; ++index) {
             const unsigned char* entry = atom.body.data() + 8 + 12 * index;
-            triples.push_back({ReadBigEndian32(entry), ReadBigEndian32(entry + 4), ReadBigEndian32(entry + 8)});
+            triples.push_back(
+                {ReadBigEndian32(entry), ReadBigEndian32(entry + 4), ReadBigEndian32(entry + 8)});
         }
         return true;
     }
@@ -397,7 +405,8 @@ class MovieAtomReader {
         if (parts.sampleCount > (sizes.body.size() - 12) / 4) return false;
         for (UInt64 index = 0; index < parts.sampleCount; ++index)
             parts.sizes.push_back(ReadBigEndian32(sizes.body.data() + 12 + 4 * index));
-        return std::all_of(parts.sizes.begin(), parts.sizes.end(), [](UInt32 size) { return size <= INT32_MAX; });
+        return std::all_of(parts.sizes.begin(), parts.sizes.end(),
+                           [](UInt32 size) { return size <= INT32_MAX; });
     }
 
     static bool ReadChunkOffsets(const std::vector<Atom>& atoms, std::vector<UInt64>& offsets) {
@@ -479,7 +488,8 @@ class MovieAtomReader {
             if (total > static_cast<UInt64>(kMostMovieAtomBytes)) return badFileFormat;
             for (const auto& [count, value] : parts.compositionOffsets) {
                 if (count > total - media.compositionOffsets.size()) return badFileFormat;
-                media.compositionOffsets.insert(media.compositionOffsets.end(), count, static_cast<SInt32>(value));
+                media.compositionOffsets.insert(media.compositionOffsets.end(), count,
+                                                static_cast<SInt32>(value));
             }
             media.compositionOffsets.resize(static_cast<std::size_t>(total), 0);
         }
@@ -562,10 +572,10 @@ const char* HandlerNameOf(OSType mediaType) {
         const char* name;
     };
     static constexpr Name kNames[] = {
-        {VideoMediaType, "Video Media Handler"},        {SoundMediaType, "Sound Media Handler"},
-        {TextMediaType, "Text Media Handler"},          {SpriteMediaType, "Sprite Media Handler"},
-        {FlashMediaType, "Flash Media Handler"},        {QTVRQTVRType, "QuickTime VR Media Handler"},
-        {QTVRPanoramaType, "Panorama Media Handler"},   {MPEGMediaType, "MPEG Media Handler"},
+        {VideoMediaType, "Video Media Handler"},      {SoundMediaType, "Sound Media Handler"},
+        {TextMediaType, "Text Media Handler"},        {SpriteMediaType, "Sprite Media Handler"},
+        {FlashMediaType, "Flash Media Handler"},      {QTVRQTVRType, "QuickTime VR Media Handler"},
+        {QTVRPanoramaType, "Panorama Media Handler"}, {MPEGMediaType, "MPEG Media Handler"},
     };
     for (const Name& name : kNames)
         if (name.type == mediaType) return name.name;

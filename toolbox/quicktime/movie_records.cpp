@@ -216,7 +216,8 @@ const SampleRun* RunOfSample(const MediaRecord& media, SInt64 number, SInt64& fi
 
 bool IsSyncSample(const MediaRecord& media, SInt64 number) {
     if (media.allSync) return true;
-    return std::binary_search(media.syncSamples.begin(), media.syncSamples.end(), static_cast<SInt32>(number));
+    return std::binary_search(media.syncSamples.begin(), media.syncSamples.end(),
+                              static_cast<SInt32>(number));
 }
 
 OSErr ReadSample(const MediaRecord& media, SInt64 number, std::vector<unsigned char>& bytes) {
@@ -228,7 +229,8 @@ OSErr ReadSample(const MediaRecord& media, SInt64 number, std::vector<unsigned c
     const SampleRun* run = RunOfSample(media, number, first);
     if (run == nullptr) return invalidTime;
     // Samples of a data reference other than the movie's own file cannot be reached.
-    if (run->descriptionIndex >= 1 && static_cast<std::size_t>(run->descriptionIndex) <= media.sampleDescriptions.size()) {
+    if (run->descriptionIndex >= 1 &&
+        static_cast<std::size_t>(run->descriptionIndex) <= media.sampleDescriptions.size()) {
         const SInt16 index =
             DataReferenceIndexOf(media.mediaType, media.sampleDescriptions[run->descriptionIndex - 1]);
         if (!media.selfContained.empty() &&

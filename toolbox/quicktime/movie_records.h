@@ -66,8 +66,8 @@ struct SampleRun {
 
 // One entry of a track's edit list.
 struct EditEntry {
-    TimeValue duration = 0;   // in the movie's time scale
-    TimeValue mediaTime = 0;  // where the media starts playing; -1: an empty edit
+    TimeValue duration = 0;  // in the movie's time scale
+    TimeValue mediaTime = 0; // where the media starts playing; -1: an empty edit
     Fixed rate = 0x10000;
 };
 
@@ -86,10 +86,10 @@ struct UserDataRecord {
 
 // A track's media: its type, time scale, duration, sample descriptions and sample table.
 struct MediaRecord {
-    TrackRecord* track = nullptr;                               // owner
-    OSType mediaType = 0;                                       // SoundMediaType...
-    TimeScale timeScale = 0;                                    // units per second (> 0)
-    TimeValue duration = 0;                                     // in timeScale units
+    TrackRecord* track = nullptr; // owner
+    OSType mediaType = 0;         // SoundMediaType...
+    TimeScale timeScale = 0;      // units per second (> 0)
+    TimeValue duration = 0;       // in timeScale units
     SInt16 language = 0;
     SInt16 quality = 0;
     std::vector<std::vector<unsigned char>> sampleDescriptions; // whole descriptions, 1-based by position

@@ -57,7 +57,8 @@ class AtomWriter {
 // Where each run's chunk lies in the written file, track by track.
 using ChunkOffsets = std::vector<std::vector<SInt64>>;
 
-void WriteSampleTable(AtomWriter& out, const MediaRecord& media, const std::vector<SInt64>& chunks, bool wide) {
+void WriteSampleTable(AtomWriter& out, const MediaRecord& media, const std::vector<SInt64>& chunks,
+                      bool wide) {
     out.Atom(Code("stbl"), [&] {
         out.Atom(Code("stsd"), [&] {
             out.U32(0);
@@ -75,7 +76,8 @@ void WriteSampleTable(AtomWriter& out, const MediaRecord& media, const std::vect
             if (!times.empty() && times.back().second == static_cast<UInt32>(run.sampleDuration))
                 times.back().first += static_cast<UInt32>(run.sampleCount);
             else
-                times.emplace_back(static_cast<UInt32>(run.sampleCount), static_cast<UInt32>(run.sampleDuration));
+                times.emplace_back(static_cast<UInt32>(run.sampleCount),
+                                   static_cast<UInt32>(run.sampleDuration));
         }
         out.Atom(Code("stts"), [&] {
             out.U32(0);
@@ -126,7 +128,8 @@ void WriteSampleTable(AtomWriter& out, const MediaRecord& media, const std::vect
         });
         out.Atom(Code("stsz"), [&] {
             const bool constant =
-                !media.samples.empty() && std::all_of(media.samples.begin(), media.samples.end(), [&](const SampleRun& run) {
+                !media.samples.empty() &&
+                std::all_of(media.samples.begin(), media.samples.end(), [&](const SampleRun& run) {
                     return run.sampleSize == media.samples.front().sampleSize;
                 });
             out.U32(0);
@@ -304,17 +307,19 @@ OSErr GatherData(const MovieRecord& movie, std::vector<unsigned char>& data, Chu
             if (source == nullptr && !loaded) return couldNotResolveDataRef;
             const SInt64 length = source != nullptr ? source->Length() : -1;
             if (loaded || (length >= 0 && (run.dataOffset < 0 || run.dataOffset > length ||
-                                            length - run.dataOffset < bytes))) {
+                                           length - run.dataOffset < bytes))) {
                 // Sample by sample, so that copies in memory count and gaps fail clearly.
                 for (SInt32 index = 0; index < run.sampleCount; ++index) {
                     std::vector<unsigned char> sample;
-                    if (OSErr result = ReadSample(media, number + index, sample); result != noErr) return result;
+                    if (OSErr result = ReadSample(media, number + index, sample); result != noErr)
+                        return result;
                     data.insert(data.end(), sample.begin(), sample.end());
                 }
             } else {
                 const std::size_t at = data.size();
                 data.resize(at + static_cast<std::size_t>(bytes));
-                if (OSErr result = source->Read(run.dataOffset, static_cast<std::size_t>(bytes), data.data() + at);
+                if (OSErr result =
+                        source->Read(run.dataOffset, static_cast<std::size_t>(bytes), data.data() + at);
                     result != noErr)
                     return result;
             }

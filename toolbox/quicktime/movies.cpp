@@ -83,8 +83,8 @@ bool HasCharacteristic(const TrackRecord& track, OSType characteristic) {
 
 // The rectangle of (0, 0, width, height) through a matrix: the bounds of its corners.
 Rect Transformed(const MatrixRecord& matrix, const Rect& rect) {
-    Point corners[4] = {{rect.top, rect.left}, {rect.top, rect.right}, {rect.bottom, rect.left},
-                        {rect.bottom, rect.right}};
+    Point corners[4] = {
+        {rect.top, rect.left}, {rect.top, rect.right}, {rect.bottom, rect.left}, {rect.bottom, rect.right}};
     TransformPoints(&matrix, corners, 4);
     Rect bounds{corners[0].v, corners[0].h, corners[0].v, corners[0].h};
     for (const Point& corner : corners) {
@@ -128,6 +128,26 @@ TimeValue MovieDurationOf(const MovieRecord& movie) {
     return duration;
 }
 
+// Answers read(record) for a live record (the result noErr), else fallback (the record's
+// look-up set the error): the shape of every plain query.
+template <typename Record, typename Value, typename Read>
+Value Answer(Record* record, Value fallback, Read read) {
+    if (record == nullptr) return fallback;
+    SetMoviesResult(noErr);
+    return read(*record);
+}
+
+// Stores read(record) through out for a live record (noErr; paramErr without out).
+template <typename Record, typename Out, typename Read> void Fill(Record* record, Out* out, Read read) {
+    if (record == nullptr) return;
+    if (out == nullptr) {
+        SetMoviesResult(paramErr);
+        return;
+    }
+    *out = read(*record);
+    SetMoviesResult(noErr);
+}
+
 } // namespace
 
 // ---- Movies ----
@@ -148,10 +168,8 @@ void DisposeMovie(Movie theMovie) {
 }
 
 TimeScale GetMovieTimeScale(Movie theMovie) {
-    MovieRecord* movie = LiveMovie(theMovie);
-    if (movie == nullptr) return 0;
-    SetMoviesResult(noErr);
-    return movie->timeScale;
+    return Answer(LiveMovie(theMovie), TimeScale{0},
+                  [](MovieRecord& movie) { return TimeScale(movie.timeScale); });
 }
 
 void SetMovieTimeScale(Movie theMovie, TimeScale timeScale) {
@@ -167,23 +185,20 @@ void SetMovieTimeScale(Movie theMovie, TimeScale timeScale) {
         for (EditEntry& edit : track->edits)
             edit.duration = static_cast<TimeValue>(Rescale(edit.duration, movie->timeScale, timeScale));
     }
-    movie->declaredDuration = static_cast<TimeValue>(Rescale(movie->declaredDuration, movie->timeScale, timeScale));
+    movie->declaredDuration =
+        static_cast<TimeValue>(Rescale(movie->declaredDuration, movie->timeScale, timeScale));
     movie->timeScale = timeScale;
     SetMoviesResult(noErr);
 }
 
 TimeValue GetMovieDuration(Movie theMovie) {
-    MovieRecord* movie = LiveMovie(theMovie);
-    if (movie == nullptr) return 0;
-    SetMoviesResult(noErr);
-    return MovieDurationOf(*movie);
+    return Answer(LiveMovie(theMovie), TimeValue{0},
+                  [](MovieRecord& movie) { return TimeValue(MovieDurationOf(movie)); });
 }
 
 Fixed GetMoviePreferredRate(Movie theMovie) {
-    MovieRecord* movie = LiveMovie(theMovie);
-    if (movie == nullptr) return 0;
-    SetMoviesResult(noErr);
-    return movie->preferredRate;
+    return Answer(LiveMovie(theMovie), Fixed{0},
+                  [](MovieRecord& movie) { return Fixed(movie.preferredRate); });
 }
 
 void SetMoviePreferredRate(Movie theMovie, Fixed rate) {
@@ -194,10 +209,8 @@ void SetMoviePreferredRate(Movie theMovie, Fixed rate) {
 }
 
 SInt16 GetMoviePreferredVolume(Movie theMovie) {
-    MovieRecord* movie = LiveMovie(theMovie);
-    if (movie == nullptr) return 0;
-    SetMoviesResult(noErr);
-    return movie->preferredVolume;
+    return Answer(LiveMovie(theMovie), SInt16{0},
+                  [](const MovieRecord& movie) { return SInt16(movie.preferredVolume); });
 }
 
 void SetMoviePreferredVolume(Movie theMovie, SInt16 volume) {
@@ -208,14 +221,7 @@ void SetMoviePreferredVolume(Movie theMovie, SInt16 volume) {
 }
 
 void GetMovieMatrix(Movie theMovie, MatrixRecord* matrix) {
-    MovieRecord* movie = LiveMovie(theMovie);
-    if (movie == nullptr) return;
-    if (matrix == nullptr) {
-        SetMoviesResult(paramErr);
-        return;
-    }
-    *matrix = movie->matrix;
-    SetMoviesResult(noErr);
+    Fill(LiveMovie(theMovie), matrix, [](const MovieRecord& movie) { return movie.matrix; });
 }
 
 void SetMovieMatrix(Movie theMovie, const MatrixRecord* matrix) {
@@ -229,26 +235,14 @@ void SetMovieMatrix(Movie theMovie, const MatrixRecord* matrix) {
 }
 
 void GetMovieNaturalBoundsRect(Movie theMovie, Rect* naturalBounds) {
-    MovieRecord* movie = LiveMovie(theMovie);
-    if (movie == nullptr) return;
-    if (naturalBounds == nullptr) {
-        SetMoviesResult(paramErr);
-        return;
-    }
-    *naturalBounds = NaturalBounds(*movie);
-    SetMoviesResult(noErr);
+    Fill(LiveMovie(theMovie), naturalBounds, NaturalBounds);
 }
 
 void GetMovieBox(Movie theMovie, Rect* boxRect) {
-    MovieRecord* movie = LiveMovie(theMovie);
-    if (movie == nullptr) return;
-    if (boxRect == nullptr) {
-        SetMoviesResult(paramErr);
-        return;
-    }
-    const Rect natural = NaturalBounds(*movie);
-    *boxRect = IsEmpty(natural) ? Rect{} : Transformed(movie->matrix, natural);
-    SetMoviesResult(noErr);
+    Fill(LiveMovie(theMovie), boxRect, [](const MovieRecord& movie) {
+        const Rect natural = NaturalBounds(movie);
+        return IsEmpty(natural) ? Rect{} : Transformed(movie.matrix, natural);
+    });
 }
 
 void SetMovieBox(Movie theMovie, const Rect* boxRect) {
@@ -275,10 +269,8 @@ void SetMovieBox(Movie theMovie, const Rect* boxRect) {
 // ---- Tracks ----
 
 SInt32 GetMovieTrackCount(Movie theMovie) {
-    MovieRecord* movie = LiveMovie(theMovie);
-    if (movie == nullptr) return 0;
-    SetMoviesResult(noErr);
-    return static_cast<SInt32>(movie->tracks.size());
+    return Answer(LiveMovie(theMovie), SInt32{0},
+                  [](const MovieRecord& movie) { return SInt32(static_cast<SInt32>(movie.tracks.size())); });
 }
 
 Track GetMovieIndTrack(Movie theMovie, SInt32 index) {
@@ -310,9 +302,10 @@ Track GetMovieIndTrackType(Movie theMovie, SInt32 index, OSType trackType, SInt3
     if (index >= 1) {
         SInt32 seen = 0;
         for (const auto& track : movie->tracks) {
-            const bool matches = (flags & movieTrackCharacteristic) != 0 ? HasCharacteristic(*track, trackType)
-                                 : (flags & movieTrackMediaType) != 0  ? track->media.mediaType == trackType
-                                                                       : false;
+            const bool matches = (flags & movieTrackCharacteristic) != 0
+                                     ? HasCharacteristic(*track, trackType)
+                                 : (flags & movieTrackMediaType) != 0 ? track->media.mediaType == trackType
+                                                                      : false;
             if (!matches) continue;
             if ((flags & movieTrackEnabledOnly) != 0 && !track->enabled) continue;
             if (++seen == index) {
@@ -326,24 +319,16 @@ Track GetMovieIndTrackType(Movie theMovie, SInt32 index, OSType trackType, SInt3
 }
 
 SInt32 GetTrackID(Track theTrack) {
-    TrackRecord* track = LiveTrack(theTrack);
-    if (track == nullptr) return 0;
-    SetMoviesResult(noErr);
-    return track->id;
+    return Answer(LiveTrack(theTrack), SInt32{0}, [](const TrackRecord& track) { return SInt32(track.id); });
 }
 
 Movie GetTrackMovie(Track theTrack) {
-    TrackRecord* track = LiveTrack(theTrack);
-    if (track == nullptr) return nullptr;
-    SetMoviesResult(noErr);
-    return track->movie;
+    return Answer(LiveTrack(theTrack), Movie{nullptr}, [](TrackRecord& track) { return Movie(track.movie); });
 }
 
 Boolean GetTrackEnabled(Track theTrack) {
-    TrackRecord* track = LiveTrack(theTrack);
-    if (track == nullptr) return false;
-    SetMoviesResult(noErr);
-    return track->enabled;
+    return Answer(LiveTrack(theTrack), Boolean{false},
+                  [](TrackRecord& track) { return Boolean(track.enabled); });
 }
 
 void SetTrackEnabled(Track theTrack, Boolean isEnabled) {
@@ -354,10 +339,8 @@ void SetTrackEnabled(Track theTrack, Boolean isEnabled) {
 }
 
 TimeValue GetTrackDuration(Track theTrack) {
-    TrackRecord* track = LiveTrack(theTrack);
-    if (track == nullptr) return 0;
-    SetMoviesResult(noErr);
-    return track->duration;
+    return Answer(LiveTrack(theTrack), TimeValue{0},
+                  [](TrackRecord& track) { return TimeValue(track.duration); });
 }
 
 void GetTrackDimensions(Track theTrack, Fixed* width, Fixed* height) {
@@ -369,24 +352,17 @@ void GetTrackDimensions(Track theTrack, Fixed* width, Fixed* height) {
 }
 
 void GetTrackMatrix(Track theTrack, MatrixRecord* matrix) {
-    TrackRecord* track = LiveTrack(theTrack);
-    if (track == nullptr) return;
-    if (matrix != nullptr) *matrix = track->matrix;
-    SetMoviesResult(matrix != nullptr ? OSErr{noErr} : OSErr{paramErr});
+    Fill(LiveTrack(theTrack), matrix, [](const TrackRecord& track) { return track.matrix; });
 }
 
 SInt16 GetTrackVolume(Track theTrack) {
-    TrackRecord* track = LiveTrack(theTrack);
-    if (track == nullptr) return 0;
-    SetMoviesResult(noErr);
-    return track->volume;
+    return Answer(LiveTrack(theTrack), SInt16{0},
+                  [](const TrackRecord& track) { return SInt16(track.volume); });
 }
 
 SInt32 GetTrackEditCount(Track theTrack) {
-    TrackRecord* track = LiveTrack(theTrack);
-    if (track == nullptr) return 0;
-    SetMoviesResult(noErr);
-    return static_cast<SInt32>(track->edits.size());
+    return Answer(LiveTrack(theTrack), SInt32{0},
+                  [](const TrackRecord& track) { return SInt32(static_cast<SInt32>(track.edits.size())); });
 }
 
 OSErr GetTrackEdit(Track theTrack, SInt32 index, TimeValue* duration, TimeValue* mediaTime, Fixed* rate) {
@@ -487,7 +463,8 @@ void GetTrackNextInterestingTime(Track theTrack, SInt16 interestingTimeFlags, Ti
         if (edit.mediaTime < 0) { // an empty edit shows no sample
             if (edits && editStartCounts) {
                 if (interestingTime != nullptr) *interestingTime = static_cast<TimeValue>(start);
-                if (interestingDuration != nullptr) *interestingDuration = static_cast<TimeValue>(edit.duration);
+                if (interestingDuration != nullptr)
+                    *interestingDuration = static_cast<TimeValue>(edit.duration);
                 return;
             }
             start = end;
@@ -533,8 +510,8 @@ OSErr LoadTrackIntoRam(Track theTrack, TimeValue time, TimeValue duration, SInt3
         if (edit.mediaTime >= 0 && end > time && start < until) {
             const SInt64 from = edit.mediaTime + Rescale(std::max<SInt64>(time, start) - start,
                                                          track->movie->timeScale, media.timeScale);
-            const SInt64 to = edit.mediaTime + Rescale(std::min(until, end) - start, track->movie->timeScale,
-                                                       media.timeScale);
+            const SInt64 to = edit.mediaTime +
+                              Rescale(std::min(until, end) - start, track->movie->timeScale, media.timeScale);
             SInt64 first = 1;
             for (const SampleRun& run : media.samples) {
                 const SInt64 runEnd = run.mediaTime + SInt64{run.sampleDuration} * run.sampleCount;
@@ -574,10 +551,7 @@ Media GetTrackMedia(Track theTrack) {
 }
 
 Track GetMediaTrack(Media theMedia) {
-    MediaRecord* media = LiveMedia(theMedia);
-    if (media == nullptr) return nullptr;
-    SetMoviesResult(noErr);
-    return media->track;
+    return Answer(LiveMedia(theMedia), Track{nullptr}, [](MediaRecord& media) { return Track(media.track); });
 }
 
 void GetMediaHandlerDescription(Media theMedia, OSType* mediaType, unsigned char* creatorName,
@@ -596,24 +570,19 @@ void GetMediaHandlerDescription(Media theMedia, OSType* mediaType, unsigned char
 }
 
 TimeScale GetMediaTimeScale(Media theMedia) {
-    MediaRecord* media = LiveMedia(theMedia);
-    if (media == nullptr) return 0;
-    SetMoviesResult(noErr);
-    return media->timeScale;
+    return Answer(LiveMedia(theMedia), TimeScale{0},
+                  [](MediaRecord& media) { return TimeScale(media.timeScale); });
 }
 
 TimeValue GetMediaDuration(Media theMedia) {
-    MediaRecord* media = LiveMedia(theMedia);
-    if (media == nullptr) return 0;
-    SetMoviesResult(noErr);
-    return media->duration;
+    return Answer(LiveMedia(theMedia), TimeValue{0},
+                  [](MediaRecord& media) { return TimeValue(media.duration); });
 }
 
 SInt32 GetMediaSampleCount(Media theMedia) {
-    MediaRecord* media = LiveMedia(theMedia);
-    if (media == nullptr) return 0;
-    SetMoviesResult(noErr);
-    return static_cast<SInt32>(std::min<SInt64>(SampleCountOf(*media), INT32_MAX));
+    return Answer(LiveMedia(theMedia), SInt32{0}, [](const MediaRecord& media) {
+        return SInt32(static_cast<SInt32>(std::min<SInt64>(SampleCountOf(media), INT32_MAX)));
+    });
 }
 
 void SampleNumToMediaTime(Media theMedia, SInt32 logicalSampleNum, TimeValue* sampleTime,
@@ -629,7 +598,8 @@ void SampleNumToMediaTime(Media theMedia, SInt32 logicalSampleNum, TimeValue* sa
         return;
     }
     if (sampleTime != nullptr)
-        *sampleTime = static_cast<TimeValue>(run->mediaTime + (logicalSampleNum - first) * run->sampleDuration);
+        *sampleTime =
+            static_cast<TimeValue>(run->mediaTime + (logicalSampleNum - first) * run->sampleDuration);
     if (sampleDuration != nullptr) *sampleDuration = run->sampleDuration;
     SetMoviesResult(noErr);
 }
@@ -661,10 +631,9 @@ TimeValue GetMediaSampleCompositionOffset(Media theMedia, SInt32 logicalSampleNu
 }
 
 SInt32 GetMediaSampleDescriptionCount(Media theMedia) {
-    MediaRecord* media = LiveMedia(theMedia);
-    if (media == nullptr) return 0;
-    SetMoviesResult(noErr);
-    return static_cast<SInt32>(media->sampleDescriptions.size());
+    return Answer(LiveMedia(theMedia), SInt32{0}, [](const MediaRecord& media) {
+        return SInt32(static_cast<SInt32>(media.sampleDescriptions.size()));
+    });
 }
 
 void GetMediaSampleDescription(Media theMedia, SInt32 index, SampleDescriptionHandle descH) {
@@ -731,9 +700,9 @@ OSErr GetMediaSampleReference(Media theMedia, TimeValue time, SInt64* dataOffset
 }
 
 OSErr GetMediaSample(Media theMedia, Handle dataOut, SInt32 maxSizeToGrow, SInt32* size, TimeValue time,
-                     TimeValue* sampleTime, TimeValue* durationPerSample, SampleDescriptionHandle sampleDescriptionH,
-                     SInt32* sampleDescriptionIndex, SInt32 maxNumberOfSamples, SInt32* numberOfSamples,
-                     SInt16* sampleFlags) {
+                     TimeValue* sampleTime, TimeValue* durationPerSample,
+                     SampleDescriptionHandle sampleDescriptionH, SInt32* sampleDescriptionIndex,
+                     SInt32 maxNumberOfSamples, SInt32* numberOfSamples, SInt16* sampleFlags) {
     (void)maxNumberOfSamples;
     MediaRecord* media = LiveMedia(theMedia);
     if (media == nullptr) return GetMoviesError();
@@ -793,27 +762,23 @@ OSErr SetMediaPropertyAtom(Media theMedia, QTAtomContainer propertyAtom) {
 // ---- User data ----
 
 UserData GetMovieUserData(Movie theMovie) {
-    MovieRecord* movie = LiveMovie(theMovie);
-    if (movie == nullptr) return nullptr;
-    SetMoviesResult(noErr);
-    return &movie->userData;
+    return Answer(LiveMovie(theMovie), UserData{nullptr},
+                  [](MovieRecord& movie) { return UserData(&movie.userData); });
 }
 
 UserData GetTrackUserData(Track theTrack) {
-    TrackRecord* track = LiveTrack(theTrack);
-    if (track == nullptr) return nullptr;
-    SetMoviesResult(noErr);
-    return &track->userData;
+    return Answer(LiveTrack(theTrack), UserData{nullptr},
+                  [](TrackRecord& track) { return UserData(&track.userData); });
 }
 
 SInt16 CountUserDataType(UserData theUserData, OSType udType) {
     UserDataRecord* userData = LiveUserData(theUserData);
     if (userData == nullptr) return 0;
     SetMoviesResult(noErr);
-    return static_cast<SInt16>(std::min<std::ptrdiff_t>(
-        std::count_if(userData->items.begin(), userData->items.end(),
-                      [&](const UserDataItem& item) { return item.type == udType; }),
-        32767));
+    return static_cast<SInt16>(
+        std::min<std::ptrdiff_t>(std::count_if(userData->items.begin(), userData->items.end(),
+                                               [&](const UserDataItem& item) { return item.type == udType; }),
+                                 32767));
 }
 
 // The index'th item of a type (0 and 1 both the first), or null.
@@ -865,7 +830,8 @@ Track NewMovieTrack(Movie theMovie, Fixed width, Fixed height, SInt16 trackVolum
     return AdoptTrack(*movie, std::move(track));
 }
 
-Media NewTrackMedia(Track theTrack, OSType mediaType, TimeScale timeScale, Handle dataRef, OSType dataRefType) {
+Media NewTrackMedia(Track theTrack, OSType mediaType, TimeScale timeScale, Handle dataRef,
+                    OSType dataRefType) {
     TrackRecord* track = LiveTrack(theTrack);
     if (track == nullptr) return nullptr;
     // Only the movie's own data is written: samples are kept until the movie is stored.
@@ -903,9 +869,9 @@ OSErr AddMediaSample(Media theMedia, Handle dataIn, SInt32 inOffset, UInt32 size
     MovieRecord& movie = *media->track->movie;
     if (movie.added == nullptr) movie.added = std::make_shared<AddedSamples>();
     if (dataIn == nullptr || sampleDescriptionH == nullptr) return SetMoviesResult(nilHandleErr);
-    if (numberOfSamples < 1 || durationPerSample <= 0 || inOffset < 0 || size % UInt32(numberOfSamples) != 0 ||
-        size / UInt32(numberOfSamples) > INT32_MAX || GetHandleSize(dataIn) < inOffset ||
-        static_cast<UInt64>(GetHandleSize(dataIn) - inOffset) < size)
+    if (numberOfSamples < 1 || durationPerSample <= 0 || inOffset < 0 ||
+        size % UInt32(numberOfSamples) != 0 || size / UInt32(numberOfSamples) > INT32_MAX ||
+        GetHandleSize(dataIn) < inOffset || static_cast<UInt64>(GetHandleSize(dataIn) - inOffset) < size)
         return SetMoviesResult(paramErr);
     const SInt64 end = SInt64{media->duration} + SInt64{durationPerSample} * numberOfSamples;
     if (end > INT32_MAX) return SetMoviesResult(invalidDuration);
@@ -957,9 +923,10 @@ OSErr InsertMediaIntoTrack(Track theTrack, TimeValue trackStart, TimeValue media
     if (track->edits.empty() && track->duration > 0)
         track->edits.push_back(EditEntry{track->duration, 0, 0x10000});
     if (trackStart < track->duration) return SetMoviesResult(paramErr); // only appending is offered
-    if (trackStart > track->duration) track->edits.push_back(EditEntry{trackStart - track->duration, -1, 0x10000});
-    const SInt64 duration = Rescale(mediaDuration, track->media.timeScale, track->movie->timeScale) * 0x10000 /
-                            mediaRate;
+    if (trackStart > track->duration)
+        track->edits.push_back(EditEntry{trackStart - track->duration, -1, 0x10000});
+    const SInt64 duration =
+        Rescale(mediaDuration, track->media.timeScale, track->movie->timeScale) * 0x10000 / mediaRate;
     if (SInt64{trackStart} + duration > INT32_MAX) return SetMoviesResult(invalidDuration);
     track->edits.push_back(EditEntry{static_cast<TimeValue>(duration), mediaTime, mediaRate});
     track->duration = static_cast<TimeValue>(trackStart + duration);

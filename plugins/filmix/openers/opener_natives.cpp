@@ -84,15 +84,18 @@ void RegisterEach(qel::Machine* machine, const ComponentDescription& looking) {
 // Sends the list (argument 1) REGISTER(opener, mime, fileType, extension) for a fixed row.
 void RegisterRow(qel::Machine* machine, const FixedRow& row) {
     qel::Value mime = gqVoid, extension = gqVoid;
-    if (row.mime != nullptr) mime = newString(machine, {reinterpret_cast<const uint8_t*>(row.mime), std::strlen(row.mime)});
+    if (row.mime != nullptr)
+        mime = newString(machine, {reinterpret_cast<const uint8_t*>(row.mime), std::strlen(row.mime)});
     fqOverflow(machine, -1);
     *--machine->stack = mime; // kept where the collector sees it while the next STRING is made
     if (row.extension != nullptr)
-        extension = newString(machine, {reinterpret_cast<const uint8_t*>(row.extension), std::strlen(row.extension)});
+        extension =
+            newString(machine, {reinterpret_cast<const uint8_t*>(row.extension), std::strlen(row.extension)});
     mime = machine->stack[0];
     fqOverflow(machine, 1);
     machine->stack += 1;
-    const qel::Value fileType = row.fileType != 0 ? qel::makeInteger(static_cast<int32_t>(row.fileType)) : gqVoid;
+    const qel::Value fileType =
+        row.fileType != 0 ? qel::makeInteger(static_cast<int32_t>(row.fileType)) : gqVoid;
     qel::fqSend(machine, Q_REGISTER, argumentAt(machine, 1), {selfOf(machine), mime, fileType, extension});
 }
 
@@ -102,7 +105,8 @@ bool LocationOfPath(qel::Machine* machine, FSSpec& location) {
     const std::string path = stringArgument(machine, 1);
     if (path.empty() || path.find('\0') != std::string::npos) return false;
     FSRef reference;
-    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &reference, nullptr) != noErr) return false;
+    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &reference, nullptr) != noErr)
+        return false;
     return FSGetCatalogInfo(&reference, kFSCatInfoNone, nullptr, nullptr, &location, nullptr) == noErr;
 }
 
@@ -111,8 +115,8 @@ bool MovieImporterReads(const FSSpec& location) {
     AliasHandle alias = nullptr;
     if (NewAlias(nullptr, &location, &alias) != noErr || alias == nullptr) return false;
     Component importer = nullptr;
-    const OSErr found =
-        GetMovieImporterForDataRef(rAliasType, alias, kGetMovieImporterDontConsiderGraphicsImporters, &importer);
+    const OSErr found = GetMovieImporterForDataRef(rAliasType, alias,
+                                                   kGetMovieImporterDontConsiderGraphicsImporters, &importer);
     DisposeHandle(alias);
     return found == noErr && importer != nullptr;
 }
@@ -135,8 +139,8 @@ bool IsVRMovie(const FSSpec& location) {
     if (made == noErr && movie != nullptr) {
         UserData userData = GetMovieUserData(movie);
         Handle item = NewHandle(0);
-        if (userData != nullptr && item != nullptr && GetUserDataItem(userData, item, kControllerTypeItem, 0) == noErr &&
-            GetHandleSize(item) >= 4) {
+        if (userData != nullptr && item != nullptr &&
+            GetUserDataItem(userData, item, kControllerTypeItem, 0) == noErr && GetHandleSize(item) >= 4) {
             const OSType type = ReadBigEndian32(reinterpret_cast<const unsigned char*>(*item));
             for (OSType kind : kVRTypes)
                 vr = vr || type == kind;

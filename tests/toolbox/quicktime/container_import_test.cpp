@@ -98,9 +98,10 @@ TEST(ContainerImport, FfmpegContainersBecomeMoviesWithFfprobesStreams) {
             // sample's length.
             const std::string tag = stream["tag:DURATION"];
             const double seconds = stream["duration"] != "N/A" ? std::stod(stream["duration"])
-                                   : tag.size() > 6            ? std::stod(tag.substr(0, 2)) * 3600 +
-                                                          std::stod(tag.substr(3, 2)) * 60 + std::stod(tag.substr(6))
-                                                               : 1.0;
+                                   : tag.size() > 6
+                                       ? std::stod(tag.substr(0, 2)) * 3600 +
+                                             std::stod(tag.substr(3, 2)) * 60 + std::stod(tag.substr(6))
+                                       : 1.0;
             EXPECT_NEAR(double(GetMediaDuration(media)) / GetMediaTimeScale(media), seconds, 0.05);
             Handle handle = NewHandle(0);
             GetMediaSampleDescription(media, 1, reinterpret_cast<SampleDescriptionHandle>(handle));
@@ -120,9 +121,10 @@ TEST(ContainerImport, MovieFilesStillPicturesAndOtherFilesFindTheirImporters) {
     movie_fixtures::Folder folder;
     const std::string movie = folder.Path("own.mov"), picture = folder.Path("still.jpg"),
                       misnamed = folder.Path("still.png");
-    ASSERT_TRUE(movie_fixtures::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=5:duration=1", "-c:v",
-                                        "mjpeg", movie}));
-    ASSERT_TRUE(movie_fixtures::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48", "-frames:v", "1", picture}));
+    ASSERT_TRUE(movie_fixtures::Ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=5:duration=1", "-c:v", "mjpeg", movie}));
+    ASSERT_TRUE(
+        movie_fixtures::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48", "-frames:v", "1", picture}));
     std::filesystem::copy_file(picture, misnamed);
     const std::string text = folder.Write("notes.txt", "no picture and no movie in here, only words");
 

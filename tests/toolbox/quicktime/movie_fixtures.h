@@ -77,7 +77,8 @@ inline std::vector<ProbeItem> Probe(const std::string& path) {
         std::getline(pieces, item.kind, '|');
         while (std::getline(pieces, piece, '|')) {
             const std::size_t equals = piece.find('=');
-            if (equals != std::string::npos) item.fields.emplace(piece.substr(0, equals), piece.substr(equals + 1));
+            if (equals != std::string::npos)
+                item.fields.emplace(piece.substr(0, equals), piece.substr(equals + 1));
         }
         if (item.kind == "stream" || item.kind == "packet" || item.kind == "chapter") items.push_back(item);
     }

@@ -18,8 +18,8 @@ extern "C" {
 #include <zlib.h>
 
 #include <chrono>
-#include <tuple>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -41,8 +41,9 @@ std::string ChapterText(const std::vector<unsigned char>& sample) {
 // The sample at a media time's bytes and flags.
 std::vector<unsigned char> SampleAt(Media media, TimeValue time, SInt16* flags = nullptr) {
     Handle data = NewHandle(0);
-    EXPECT_EQ(GetMediaSample(media, data, 0, nullptr, time, nullptr, nullptr, nullptr, nullptr, 1, nullptr, flags),
-              noErr);
+    EXPECT_EQ(
+        GetMediaSample(media, data, 0, nullptr, time, nullptr, nullptr, nullptr, nullptr, 1, nullptr, flags),
+        noErr);
     std::vector<unsigned char> bytes(*data, *data + GetHandleSize(data));
     DisposeHandle(data);
     return bytes;
@@ -68,8 +69,8 @@ void ExpectTrackMatches(Movie movie, const ProbeItem& stream, const std::vector<
     }
     EXPECT_EQ(GetMediaSampleCount(media), stream.Number("nb_frames"));
     // The stream's duration is the edited one, in the media's scale.
-    const long long edited = static_cast<long long>(GetTrackDuration(track)) * GetMediaTimeScale(media) /
-                             GetMovieTimeScale(movie);
+    const long long edited =
+        static_cast<long long>(GetTrackDuration(track)) * GetMediaTimeScale(media) / GetMovieTimeScale(movie);
     EXPECT_NEAR(static_cast<double>(edited), static_cast<double>(stream.Number("duration_ts")),
                 GetMediaTimeScale(media) / GetMovieTimeScale(movie) + 1.0);
     if (kind != "video" && kind != "audio") return;
@@ -78,7 +79,8 @@ void ExpectTrackMatches(Movie movie, const ProbeItem& stream, const std::vector<
     GetMediaSampleDescription(media, 1, reinterpret_cast<SampleDescriptionHandle>(description));
     toolbox::quicktime::CodecChoice choice;
     EXPECT_EQ(toolbox::quicktime::CodecOfDescription(
-                  type, std::vector<unsigned char>(*description, *description + GetHandleSize(description)), choice),
+                  type, std::vector<unsigned char>(*description, *description + GetHandleSize(description)),
+                  choice),
               noErr);
     DisposeHandle(description);
     EXPECT_EQ(avcodec_get_name(static_cast<AVCodecID>(choice.codecId)), stream["codec_name"]);
@@ -108,7 +110,8 @@ std::vector<std::pair<long long, std::string>> ChaptersOf(Movie movie) {
     EXPECT_EQ(LoadTrackIntoRam(chapterTrack, 0, GetTrackDuration(chapterTrack), 0), noErr);
     Media media = GetTrackMedia(chapterTrack);
     TimeValue time = 0;
-    GetTrackNextInterestingTime(chapterTrack, nextTimeMediaSample | nextTimeEdgeOK, 0, 0x10000, &time, nullptr);
+    GetTrackNextInterestingTime(chapterTrack, nextTimeMediaSample | nextTimeEdgeOK, 0, 0x10000, &time,
+                                nullptr);
     while (time >= 0) {
         const TimeValue mediaTime = TrackTimeToMediaTime(time, chapterTrack);
         const long long milliseconds = static_cast<long long>(time) * 1000 / GetMovieTimeScale(movie);
@@ -119,8 +122,8 @@ std::vector<std::pair<long long, std::string>> ChaptersOf(Movie movie) {
 }
 
 TEST(MovieReader, FfmpegMoviesReadAsFfprobeReadsThem) {
-    const MovieCase cases[] = {{"mov", 600, 22050}, {"mov", 2400, 44100}, {"mov", 30000, 32000},
-                               {"mp4", 2400, 48000}};
+    const MovieCase cases[] = {
+        {"mov", 600, 22050}, {"mov", 2400, 44100}, {"mov", 30000, 32000}, {"mp4", 2400, 48000}};
     const unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> half(8, 90); // picture sides are even
@@ -131,22 +134,50 @@ TEST(MovieReader, FfmpegMoviesReadAsFfprobeReadsThem) {
     for (const MovieCase& c : cases) {
         const std::string first = std::to_string(2 * half(random)) + "x" + std::to_string(2 * half(random));
         const std::string second = std::to_string(2 * half(random)) + "x" + std::to_string(2 * half(random));
-        SCOPED_TRACE(std::string(c.container) + " " + std::to_string(c.videoTimeScale) + " " + first + " " + second +
-                     " seed " + std::to_string(seed));
+        SCOPED_TRACE(std::string(c.container) + " " + std::to_string(c.videoTimeScale) + " " + first + " " +
+                     second + " seed " + std::to_string(seed));
         const std::string path = folder.Path(std::string("movie.") + c.container);
-        ASSERT_TRUE(movie_fixtures::Ffmpeg(
-            {"-f", "lavfi", "-i", "testsrc2=size=" + first + ":rate=25:duration=1", "-f", "lavfi", "-i",
-             "testsrc2=size=" + second + ":rate=10:duration=1", "-f", "lavfi", "-i",
-             "sine=sample_rate=" + std::to_string(c.soundRate) + ":duration=1", "-i", chapters, "-map", "0:v",
-             "-map", "1:v", "-map", "2:a", "-map_chapters", "3", "-c:v", "mpeg4", "-bf", "2", "-g", "12", "-c:a",
-             "aac", "-video_track_timescale", std::to_string(c.videoTimeScale), path}));
+        ASSERT_TRUE(movie_fixtures::Ffmpeg({"-f",
+                                            "lavfi",
+                                            "-i",
+                                            "testsrc2=size=" + first + ":rate=25:duration=1",
+                                            "-f",
+                                            "lavfi",
+                                            "-i",
+                                            "testsrc2=size=" + second + ":rate=10:duration=1",
+                                            "-f",
+                                            "lavfi",
+                                            "-i",
+                                            "sine=sample_rate=" + std::to_string(c.soundRate) + ":duration=1",
+                                            "-i",
+                                            chapters,
+                                            "-map",
+                                            "0:v",
+                                            "-map",
+                                            "1:v",
+                                            "-map",
+                                            "2:a",
+                                            "-map_chapters",
+                                            "3",
+                                            "-c:v",
+                                            "mpeg4",
+                                            "-bf",
+                                            "2",
+                                            "-g",
+                                            "12",
+                                            "-c:a",
+                                            "aac",
+                                            "-video_track_timescale",
+                                            std::to_string(c.videoTimeScale),
+                                            path}));
         const std::vector<ProbeItem> probe = movie_fixtures::Probe(path);
         Movie movie = movie_fixtures::MovieOfFile(path);
         ASSERT_NE(movie, nullptr);
         const std::vector<ProbeItem> streams = movie_fixtures::ItemsOf(probe, "stream");
         EXPECT_EQ(GetMovieTrackCount(movie), static_cast<SInt32>(streams.size()));
         for (const ProbeItem& stream : streams)
-            ExpectTrackMatches(movie, stream, movie_fixtures::ItemsOf(probe, "packet", "stream_index", stream["index"]));
+            ExpectTrackMatches(movie, stream,
+                               movie_fixtures::ItemsOf(probe, "packet", "stream_index", stream["index"]));
 
         std::vector<std::pair<long long, std::string>> expected;
         for (const ProbeItem& chapter : movie_fixtures::ItemsOf(probe, "chapter"))
@@ -162,7 +193,8 @@ TEST(MovieReader, FfmpegMoviesReadAsFfprobeReadsThem) {
         // Setting the box sets the matrix: twice the size, moved to (10, 20).
         Rect natural;
         GetMovieNaturalBoundsRect(movie, &natural);
-        const Rect wanted{20, 10, static_cast<SInt16>(20 + 2 * natural.bottom), static_cast<SInt16>(10 + 2 * natural.right)};
+        const Rect wanted{20, 10, static_cast<SInt16>(20 + 2 * natural.bottom),
+                          static_cast<SInt16>(10 + 2 * natural.right)};
         SetMovieBox(movie, &wanted);
         GetMovieBox(movie, &box);
         EXPECT_EQ(std::tie(box.top, box.left, box.bottom, box.right),
@@ -185,7 +217,8 @@ TEST(MovieReader, DamagedMovieDataIsRefused) {
     ASSERT_TRUE(movie_fixtures::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=5:duration=1", "-c:v",
                                         "mjpeg", "-movflags", "faststart", path}));
     std::ifstream file(path, std::ios::binary);
-    const std::vector<unsigned char> whole((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> whole((std::istreambuf_iterator<char>(file)),
+                                           std::istreambuf_iterator<char>());
     // Where the movie atom and its tables are.
     auto find = [&](const char* type) {
         const std::string_view text(reinterpret_cast<const char*>(whole.data()), whole.size());
@@ -212,7 +245,8 @@ TEST(MovieReader, DamagedMovieDataIsRefused) {
         movie_support::GuardedBytes guarded(bytes);
         movie_support::PointerDataRef reference(guarded.span());
         Movie movie = nullptr;
-        EXPECT_NE(NewMovieFromDataRef(&movie, 0, nullptr, reference.handle(), PointerDataHandlerSubType), noErr)
+        EXPECT_NE(NewMovieFromDataRef(&movie, 0, nullptr, reference.handle(), PointerDataHandlerSubType),
+                  noErr)
             << damage.what;
         EXPECT_EQ(movie, nullptr) << damage.what;
         DisposeMovie(movie);
@@ -231,10 +265,11 @@ TEST(MovieReader, DamagedMovieDataIsRefused) {
 TEST(MovieReader, CompressedMovieAtomIsInflated) {
     movie_fixtures::Folder folder;
     const std::string path = folder.Path("plain.mov");
-    ASSERT_TRUE(movie_fixtures::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=5:duration=1", "-c:v",
-                                        "mjpeg", path}));
+    ASSERT_TRUE(movie_fixtures::Ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=5:duration=1", "-c:v", "mjpeg", path}));
     std::ifstream file(path, std::ios::binary);
-    const std::vector<unsigned char> whole((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> whole((std::istreambuf_iterator<char>(file)),
+                                           std::istreambuf_iterator<char>());
     const std::string_view text(reinterpret_cast<const char*>(whole.data()), whole.size());
     const std::size_t moovAt = text.find("moov") - 4;
     const UInt32 moovSize = ReadBigEndian32(whole.data() + moovAt);
@@ -270,7 +305,8 @@ TEST(MovieReader, CompressedMovieAtomIsInflated) {
     Movie inflated = movie_support::MovieFromBytes(compressed);
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(inflated, nullptr);
-    Media one = GetTrackMedia(GetMovieIndTrack(plain, 1)), other = GetTrackMedia(GetMovieIndTrack(inflated, 1));
+    Media one = GetTrackMedia(GetMovieIndTrack(plain, 1)),
+          other = GetTrackMedia(GetMovieIndTrack(inflated, 1));
     EXPECT_EQ(GetMediaSampleCount(one), 5);
     EXPECT_EQ(GetMediaSampleCount(other), 5);
     EXPECT_EQ(SampleAt(one, 0), SampleAt(other, 0));
@@ -283,7 +319,8 @@ TEST(MovieReader, CompressedMovieAtomIsInflated) {
     const std::vector<unsigned char> damaged = compressedFile(broken);
     movie_support::PointerDataRef reference(damaged);
     Movie movie = nullptr;
-    EXPECT_EQ(NewMovieFromDataRef(&movie, 0, nullptr, reference.handle(), PointerDataHandlerSubType), badFileFormat);
+    EXPECT_EQ(NewMovieFromDataRef(&movie, 0, nullptr, reference.handle(), PointerDataHandlerSubType),
+              badFileFormat);
 }
 
 // Samples stored outside the movie's own file fail with a code when fetched; a disposed
@@ -291,8 +328,8 @@ TEST(MovieReader, CompressedMovieAtomIsInflated) {
 TEST(MovieReader, StaleValuesAreRefused) {
     movie_fixtures::Folder folder;
     const std::string path = folder.Path("stale.mov");
-    ASSERT_TRUE(movie_fixtures::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=32x32:rate=5:duration=1", "-c:v",
-                                        "mjpeg", path}));
+    ASSERT_TRUE(movie_fixtures::Ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc2=size=32x32:rate=5:duration=1", "-c:v", "mjpeg", path}));
     Movie movie = movie_fixtures::MovieOfFile(path);
     ASSERT_NE(movie, nullptr);
     Track track = GetMovieIndTrack(movie, 1);

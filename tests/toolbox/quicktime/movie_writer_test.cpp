@@ -54,7 +54,8 @@ std::vector<Sample> SamplesOf(Media media) {
 }
 
 // Adds samples to a new track of a movie; answers the track.
-Track AddTrack(Movie movie, OSType type, TimeScale scale, Fixed width, Fixed height, const std::vector<Sample>& samples) {
+Track AddTrack(Movie movie, OSType type, TimeScale scale, Fixed width, Fixed height,
+               const std::vector<Sample>& samples) {
     Track track = NewMovieTrack(movie, width, height, type == SoundMediaType ? 0x100 : 0);
     Media media = NewTrackMedia(track, type, scale, nullptr, 0);
     EXPECT_EQ(BeginMediaEdits(media), noErr);
@@ -62,7 +63,8 @@ Track AddTrack(Movie movie, OSType type, TimeScale scale, Fixed width, Fixed hei
     for (const Sample& sample : samples) {
         Handle data = HandleOf(sample.bytes), description = HandleOf(sample.description);
         EXPECT_EQ(AddMediaSample(media, data, 0, static_cast<UInt32>(sample.bytes.size()), sample.duration,
-                                 reinterpret_cast<SampleDescriptionHandle>(description), 1, sample.flags, nullptr),
+                                 reinterpret_cast<SampleDescriptionHandle>(description), 1, sample.flags,
+                                 nullptr),
                   noErr);
         total += sample.duration;
         DisposeHandle(data);
@@ -147,13 +149,16 @@ class MovieWriter : public ::testing::Test {
   protected:
     void SetUp() override {
         source_ = folder_.Path("source.mov");
-        ASSERT_TRUE(movie_fixtures::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=96x64:rate=10:duration=1", "-f",
-                                            "lavfi", "-i", "sine=sample_rate=22050:duration=1", "-c:v", "mpeg4",
-                                            "-g", "4", "-c:a", "aac", "-video_track_timescale", "600", source_}));
+        ASSERT_TRUE(
+            movie_fixtures::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=96x64:rate=10:duration=1", "-f",
+                                    "lavfi", "-i", "sine=sample_rate=22050:duration=1", "-c:v", "mpeg4", "-g",
+                                    "4", "-c:a", "aac", "-video_track_timescale", "600", source_}));
         Movie movie = movie_fixtures::MovieOfFile(source_);
         ASSERT_NE(movie, nullptr);
-        video_ = SamplesOf(GetTrackMedia(GetMovieIndTrackType(movie, 1, VideoMediaType, movieTrackMediaType)));
-        sound_ = SamplesOf(GetTrackMedia(GetMovieIndTrackType(movie, 1, SoundMediaType, movieTrackMediaType)));
+        video_ =
+            SamplesOf(GetTrackMedia(GetMovieIndTrackType(movie, 1, VideoMediaType, movieTrackMediaType)));
+        sound_ =
+            SamplesOf(GetTrackMedia(GetMovieIndTrackType(movie, 1, SoundMediaType, movieTrackMediaType)));
         DisposeMovie(movie);
         ASSERT_FALSE(video_.empty());
         ASSERT_FALSE(sound_.empty());
@@ -171,8 +176,10 @@ class MovieWriter : public ::testing::Test {
         EXPECT_EQ(AddTrackReference(video, chapters, kTrackReferenceChapterList, nullptr), noErr);
         EXPECT_EQ(AddTrackReference(sound, chapters, kTrackReferenceChapterList, nullptr), noErr);
         for (OSType type : {SpriteMediaType, FlashMediaType}) {
-            Track track = AddTrack(movie, type, 600, 96 << 16, 64 << 16,
-                                   {Sample{{1, 2, 3, 4, 5}, 600, 0, PlainDescription(type == SpriteMediaType ? "sprt" : "flsh")}});
+            Track track = AddTrack(
+                movie, type, 600, 96 << 16, 64 << 16,
+                {Sample{
+                    {1, 2, 3, 4, 5}, 600, 0, PlainDescription(type == SpriteMediaType ? "sprt" : "flsh")}});
             Handle properties = HandleOf(PropertiesWithActions());
             EXPECT_EQ(SetMediaPropertyAtom(GetTrackMedia(track), properties), noErr);
             DisposeHandle(properties);
@@ -211,7 +218,8 @@ TEST_F(MovieWriter, StoredMovieReadsBackEqualAndFfprobeAgrees) {
     DisposeMovie(readBack);
 
     // ffprobe sees the video and sound with the source's packets (sizes and key flags).
-    const std::vector<ProbeItem> source = movie_fixtures::Probe(source_), written = movie_fixtures::Probe(path);
+    const std::vector<ProbeItem> source = movie_fixtures::Probe(source_),
+                                 written = movie_fixtures::Probe(path);
     for (const char* kind : {"video", "audio"}) {
         auto packets = [&](const std::vector<ProbeItem>& items) {
             std::vector<std::pair<long long, char>> rows;
@@ -271,7 +279,8 @@ TEST_F(MovieWriter, VRMovieKeepsItsTypeAndAPlainMovieHasNone) {
     ASSERT_EQ(AddUserDataItem(GetMovieUserData(movie), data, MakeFourCharCode("ctyp")), noErr);
     DisposeHandle(data);
     const FSSpec location = movie_fixtures::LocationOf(folder_.Path("vr.mov"));
-    Movie flat = FlattenMovieData(movie, flattenAddMovieToDataFork, &location, 0, 0, createMovieFileDeleteCurFile);
+    Movie flat =
+        FlattenMovieData(movie, flattenAddMovieToDataFork, &location, 0, 0, createMovieFileDeleteCurFile);
     ASSERT_NE(flat, nullptr);
     DisposeMovie(flat);
     Movie readBack = movie_fixtures::MovieOfFile(folder_.Path("vr.mov"));
@@ -282,7 +291,8 @@ TEST_F(MovieWriter, VRMovieKeepsItsTypeAndAPlainMovieHasNone) {
         ASSERT_EQ(GetUserDataItem(GetMovieUserData(readBack), item, MakeFourCharCode("ctyp"), index), noErr);
         EXPECT_EQ(std::string(*item, 4), "qtvr");
     }
-    EXPECT_EQ(GetUserDataItem(GetMovieUserData(readBack), item, MakeFourCharCode("ctyp"), 2), userDataItemNotFound);
+    EXPECT_EQ(GetUserDataItem(GetMovieUserData(readBack), item, MakeFourCharCode("ctyp"), 2),
+              userDataItemNotFound);
     EXPECT_NE(GetMovieIndTrackType(readBack, 1, QTVRQTVRType, movieTrackMediaType), nullptr);
     // Without a visual track the natural bounds and the box are empty.
     Rect bounds{1, 1, 1, 1};

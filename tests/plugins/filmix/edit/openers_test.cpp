@@ -43,7 +43,11 @@ class Openers : public FilmixTest {
     int32_t vote(uint16_t opener, const std::string& path) {
         Value answer{};
         roots[4] = string(path);
-        EXPECT_EQ(runIn(kFilmix, [&] { answer = qel::fqSend(machine, fx::Q_VOTE, qel::fqFetch(machine, opener), {roots[4]}); }),
+        EXPECT_EQ(runIn(kFilmix,
+                        [&] {
+                            answer =
+                                qel::fqSend(machine, fx::Q_VOTE, qel::fqFetch(machine, opener), {roots[4]});
+                        }),
                   0);
         roots[4] = gqVoid;
         return answer.tag == qel::kTagInteger ? qel::integerOf(answer) : -1;
@@ -52,8 +56,10 @@ class Openers : public FilmixTest {
     // The rows REGISTER of an opener sends a new list, as text: opener|mime|type|extension.
     std::vector<std::string> registerRows(uint16_t opener) {
         roots[0] = create(Q_COPENERLIST);
-        EXPECT_EQ(runIn(kFilmix, [&] { qel::fqSend(machine, fx::Q_REGISTER, qel::fqFetch(machine, opener), {roots[0]}); }),
-                  0);
+        EXPECT_EQ(
+            runIn(kFilmix,
+                  [&] { qel::fqSend(machine, fx::Q_REGISTER, qel::fqFetch(machine, opener), {roots[0]}); }),
+            0);
         std::vector<std::string> rows;
         roots[1] = field(roots[0], Q_ROWS);
         for (Value row : elementsOfArray(roots[1])) {
@@ -86,7 +92,8 @@ TEST_F(Openers, VoteTable) {
     ASSERT_FALSE(folder_.empty());
     const std::string movie = path("movie.mov"), avi = path("clip.avi"), mp3 = path("song.mp3"),
                       wav = path("sound.wav"), jpeg = path("still.jpg"), vr = path("pano.mov");
-    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=5:duration=1", "-c:v", "mjpeg", movie}));
+    ASSERT_TRUE(
+        Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=5:duration=1", "-c:v", "mjpeg", movie}));
     ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=5:duration=1", "-c:v", "mpeg4", avi}));
     ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-c:a", "libmp3lame", mp3}) ||
                 Ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-c:a", "mp3", mp3}));
@@ -105,8 +112,8 @@ TEST_F(Openers, VoteTable) {
         Handle descriptionHandle = nullptr, sample = nullptr;
         PtrToHand(description.data(), &descriptionHandle, 16);
         PtrToHand("node", &sample, 4);
-        ASSERT_EQ(AddMediaSample(media, sample, 0, 4, 600, reinterpret_cast<SampleDescriptionHandle>(descriptionHandle),
-                                 1, 0, nullptr),
+        ASSERT_EQ(AddMediaSample(media, sample, 0, 4, 600,
+                                 reinterpret_cast<SampleDescriptionHandle>(descriptionHandle), 1, 0, nullptr),
                   noErr);
         ASSERT_EQ(InsertMediaIntoTrack(track, 0, 0, 600, 0x10000), noErr);
         Handle kind = nullptr;
@@ -114,7 +121,8 @@ TEST_F(Openers, VoteTable) {
         ASSERT_EQ(AddUserDataItem(GetMovieUserData(made), kind, MakeFourCharCode("ctyp")), noErr);
         FSSpec location;
         ASSERT_EQ(toolbox::files::MakeLocationFromPath(vr, location), noErr);
-        Movie flat = FlattenMovieData(made, flattenAddMovieToDataFork, &location, 0, 0, createMovieFileDeleteCurFile);
+        Movie flat =
+            FlattenMovieData(made, flattenAddMovieToDataFork, &location, 0, 0, createMovieFileDeleteCurFile);
         ASSERT_NE(flat, nullptr);
         DisposeMovie(flat);
         DisposeMovie(made);
@@ -128,8 +136,14 @@ TEST_F(Openers, VoteTable) {
         int32_t movie, image, panorama;
     };
     const Row rows[] = {
-        {movie, 1, 0, 0}, {avi, 1, 0, 0},     {mp3, 1, 0, 0},           {wav, 1, 0, 0},
-        {jpeg, 0, 2, 0},  {vr, 1, 0, 3},      {path("missing.mov"), 0, 0, 0}, {folder_, 0, 0, 0},
+        {movie, 1, 0, 0},
+        {avi, 1, 0, 0},
+        {mp3, 1, 0, 0},
+        {wav, 1, 0, 0},
+        {jpeg, 0, 2, 0},
+        {vr, 1, 0, 3},
+        {path("missing.mov"), 0, 0, 0},
+        {folder_, 0, 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
@@ -141,8 +155,10 @@ TEST_F(Openers, VoteTable) {
 
 TEST_F(Openers, AVoteNeedsAString) {
     for (uint16_t opener : {fx::Q_OQTMOVIEOPENER, fx::Q_OQTIMAGEOPENER, fx::Q_OQTPANORAMAOPENER})
-        EXPECT_EQ(runIn(kFilmix, [&] { qel::fqSend(machine, fx::Q_VOTE, qel::fqFetch(machine, opener), {integer(7)}); }),
-                  qel::kRuntimeFailure);
+        EXPECT_EQ(
+            runIn(kFilmix,
+                  [&] { qel::fqSend(machine, fx::Q_VOTE, qel::fqFetch(machine, opener), {integer(7)}); }),
+            qel::kRuntimeFailure);
 }
 
 TEST_F(Openers, MovieOpenerRegistersTheVideoThenMpegImportersThenItsFixedRows) {
@@ -164,21 +180,49 @@ TEST_F(Openers, MovieOpenerRegistersTheVideoThenMpegImportersThenItsFixedRows) {
     for (Component component : added)
         UnregisterComponent(component);
 
-    const std::vector<std::string> expected = {
-        "opener|-|VfW |-", "opener|video/avi|-|-", "opener|video/msvideo|-|-", "opener|video/x-msvideo|-|-",
-        "opener|-|-|avi",
-        "opener|-|mpg4|-", "opener|video/mp4|-|-", "opener|video/x-m4v|-|-", "opener|-|-|mp4", "opener|-|-|m4v",
-        "opener|-|MkvF|-", "opener|video/x-matroska|-|-", "opener|video/webm|-|-", "opener|-|-|mkv",
-        "opener|-|-|webm",
-        "opener|-|dvc!|-", "opener|video/dv|-|-", "opener|-|-|dv", "opener|-|-|dif",
-        "opener|-|TSTv|-", "opener|-|-|tv",
-        "opener|-|MPEG|-", "opener|video/mpeg|-|-", "opener|video/mp2p|-|-", "opener|-|-|mpg", "opener|-|-|mpeg",
-        "opener|-|-|vob",
-        "opener|-|MPts|-", "opener|video/mp2t|-|-", "opener|-|-|ts", "opener|-|-|m2ts",
-        "opener|-|MPEv|-", "opener|video/mpv|-|-", "opener|-|-|m1v", "opener|-|-|m2v", "opener|-|-|mpv",
-        "opener|-|TSTm|-", "opener|-|-|tm",
-        "opener|video/quicktime|MooV|mov", "opener|-|-|avi", "opener|-|-|mp4", "opener|-|-|ac3",
-        "opener|-|SWFL|swf"};
+    const std::vector<std::string> expected = {"opener|-|VfW |-",
+                                               "opener|video/avi|-|-",
+                                               "opener|video/msvideo|-|-",
+                                               "opener|video/x-msvideo|-|-",
+                                               "opener|-|-|avi",
+                                               "opener|-|mpg4|-",
+                                               "opener|video/mp4|-|-",
+                                               "opener|video/x-m4v|-|-",
+                                               "opener|-|-|mp4",
+                                               "opener|-|-|m4v",
+                                               "opener|-|MkvF|-",
+                                               "opener|video/x-matroska|-|-",
+                                               "opener|video/webm|-|-",
+                                               "opener|-|-|mkv",
+                                               "opener|-|-|webm",
+                                               "opener|-|dvc!|-",
+                                               "opener|video/dv|-|-",
+                                               "opener|-|-|dv",
+                                               "opener|-|-|dif",
+                                               "opener|-|TSTv|-",
+                                               "opener|-|-|tv",
+                                               "opener|-|MPEG|-",
+                                               "opener|video/mpeg|-|-",
+                                               "opener|video/mp2p|-|-",
+                                               "opener|-|-|mpg",
+                                               "opener|-|-|mpeg",
+                                               "opener|-|-|vob",
+                                               "opener|-|MPts|-",
+                                               "opener|video/mp2t|-|-",
+                                               "opener|-|-|ts",
+                                               "opener|-|-|m2ts",
+                                               "opener|-|MPEv|-",
+                                               "opener|video/mpv|-|-",
+                                               "opener|-|-|m1v",
+                                               "opener|-|-|m2v",
+                                               "opener|-|-|mpv",
+                                               "opener|-|TSTm|-",
+                                               "opener|-|-|tm",
+                                               "opener|video/quicktime|MooV|mov",
+                                               "opener|-|-|avi",
+                                               "opener|-|-|mp4",
+                                               "opener|-|-|ac3",
+                                               "opener|-|SWFL|swf"};
     EXPECT_EQ(rows, expected);
 }
 
@@ -187,7 +231,8 @@ TEST_F(Openers, ImageOpenerRegistersEveryGraphicsImporterWithAMimeList) {
     // One row of its file type opens each importer's rows, in the registry's order.
     std::vector<std::string> types;
     for (const std::string& row : rows)
-        if (row.rfind("opener|-|", 0) == 0 && row.size() == 15 && row.substr(13) == "|-") types.push_back(row.substr(9, 4));
+        if (row.rfind("opener|-|", 0) == 0 && row.size() == 15 && row.substr(13) == "|-")
+            types.push_back(row.substr(9, 4));
     // The toolbox's own come first; importers other tests registered follow them.
     ASSERT_GE(types.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(types.begin(), types.begin() + 5),
