@@ -317,3 +317,15 @@ OSErr FSWriteFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOff
     return Move(forkRefNum, false, positionMode, positionOffset, requestCount,
                 const_cast<char*>(static_cast<const char*>(buffer)), actualCount);
 }
+
+namespace toolbox::files {
+
+// A duplicate of the fork's descriptor (close-on-exec), for a reader that outlives it.
+OSErr DuplicateForkDescriptor(FSIORefNum forkRefNum, int& descriptor) {
+    std::shared_ptr<Fork> fork = ForkOf(forkRefNum);
+    if (!fork) return rfNumErr;
+    descriptor = fcntl(fork->descriptor, F_DUPFD_CLOEXEC, 0);
+    return descriptor >= 0 ? OSErr{noErr} : static_cast<OSErr>(OSStatusFromErrno(errno));
+}
+
+} // namespace toolbox::files

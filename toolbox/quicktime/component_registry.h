@@ -9,6 +9,7 @@
 #include <toolbox/regions.h>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace toolbox::quicktime {
@@ -47,5 +48,9 @@ OSErr MIMETypeListOf(ComponentInstance instance, OSType componentType, QTAtomCon
 // whose import (or validates) accepts them, or, when graphicsImporters, a graphics
 // importer that recognises them; null when none does.
 Component ImporterReading(std::span<const unsigned char> bytes, bool graphicsImporters);
+// The graphics importer for a file's bytes: the first, in search order, whose extension
+// lists name extension (lower case, no dot) and that recognises the bytes, else the first
+// that recognises them; null when none does.
+Component GraphicsImporterFor(std::span<const unsigned char> bytes, std::string_view extension);
 
 } // namespace toolbox::quicktime

@@ -4,9 +4,12 @@
 
 #include <toolbox/data_handlers.h>
 
+#include "quicktime/container_import.h"
+
 #include "images/image_formats.h"
 #include "images/photoshop_reader.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -90,13 +93,56 @@ struct Registry {
         handler->name = "URL data handler";
         urlDataHandler = handler.get();
         components.push_back(std::move(handler));
+        AddContainerImporters();
+    }
+
+    // The importers of movie files and of other containers (container_import.h).
+    void AddContainerImporters() {
+        constexpr UInt32 kFlags = canMovieImportHandles | canMovieImportDataReferences | hasMovieImportMIMEList;
+        AddMovieImporter("MooV", "QuickTime movie importer", &ImportMovieFile, kFlags, {"video/quicktime"},
+                         {"mov,qt"}, kToolboxManufacturer, &RecognisesMovieFile);
+        const OSType video = MakeFourCharCode("vide"), mpeg = MakeFourCharCode("MPEG");
+        AddMovieImporter("VfW ", "AVI movie importer", &ImportVideoContainer, kFlags,
+                         {"video/avi", "video/msvideo", "video/x-msvideo"}, {"avi"}, video,
+                         [](std::span<const unsigned char> bytes) {
+                             return RecognisesContainer(bytes, ContainerKind::Video, "avi");
+                         });
+        AddMovieImporter("mpg4", "MPEG-4 movie importer", &ImportVideoContainer, kFlags,
+                         {"video/mp4", "video/x-m4v"}, {"mp4,m4v"}, video, [](std::span<const unsigned char> bytes) {
+                             return !RecognisesMovieFile(bytes) &&
+                                    RecognisesContainer(bytes, ContainerKind::Video, "mov");
+                         });
+        AddMovieImporter("MkvF", "Matroska movie importer", &ImportVideoContainer, kFlags,
+                         {"video/x-matroska", "video/webm"}, {"mkv,webm"}, video,
+                         [](std::span<const unsigned char> bytes) {
+                             return RecognisesContainer(bytes, ContainerKind::Video, "matroska");
+                         });
+        AddMovieImporter("dvc!", "DV movie importer", &ImportVideoContainer, kFlags, {"video/dv"}, {"dv,dif"},
+                         video, [](std::span<const unsigned char> bytes) {
+                             return RecognisesContainer(bytes, ContainerKind::Video, "dv");
+                         });
+        AddMovieImporter("MPEG", "MPEG program stream importer", &ImportMpegStream, kFlags,
+                         {"video/mpeg", "video/mp2p"}, {"mpg,mpeg,vob"}, mpeg,
+                         [](std::span<const unsigned char> bytes) {
+                             return RecognisesContainer(bytes, ContainerKind::Mpeg, "mpeg");
+                         });
+        AddMovieImporter("MPts", "MPEG transport stream importer", &ImportMpegStream, kFlags, {"video/mp2t"},
+                         {"ts,m2ts"}, mpeg, [](std::span<const unsigned char> bytes) {
+                             return RecognisesContainer(bytes, ContainerKind::Mpeg, "mpegts");
+                         });
+        AddMovieImporter("MPEv", "MPEG video stream importer", &ImportMpegStream, kFlags, {"video/mpv"},
+                         {"m1v,m2v,mpv"}, mpeg, [](std::span<const unsigned char> bytes) {
+                             return RecognisesContainer(bytes, ContainerKind::Mpeg, "mpegvideo");
+                         });
     }
 
     void AddMovieImporter(const char* subtype, const char* name, MovieImporter importer, UInt32 flags,
-                          std::vector<std::string> mimeTypes, std::vector<std::string> extensions) {
+                          std::vector<std::string> mimeTypes, std::vector<std::string> extensions,
+                          OSType manufacturer = kSoundImporterManufacturer,
+                          bool (*validates)(std::span<const unsigned char>) = nullptr) {
         auto record = std::make_unique<ComponentRecord>();
-        record->description = {MovieImportType, MakeFourCharCode(subtype), kSoundImporterManufacturer, flags,
-                               0};
+        record->description = {MovieImportType, MakeFourCharCode(subtype), manufacturer, flags, 0};
+        record->validates = validates;
         record->name = name;
         record->importer = importer;
         record->mimeTypes = std::move(mimeTypes);
@@ -248,16 +294,46 @@ Component ImporterReading(std::span<const unsigned char> bytes, bool graphicsImp
     }
     for (ComponentRecord* component : candidates) {
         const OSType type = component->description.componentType;
-        if (type == MovieImportType && component->importer != nullptr) {
+        if (type == MovieImportType && component->validates != nullptr) {
+            if (component->validates(bytes)) return component;
+        } else if (type == MovieImportType && component->importer != nullptr) {
             MovieRecord scratch;
             scratch.timeScale = kDefaultMovieTimeScale;
             if (component->importer(bytes, scratch) == noErr) return component;
-        } else if (type == MovieImportType && component->validates != nullptr) {
-            if (component->validates(bytes)) return component;
         } else if (type == GraphicsImporterComponentType && graphicsImporters && component->imageReader != nullptr) {
             if (component->imageReader->Recognises(bytes)) return component;
         }
     }
+    return nullptr;
+}
+
+Component GraphicsImporterFor(std::span<const unsigned char> bytes, std::string_view extension) {
+    std::vector<ComponentRecord*> candidates;
+    {
+        Registry& registry = Registry::Shared();
+        std::lock_guard lock(registry.mutex);
+        for (auto& component : registry.components)
+            if (component->registered && component->description.componentType == GraphicsImporterComponentType &&
+                component->imageReader != nullptr)
+                candidates.push_back(component.get());
+    }
+    // Whether a comma-separated list names the extension.
+    auto names = [&](const std::string& list) {
+        std::string_view rest(list);
+        while (!extension.empty()) {
+            const std::size_t comma = rest.find(',');
+            if (rest.substr(0, comma) == extension) return true;
+            if (comma == std::string_view::npos) break;
+            rest.remove_prefix(comma + 1);
+        }
+        return false;
+    };
+    for (ComponentRecord* component : candidates)
+        if (std::any_of(component->extensionLists.begin(), component->extensionLists.end(), names) &&
+            component->imageReader->Recognises(bytes))
+            return component;
+    for (ComponentRecord* component : candidates)
+        if (component->imageReader->Recognises(bytes)) return component;
     return nullptr;
 }
 

@@ -27,6 +27,7 @@ struct ImportCase {
     SInt32 firstSampleSize;
     TimeValue duration;        // media duration in sample frames
     bool littleEndian = false; // the description ends in a 'wave' extension saying so
+    SInt32 storedExtensions = 0; // bytes of extension atoms a movie file's description carries
 };
 
 // Durations: sox writes exactly rate × 3 frames; ima4 counts whole 64-frame packets; the
@@ -49,7 +50,8 @@ const ImportCase kImportCases[] = {
     {"sowt-stereo.aifc", "sowt", 0, 0, 2, 16, 0xAC440000, 0, 0, 0, 72, 4, 132300},
     {"tagged.mp3", ".mp3", 1, -2, 2, 16, 0xAC440000, 1152, 209, 417, 526, 417, 116 * 1152},
     {"bare.mp3", ".mp3", 1, -2, 2, 16, 0xAC440000, 1152, 209, 417, 0, 417, 79 * 1152},
-    {"sound.mov", "twos", 0, 0, 2, 16, 0xAC440000, 0, 0, 0, 686, 4, 132300},
+    // A movie's description is kept whole: ffmpeg stores a 24-byte channel layout ('chan').
+    {"sound.mov", "twos", 0, 0, 2, 16, 0xAC440000, 0, 0, 0, 686, 4, 132300, false, 24},
     // WAV's other encodings: sox writes 24- and 32-bit integers in an extensible format
     // chunk, floats with a fact chunk, ADPCM in blocks of 256 bytes a channel (IMA, 505
     // samples) or 1024 (MS, 2036 samples).
@@ -98,7 +100,8 @@ TEST(SoundImport, FirstBytesOfEachFixtureGiveTheTablesValues) {
         EXPECT_EQ(description.dataFormat, format);
         // A little-endian description ends in 'wave' ('frma' format, 'enda' 1, terminator).
         const std::vector<unsigned char> wave = WaveExtensionOf(track);
-        EXPECT_EQ(description.descSize, (c.version == 1 ? 52 : 36) + (c.littleEndian ? 38 : 0));
+        EXPECT_EQ(description.descSize,
+                  (c.version == 1 ? 52 : 36) + (c.littleEndian ? 38 : 0) + c.storedExtensions);
         if (c.littleEndian) {
             const std::vector<unsigned char> expected{
                 0,           0,           0, 12, 'f', 'r', 'm', 'a', c.format[0], c.format[1],

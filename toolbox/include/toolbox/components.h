@@ -13,7 +13,14 @@
 //   2. the graphics importers (graphics_importers.h): type 'grip', manufacturer 'ostl',
 //      subtypes 'PNGf', 'JPEG', 'GIFf', 'BMPf' and '8BPS', each with the flag
 //      hasMovieImportMIMEList;
-//   3. components registered with RegisterComponentDefinition, in the order registered.
+//   3. the 'url ' data handler;
+//   4. the movie importers of movie files and other containers (container_import.h), each
+//      with the flags canMovieImportHandles, canMovieImportDataReferences and
+//      hasMovieImportMIMEList: our own movie files ('MooV', manufacturer 'ostl'); AVI
+//      ('VfW '), MPEG-4 ('mpg4'), Matroska ('MkvF') and DV ('dvc!') of manufacturer
+//      'vide'; MPEG program streams ('MPEG'), transport streams ('MPts') and video
+//      elementary streams ('MPEv') of manufacturer 'MPEG';
+//   5. components registered with RegisterComponentDefinition, in the order registered.
 // An unregistered component is no longer found and opens no instance; instances opened
 // before stay usable until closed.
 #pragma once

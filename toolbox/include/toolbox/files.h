@@ -254,5 +254,8 @@ TOOLBOX_API OSStatus MakeRefOfItem(std::string_view path, FSRef& ref);
 // The UTF-8 text of a name of one item; bdNamErr for UTF-16 that is not valid or a name
 // that is empty, ".", ".." or holds "/" or NUL.
 TOOLBOX_API OSStatus NameFromUnicode(std::span<const UniChar> name, std::string& text);
+// A new descriptor of an open fork's file (close-on-exec), which the caller owns and
+// closes: it stays usable after the fork is closed. rfNumErr for a refnum not open.
+TOOLBOX_API OSErr DuplicateForkDescriptor(FSIORefNum forkRefNum, int& descriptor);
 
 } // namespace toolbox::files

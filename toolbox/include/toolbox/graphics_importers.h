@@ -61,6 +61,13 @@ inline constexpr QTAtomType kMimeInfoFileExtensionTag = MakeFourCharCode("ext ")
 inline constexpr SInt32 kMaximumImageSide = 16384;
 inline constexpr SInt64 kMaximumImagePixels = SInt64{1} << 26;
 
+// An open graphics importer for a file, its data set to the file's bytes: file types are
+// not kept on these file systems, so the importer is the one whose extensions name the
+// file's (when it recognises the contents), else the first that recognises the contents.
+// cantFindHandler (-2003) when none reads the file; the file's own error when it cannot be
+// read. The caller closes the instance.
+TOOLBOX_API OSErr GetGraphicsImporterForFile(const FSSpec* theFile, ComponentInstance* gi);
+
 // Points the importer at image data: a 'ptr ' reference (movies.h) whose bytes it copies.
 // badDataRefType for another reference type, paramErr for a malformed reference.
 TOOLBOX_API ComponentResult GraphicsImportSetDataReference(GraphicsImportComponent importer, Handle dataRef,

@@ -44,10 +44,6 @@ TEST_F(AuthoringBuild, NativesNotBuiltYetRaise) {
         roots[0] = createIn(kFilmix, c.classId);
         EXPECT_EQ(sendIn(kFilmix, c.message, roots[0], {integer(1)}), qel::kRuntimeFailure) << c.message;
     }
-    Value opener{};
-    ASSERT_EQ(runIn(kFilmix, [&] { opener = qel::fqFetch(machine, fx::Q_OQTIMAGEOPENER); }), 0);
-    roots[0] = string("/tmp/picture.png");
-    EXPECT_EQ(sendIn(kFilmix, fx::Q_VOTE, opener, {roots[0]}), qel::kRuntimeFailure);
 }
 
 // A graphics importer of "FAKE" data, for registration.
