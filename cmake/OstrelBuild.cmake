@@ -3,6 +3,26 @@
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
+# Programs and libraries are linked by lld when it is installed: on the sanitizer builds'
+# test programs it takes a third to a half of the default linker's time. OSTREL_LINKER
+# names another linker for -fuse-ld= (bfd, gold), or none (empty) for the compiler's own.
+find_program(OSTREL_LLD ld.lld)
+if(OSTREL_LLD)
+    set(ostrel_default_linker lld)
+else()
+    set(ostrel_default_linker "")
+endif()
+set(OSTREL_LINKER "${ostrel_default_linker}" CACHE STRING "Linker for -fuse-ld= (empty: the compiler's default)")
+if(OSTREL_LINKER)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=${OSTREL_LINKER} OSTREL_LINKER_WORKS_${OSTREL_LINKER})
+    if(OSTREL_LINKER_WORKS_${OSTREL_LINKER})
+        add_link_options(-fuse-ld=${OSTREL_LINKER})
+    else()
+        message(WARNING "The compiler cannot link with -fuse-ld=${OSTREL_LINKER}: its default linker is used")
+    endif()
+endif()
+
 if(OSTREL_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
                         -fno-sanitize-recover=undefined)
