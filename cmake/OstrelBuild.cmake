@@ -75,6 +75,17 @@ function(ostrel_use_test_pch)
     foreach(target ${ARGN})
         target_precompile_headers(${target} REUSE_FROM ostrel_test_pch)
     endforeach()
+    # ccache takes a compile that uses a precompiled header only with this sloppiness
+    # (otherwise it runs the compiler every time and caches nothing).
+    if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+        set(sloppiness $ENV{CCACHE_SLOPPINESS})
+        string(REPLACE "," ";" sloppiness "${sloppiness}")
+        list(APPEND sloppiness pch_defines time_macros)
+        list(REMOVE_DUPLICATES sloppiness)
+        list(JOIN sloppiness "," sloppiness)
+        set_target_properties(ostrel_test_pch ${ARGN} PROPERTIES CXX_COMPILER_LAUNCHER
+            "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=${sloppiness};${CMAKE_CXX_COMPILER_LAUNCHER}")
+    endif()
 endfunction()
 
 # ostrel_add_test(NAME SOURCES src... LIBS lib... [LABELS label...])
