@@ -32,6 +32,8 @@ set(VESSA_COMMON_SOURCES errors/error_texts.cpp
     math/random_generator.cpp plugins/plugin_walk.cpp printing/element_fit.cpp
     services/finder_events.cpp services/key_map.cpp splash/splash_picture_file.cpp text/text_escapes.cpp
     text/xml_transform.cpp transitions/step_shapes.cpp urls/file_copy.cpp urls/url_parts.cpp urls/url_text.cpp)
+# The transition passes' wait (no stub, no host's definition) is shared the same way.
+list(APPEND VESSA_COMMON_SOURCES transitions/pass_wait.cpp)
 list(TRANSFORM VESSA_COMMON_SOURCES PREPEND ${VESSA_FOLDER}/)
 list(REMOVE_ITEM VESSA_NATIVES ${VESSA_COMMON_SOURCES})
 add_library(vessa_common STATIC ${VESSA_COMMON_SOURCES})

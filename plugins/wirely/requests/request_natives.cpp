@@ -72,7 +72,7 @@ void readURLAndPath(Machine* machine, int32_t count, RequestRecord& record) {
 void deleteStuff(Machine* machine) {
     Value stuff = qel::fqGetField(machine, vessa::selfOf(machine), Q_STUFF);
     if (stuff.tag == qel::kTagPointer && stuff.payload != 0) {
-        RecordHold hold(machine);
+        RecordHold hold(machine, Q_STUFF);
         ReleaseEntry(machine, hold);
         AbortAndWait(hold.record());
     }
@@ -165,7 +165,7 @@ URLReference makeReference(Machine* machine, RequestRecord& record) {
 
 // The body of Download, Post and Upload.
 void runTransfer(Machine* machine, Transfer transfer, uint16_t message) {
-    RecordHold hold(machine);
+    RecordHold hold(machine, Q_STUFF);
     RequestRecord& record = hold.record();
     beginTransfer(record, message);
     qel::fqProtect(
@@ -197,7 +197,7 @@ void runTransfer(Machine* machine, Transfer transfer, uint16_t message) {
 
 // Abort: ends self's running transfer and returns once it has ended.
 QEL_NATIVE(cInternetRequestAbort) {
-    RecordHold hold(machine);
+    RecordHold hold(machine, Q_STUFF);
     AbortAndWait(hold.record());
     vessa::answerNone(machine);
 }
@@ -262,7 +262,7 @@ QEL_NATIVE(cInternetRequestIdle) {
     int32_t error = 0;
     char url[kFieldSize];
     {
-        RecordHold hold(machine);
+        RecordHold hold(machine, Q_STUFF);
         const RequestRecord& record = hold.record();
         if (!record.done.load(std::memory_order_acquire)) {
             vessa::answerBoolean(machine, false);

@@ -2,7 +2,6 @@
 // request_record.h).
 #include "requests/request_record.h"
 
-#include "plugin_stub.h"
 #include "qel/errors.h"
 #include "qel/handles.h"
 #include "qel/sends.h"
@@ -20,8 +19,8 @@ void DestroyRecord(RequestRecord* record) {
     delete record;
 }
 
-RecordHold::RecordHold(qel::Machine* machine) {
-    qel::Value stuff = qel::fqGetField(machine, machine->frame->slots[qel::kSlotSelf], Q_STUFF);
+RecordHold::RecordHold(qel::Machine* machine, uint16_t stuffField) {
+    qel::Value stuff = qel::fqGetField(machine, machine->frame->slots[qel::kSlotSelf], stuffField);
     fqVerify(machine, qel::kTagPointer);
     std::lock_guard lock(RecordMutex());
     record_ = static_cast<RequestRecord*>(fqLookupHandle(machine, stuff.payload, kRequestRecordKind));

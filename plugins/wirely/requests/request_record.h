@@ -53,11 +53,11 @@ std::mutex& RecordMutex();
 // Frees a record and its URL reference.
 void DestroyRecord(RequestRecord* record);
 
-// A hold on the record of self's STUFF: kRuntimeFailure unless STUFF is a POINTER to a
-// live record.
+// A hold on the record of self's STUFF, the field whose id the module gives as stuffField
+// (Q_STUFF): kRuntimeFailure unless STUFF is a POINTER to a live record.
 class RecordHold {
   public:
-    explicit RecordHold(qel::Machine* machine);
+    RecordHold(qel::Machine* machine, uint16_t stuffField);
     ~RecordHold();
     RecordHold(const RecordHold&) = delete;
     RecordHold& operator=(const RecordHold&) = delete;

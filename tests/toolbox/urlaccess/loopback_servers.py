@@ -38,6 +38,9 @@ def serve_ftp(folder, user, password, seconds):
     handler.authorizer = authorizer
     handler.passive_ports = None
     handler.masquerade_address = None
+    # A refused login is answered at once: the library's 3 s pause against password
+    # guessing would only make the tests of refused logins wait.
+    handler.auth_failed_timeout = 0
     server = FTPServer(("127.0.0.1", 0), handler)
     server.max_cons = 16
     print(server.address[1], flush=True)
