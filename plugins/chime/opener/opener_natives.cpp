@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "media/importer_lookup.h"
 #include "native_support.h"
 #include "plugin_stub.h"
 #include "qel/native.h"
@@ -106,20 +107,11 @@ void cQTRegisterComponent(qel::Machine* machine, Component component) {
 
 // Whether a sound importer would read the file at path (UTF-8, POSIX).
 bool SoundImporterReads(const std::string& path) {
-    FSRef reference;
-    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &reference, nullptr) != noErr)
-        return false;
     FSSpec location;
-    if (FSGetCatalogInfo(&reference, kFSCatInfoNone, nullptr, nullptr, &location, nullptr) != noErr)
-        return false;
-    AliasHandle alias = nullptr;
-    if (NewAlias(nullptr, &location, &alias) != noErr || alias == nullptr) return false;
-    Component importer = nullptr;
-    const OSErr found = GetMovieImporterForDataRef(rAliasType, alias,
-                                                   kGetMovieImporterDontConsiderGraphicsImporters, &importer);
-    DisposeHandle(alias);
+    if (!vessa::LocationOfPath(path, location)) return false;
+    const Component importer = vessa::MovieImporterForLocation(location);
     ComponentDescription description;
-    return found == noErr && importer != nullptr && GetComponentInfo(importer, &description) == noErr &&
+    return importer != nullptr && GetComponentInfo(importer, &description) == noErr &&
            description.componentManufacturer == kSoundImporterManufacturer;
 }
 
@@ -137,8 +129,6 @@ QEL_NATIVE(oSoundOpener_Register) {
 QEL_NATIVE(oSoundOpener_Vote) {
     qel::fqAnswer(machine, qel::makeInteger(0));
     const std::string path = vessa::stringArgument(machine, 1);
-    // A path with a NUL inside would name another file than the one asked about.
-    if (path.find('\0') != std::string::npos) return;
     qel::fqAnswer(machine, qel::makeInteger(SoundImporterReads(path) ? kSoundVote : 0));
 }
 

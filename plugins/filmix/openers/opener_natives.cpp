@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "media/importer_lookup.h"
 #include "native_support.h"
 #include "qel/errors.h"
 #include "qel/handles.h"
@@ -99,26 +100,15 @@ void RegisterRow(qel::Machine* machine, const FixedRow& row) {
     qel::fqSend(machine, Q_REGISTER, argumentAt(machine, 1), {selfOf(machine), mime, fileType, extension});
 }
 
-// The path argument (a STRING, else kRuntimeFailure); false when it names no existing
-// item (a NUL inside would name another file than the one asked about).
-bool LocationOfPath(qel::Machine* machine, FSSpec& location) {
-    const std::string path = stringArgument(machine, 1);
-    if (path.empty() || path.find('\0') != std::string::npos) return false;
-    FSRef reference;
-    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &reference, nullptr) != noErr)
-        return false;
-    return FSGetCatalogInfo(&reference, kFSCatInfoNone, nullptr, nullptr, &location, nullptr) == noErr;
+// The location of the path argument (a STRING, else kRuntimeFailure); false when it
+// names no existing item.
+bool LocationOfPathArgument(qel::Machine* machine, FSSpec& location) {
+    return vessa::LocationOfPath(stringArgument(machine, 1), location);
 }
 
 // Whether a movie importer reads the file (graphics importers not considered).
 bool MovieImporterReads(const FSSpec& location) {
-    AliasHandle alias = nullptr;
-    if (NewAlias(nullptr, &location, &alias) != noErr || alias == nullptr) return false;
-    Component importer = nullptr;
-    const OSErr found = GetMovieImporterForDataRef(rAliasType, alias,
-                                                   kGetMovieImporterDontConsiderGraphicsImporters, &importer);
-    DisposeHandle(alias);
-    return found == noErr && importer != nullptr;
+    return vessa::MovieImporterForLocation(location) != nullptr;
 }
 
 // Whether a graphics importer reads the file.
@@ -156,7 +146,7 @@ bool IsVRMovie(const FSSpec& location) {
 template <typename Claims> void Vote(qel::Machine* machine, int32_t vote, Claims&& claims) {
     answerInteger(machine, 0);
     FSSpec location;
-    if (!LocationOfPath(machine, location)) return;
+    if (!LocationOfPathArgument(machine, location)) return;
     if (claims(location)) answerInteger(machine, vote);
 }
 
