@@ -242,15 +242,27 @@ constexpr locale_t kNumericLocale = 2;
 // The numeric locale this thread had before uselocale(kNumericLocale), to restore.
 thread_local std::string savedNumeric;
 
-wint_t mapCase(wint_t c, DWORD flag) {
-    if (c > 0xFFFF) return c; // the case tables cover the Basic Multilingual Plane
-    wchar_t in = static_cast<wchar_t>(c);
-    wchar_t out = in;
-    if (LCMapStringEx(LOCALE_NAME_INVARIANT, flag, &in, 1, &out, 1, nullptr, nullptr, 0) != 1) return c;
-    return out;
+// Code points above the Basic Multilingual Plane are mapped as their surrogate pair.
+uint32_t mapCase(uint32_t c, DWORD flag) {
+    wchar_t in[2];
+    int length = 1;
+    if (c > 0xFFFF) {
+        in[0] = static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+        in[1] = static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        length = 2;
+    } else {
+        in[0] = static_cast<wchar_t>(c);
+    }
+    wchar_t out[2];
+    if (LCMapStringEx(LOCALE_NAME_INVARIANT, flag, in, length, out, 2, nullptr, nullptr, 0) != length) return c;
+    if (length == 1) return out[0];
+    if (out[0] < 0xD800 || out[0] > 0xDBFF || out[1] < 0xDC00 || out[1] > 0xDFFF) return c;
+    return 0x10000 + ((static_cast<uint32_t>(out[0]) - 0xD800) << 10) + (static_cast<uint32_t>(out[1]) - 0xDC00);
 }
 
-WORD characterType(wint_t c) {
+// The classes of the system's character type table, which covers the Basic Multilingual
+// Plane: a code point above it has none.
+WORD characterType(uint32_t c) {
     if (c > 0xFFFF) return 0;
     wchar_t in = static_cast<wchar_t>(c);
     WORD type = 0;
@@ -278,19 +290,19 @@ locale_t uselocale(locale_t locale) {
     return 0;
 }
 
-wint_t towlower_l(wint_t c, locale_t) {
+uint32_t towlower_l(uint32_t c, locale_t) {
     return mapCase(c, LCMAP_LOWERCASE);
 }
-wint_t towupper_l(wint_t c, locale_t) {
+uint32_t towupper_l(uint32_t c, locale_t) {
     return mapCase(c, LCMAP_UPPERCASE);
 }
-int iswalpha_l(wint_t c, locale_t) {
+int iswalpha_l(uint32_t c, locale_t) {
     return (characterType(c) & C1_ALPHA) != 0;
 }
-int iswlower_l(wint_t c, locale_t) {
+int iswlower_l(uint32_t c, locale_t) {
     return (characterType(c) & C1_LOWER) != 0;
 }
-int iswupper_l(wint_t c, locale_t) {
+int iswupper_l(uint32_t c, locale_t) {
     return (characterType(c) & C1_UPPER) != 0;
 }
 

@@ -17,11 +17,12 @@ using locale_t = intptr_t;
 #define LC_NUMERIC_MASK 2
 locale_t newlocale(int categories, const char* name, locale_t base);
 locale_t uselocale(locale_t locale);
-wint_t towlower_l(wint_t c, locale_t locale);
-wint_t towupper_l(wint_t c, locale_t locale);
-int iswalpha_l(wint_t c, locale_t locale);
-int iswlower_l(wint_t c, locale_t locale);
-int iswupper_l(wint_t c, locale_t locale);
+// Windows' wint_t has 16 bits: these take whole code points.
+uint32_t towlower_l(uint32_t c, locale_t locale);
+uint32_t towupper_l(uint32_t c, locale_t locale);
+int iswalpha_l(uint32_t c, locale_t locale);
+int iswlower_l(uint32_t c, locale_t locale);
+int iswupper_l(uint32_t c, locale_t locale);
 
 // The absolute form of path ("/" separators) into resolved (PATH_MAX bytes), or null.
 char* realpath(const char* path, char* resolved);
