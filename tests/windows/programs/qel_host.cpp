@@ -1,6 +1,7 @@
 // A Windows host of libqel.dll: runs the WinHost main module (WinHost.bundle beside the
-// program) on the kernel loaded from KERNEL.qel beside the DLL. Its natives print the
-// integers the module's compiled methods answer; the last one raises 77, which unwinds
+// program) on the kernel loaded from KERNEL.qel beside the DLL; the module loads the
+// plug-in WinPlug.dll from the program's folder. Its natives print the integers the
+// compiled methods answer; the last one raises 77, which unwinds
 // from libqel.dll through this program's native back into the kernel and ends the run.
 // Prints one line a step and "run ended with N" with the run's error code; exits with 0
 // when the run ended with 77.
