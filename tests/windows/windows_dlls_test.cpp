@@ -71,14 +71,47 @@ TEST(WindowsDlls, PlatcoreExportsTheOSInterfaceByName) {
     EXPECT_EQ(ExportedNames(headers), declared);
 }
 
+// The names of a .def file's EXPORTS section.
+std::set<std::string> DefinitionExports(const fs::path& file) {
+    std::ifstream lines(file);
+    std::set<std::string> names;
+    bool inExports = false;
+    const std::regex row(R"(^\s+(\w+)\s*$)");
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("EXPORTS")) inExports = true;
+        else if (inExports && std::regex_match(line, match, row)) names.insert(match[1]);
+    }
+    return names;
+}
+
+TEST(WindowsDlls, LibqelExportsTheKernelsCInterfaceUndecorated) {
+    const std::string headers = PrivateHeaders(kDlls / "libqel.dll");
+    EXPECT_NE(headers.find("file format pei-i386"), std::string::npos) << "not a PE32 file";
+    const std::set<std::string> exported = ExportedNames(headers);
+    EXPECT_EQ(exported, DefinitionExports(LIBQEL_DEFINITION));
+    // What a host and a plug-in call: running the main module, sends, raises, the kernel's
+    // globals. No stdcall decoration (@n) and no C++ name.
+    for (const char* name : {"fqRunMain", "fqJump", "fqCall", "fqCallNative", "gqKernel", "gqKernelBase"})
+        EXPECT_TRUE(exported.contains(name)) << name;
+    for (const std::string& name : exported) {
+        EXPECT_EQ(name.find('@'), std::string::npos) << name;
+        EXPECT_FALSE(name.starts_with("_Z")) << name;
+    }
+    ASSERT_TRUE(fs::exists(kDlls / "KERNEL.qel")) << "KERNEL.qel is not beside libqel.dll";
+}
+
 TEST(WindowsDlls, ImportOnlyTheSystemAndOneSharedGccRuntime) {
     const std::set<std::string> system = {"KERNEL32.dll", "msvcrt.dll"};
-    const std::set<std::string> imports = ImportedDlls(PrivateHeaders(kDlls / "Platcore.dll"));
-    for (const std::string& dll : imports)
-        EXPECT_TRUE(system.contains(dll) || kGccRuntime.contains(dll)) << dll;
-    // The C++ runtime is shared, not linked in: an exception can cross the DLLs.
-    EXPECT_TRUE(imports.contains("libstdc++-6.dll"));
-    EXPECT_TRUE(imports.contains("libgcc_s_dw2-1.dll"));
+    for (const char* dll : {"Platcore.dll", "libqel.dll"}) {
+        SCOPED_TRACE(dll);
+        const std::set<std::string> imports = ImportedDlls(PrivateHeaders(kDlls / dll));
+        for (const std::string& imported : imports)
+            EXPECT_TRUE(system.contains(imported) || kGccRuntime.contains(imported)) << imported;
+        // The C++ runtime is shared, not linked in: an exception can cross the DLLs.
+        EXPECT_TRUE(imports.contains("libstdc++-6.dll"));
+        EXPECT_TRUE(imports.contains("libgcc_s_dw2-1.dll"));
+    }
     for (const std::string& runtime : kGccRuntime) {
         SCOPED_TRACE(runtime);
         ASSERT_TRUE(fs::exists(kDlls / runtime)) << "not copied beside the DLLs";

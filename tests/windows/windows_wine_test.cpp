@@ -30,5 +30,25 @@ TEST(WindowsDllsUnderWine, PlatcoreRunsTheEnginesCalls) {
         << output;
 }
 
+// libqel.dll runs a compiled main module: KERNEL.qel from beside the DLL, the module from
+// its bundle beside the program, compiled methods answering to the host's natives, a
+// plug-in DLL (WinPlug.dll, its module a resource) whose native answers through its own
+// compiled method, and a raise from the host's native unwinding through the DLL boundary
+// to end the run.
+TEST(WindowsDllsUnderWine, LibqelRunsACompiledModule) {
+    ProgramRun run = RunProgram({WINDOWS_WINE, WindowsPath(kTestBuild / "qel_host.exe")},
+                                WineEnvironment(WINDOWS_WINE_PREFIX, WINDOWS_WINE, WINDOWS_WINESERVER));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string output = run.output;
+    std::erase(output, '\r');
+    EXPECT_NE(output.find("answer 5050\n"
+                          "answer 4004\n"
+                          "answer 43\n"
+                          "raising 77\n"
+                          "run ended with 77\n"),
+              std::string::npos)
+        << output;
+}
+
 } // namespace
 } // namespace launcher::testing

@@ -20,7 +20,12 @@ QEL_API extern char* gqKernelBase;
 
 namespace qel {
 
+#if defined(_WIN32) && !defined(_WIN64)
+// A 32-bit Windows process has no 4 GiB of addresses to give: its space is 512 MiB.
+constexpr uint64_t kKernelSpaceSize = uint64_t{1} << 29;
+#else
 constexpr uint64_t kKernelSpaceSize = uint64_t{1} << 32;
+#endif
 
 #ifdef QEL_BUILDING_LIBRARY
 // The library's own copy of gqKernelBase, set with it: the library reads it directly, not

@@ -43,7 +43,8 @@ struct HeapHeader {
     uint8_t permanent;        // 1 in the kernel heap: never moved or freed by a machine
     uint32_t scan;            // scan position of the marking walk
     uint32_t link;            // back link while marking, forwarding offset while compacting
-    ClassRecord* objectClass; // the object's class
+    // 8-byte aligned in 32-bit builds too: the class keeps its offset, the data its alignment.
+    alignas(8) ClassRecord* objectClass; // the object's class
 };
 
 static_assert(offsetof(HeapHeader, size) == 0 && offsetof(HeapHeader, dataSize) == 4 &&
@@ -54,8 +55,8 @@ static_assert(offsetof(HeapHeader, size) == 0 && offsetof(HeapHeader, dataSize) 
               "heap header field order");
 static_assert(sizeof(HeapHeader) % 8 == 0, "object data stays 8-byte aligned");
 
-// The interpreter context handed to every native.
-struct Machine {
+// The interpreter context handed to every native. (8-byte aligned in 32-bit builds too.)
+struct alignas(8) Machine {
     int32_t error;                          // code of the last raise; read by handlers and fqRunMain
     CallFrame* frame;                       // the routine now running
     ErrorHandler* handler;                  // innermost linked handler

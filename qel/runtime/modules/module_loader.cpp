@@ -23,6 +23,7 @@
 #include "modules/bundles.h"
 #include "modules/module_loader_compile.h"
 #include "modules/module_loader_internal.h"
+#include "modules/plugin_files.h"
 #include "qel/errors.h"
 #include "qel/modules.h"
 #include "qel/names.h"
@@ -162,11 +163,11 @@ class FrameScope {
 void loadBundleModule(ModuleRecord* module, const char* folder) {
     Machine* machine = loaderMachine();
     char path[kPathBufferSize];
-    fqFindFile(path, sizeof path, folder, module->name, ".bundle");
+    fqFindFile(path, sizeof path, folder, module->name, kPluginExtension);
     std::string bundlePath = withoutFinalSlash(path);
-    std::string library = bundlePath + "/Contents/Linux/" + module->name + ".so";
+    std::string library = pluginLibrary(bundlePath, module->name);
     std::string error;
-    Bundle* bundle = openBundle(bundlePath, bundlePath + "/Contents/Resources", library, &error);
+    Bundle* bundle = openBundle(bundlePath, pluginResources(bundlePath), library, &error);
     if (bundle == nullptr) refuseBundle(bundlePath, error);
     module->bundle = bundle;
     fqProtect(
@@ -378,6 +379,10 @@ QelBundleFailure fqBundleFailure() {
 
 void fqReadResource(ModuleRecord* module) {
     if (module->bundle == nullptr) refuseBundle(module->name, std::string("no bundle holds ") + module->name);
+    if (auto embedded = embeddedModule(module->bundle); embedded != nullptr) {
+        readModuleStream(module, embedded, nativeCountOf(module));
+        return;
+    }
     std::string path = module->bundle->resources + "/" + module->name + ".qel";
     if (access(path.c_str(), F_OK) != 0)
         refuseBundle(module->bundle->path, path + ": " + std::strerror(errno));

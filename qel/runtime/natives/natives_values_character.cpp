@@ -42,17 +42,17 @@ bool inRange(int32_t code) {
 }
 
 int32_t lowerOf(int32_t code) {
-    return inRange(code) ? static_cast<int32_t>(towlower_l(static_cast<wint_t>(code), characterLocale()))
+    return inRange(code) ? static_cast<int32_t>(towlower_l(static_cast<uint32_t>(code), characterLocale()))
                          : code;
 }
 int32_t upperOf(int32_t code) {
-    return inRange(code) ? static_cast<int32_t>(towupper_l(static_cast<wint_t>(code), characterLocale()))
+    return inRange(code) ? static_cast<int32_t>(towupper_l(static_cast<uint32_t>(code), characterLocale()))
                          : code;
 }
 
 template <typename Test> void answerClass(Machine* machine, Test test) {
     int32_t code = selfCode(machine);
-    answerBoolean(machine, inRange(code) && test(static_cast<wint_t>(code), characterLocale()) != 0);
+    answerBoolean(machine, inRange(code) && test(static_cast<uint32_t>(code), characterLocale()) != 0);
 }
 
 void answerKey(Machine* machine, int32_t key) {
