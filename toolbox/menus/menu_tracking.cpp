@@ -7,8 +7,8 @@
 // highlighted; an item with a submenu opens it beside itself and closes what was open
 // deeper; in a session from the bar, moving onto another title opens that menu instead.
 // A release on an enabled item ends the session with it. A release on a title, on a
-// separator, a disabled item or a submenu's item, or a first release before the pointer
-// rested on any choosable item, leaves the menus open for a click; any other release,
+// separator, a disabled item or a submenu's item, or the release of the click that opened
+// the menus (before the pointer moved away), leaves them open for a click; any other release,
 // and a press outside every menu and the bar, ends the session with nothing.
 #include "display/surfaces.h"
 #include "events/event_timers.h"
@@ -20,6 +20,7 @@
 #include <toolbox/quickdraw.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 namespace toolbox::menus {
@@ -224,10 +225,16 @@ bool KeepsOpen(const Session& session, Point where) {
     return LevelAt(session, where) >= 0 || (session.fromBar && TitleAt(session, where) != nullptr);
 }
 
+// True when the pointer went farther from the start than a hand's tremor.
+bool MovedAway(Point start, Point where) {
+    constexpr int kSlop = 4;
+    return std::abs(where.h - start.h) > kSlop || std::abs(where.v - start.v) > kSlop;
+}
+
 // Tracks the mouse until the session ends; the choice, or nothing.
 std::optional<Choice> Track(Session& session, Point start) {
     Follow(session, start);
-    bool onItemOnce = ChoiceAt(session, start).has_value();
+    bool movedAway = false; // a release before it is the click that opened the menus
     bool firstRelease = true;
     for (;;) {
         Point where;
@@ -237,7 +244,7 @@ std::optional<Choice> Track(Session& session, Point start) {
         case kMouseTrackingMouseDragged:
         case kMouseTrackingMouseMoved:
             Follow(session, where);
-            onItemOnce = onItemOnce || ChoiceAt(session, where).has_value();
+            movedAway = movedAway || MovedAway(start, where);
             break;
         case kMouseTrackingMouseDown:
             if (!KeepsOpen(session, where)) return std::nullopt;
@@ -246,7 +253,8 @@ std::optional<Choice> Track(Session& session, Point start) {
         case kMouseTrackingMouseUp: {
             Follow(session, where);
             if (std::optional<Choice> choice = ChoiceAt(session, where)) return choice;
-            bool keep = !session.open.empty() && (KeepsOpen(session, where) || (firstRelease && !onItemOnce));
+            bool keep = !session.open.empty() && (KeepsOpen(session, where) ||
+                                                  (firstRelease && !movedAway && !MovedAway(start, where)));
             firstRelease = false;
             if (!keep) return std::nullopt;
             break;

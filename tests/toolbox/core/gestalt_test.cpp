@@ -16,6 +16,28 @@ TEST(Gestalt, TextFeaturesOfferAntialiasing) {
     EXPECT_EQ(untouched, 77);
 }
 
+// The fixed answers the hosts test at start-up.
+TEST(Gestalt, FixedAnswersOfTheSystem) {
+    struct Case {
+        OSType selector;
+        SInt32 expected;
+    };
+    const Case cases[] = {
+        {gestaltSystemVersion, 0x1040},
+        {gestaltContextualMenuAttr, 1 << gestaltContextualMenuTrapAvailable},
+        {gestaltQuickTimeVersion, kQuickTimeVersion},
+    };
+    for (const Case& c : cases) {
+        SInt32 response = 0;
+        EXPECT_EQ(Gestalt(c.selector, &response), noErr) << c.selector;
+        EXPECT_EQ(response, c.expected) << c.selector;
+    }
+    // Disc burning needs at least 0x1020 and the web view 0x1030.
+    SInt32 version = 0;
+    Gestalt(gestaltSystemVersion, &version);
+    EXPECT_GE(version, 0x1030);
+}
+
 struct SetAnswerCase {
     SInt32 response;
     OSErr failure;

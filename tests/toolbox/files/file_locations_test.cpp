@@ -132,3 +132,53 @@ TEST_F(FileLocations, ReplacingContentsIsAllOrNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// A length-prefixed copy of a path (at most 255 bytes).
+std::vector<unsigned char> Pascal(const std::string& text) {
+    std::vector<unsigned char> made{static_cast<unsigned char>(text.size())};
+    made.insert(made.end(), text.begin(), text.end());
+    return made;
+}
+
+// Locations from length-prefixed paths, relative ones from the current folder, and the
+// Finder information of what they name: files here have type and creator 0.
+TEST_F(FileLocations, FinderInformationOfFiles) {
+    std::ofstream(at("movie.mov")) << "x";
+    fs::create_directory(folder / "sub");
+    const fs::path saved = fs::current_path();
+    fs::current_path(folder);
+    struct Case {
+        const char* name;
+        std::string path;
+        OSErr expectedSpec;
+        OSErr expectedInfo; // when the location was made
+    };
+    const Case cases[] = {
+        {"relative file", "movie.mov", noErr, noErr},
+        {"absolute file", at("movie.mov"), noErr, noErr},
+        {"missing file", "absent.mov", fnfErr, fnfErr},
+        {"folder", "sub", noErr, notAFileErr},
+        {"missing folder", "nowhere/movie.mov", bdNamErr, noErr},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> path = Pascal(c.path);
+        FSSpec spec;
+        EXPECT_EQ(FSMakeFSSpec(0, 0, path.data(), &spec), c.expectedSpec) << c.name;
+        if (c.expectedSpec != noErr && c.expectedSpec != fnfErr) continue;
+        FInfo info;
+        info.fdType = MakeFourCharCode("junk");
+        EXPECT_EQ(FSpGetFInfo(&spec, &info), c.expectedInfo) << c.name;
+        if (c.expectedInfo == noErr) {
+            EXPECT_EQ(info.fdType, 0u) << c.name;
+            EXPECT_EQ(info.fdCreator, 0u) << c.name;
+        }
+    }
+    std::vector<unsigned char> path = Pascal("movie.mov");
+    FSSpec spec;
+    EXPECT_EQ(FSMakeFSSpec(-1, 0, path.data(), &spec), paramErr) << "only the default volume";
+    fs::current_path(saved);
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// The menu bar under the sdl backend on an X server (run under xvfb-run): the bar shows
+// across the top of the screen with its titles, XTest clicks on a title and on an item of
+// the menu that opens choose it (the 'quit' command ends the loop), and the wheel over a
+// window arrives as kEventMouseWheelMoved. Fails, never skips, when there is no display.
+#include "../events/event_support.h"
+
+#include <toolbox/menus.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+// Xlib last: its macros (None, Bool, Status...) would break the headers above.
+#include "../display/x_screen.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+using namespace test;
+using namespace toolbox::display;
+using x_screen::RgbOf;
+
+namespace {
+
+constexpr std::uint32_t kBarRgb = 0xEEEEEE, kHighlightRgb = 0x2E6BC6;
+
+// The screen's pixel at (h, v), as 24-bit RGB.
+std::uint32_t ScreenPixel(Display* x, int h, int v) {
+    XSync(x, False);
+    std::unique_ptr<XImage, x_screen::XImageDestroyer> shot(
+        XGetImage(x, DefaultRootWindow(x), h, v, 1, 1, AllPlanes, ZPixmap));
+    return shot == nullptr ? 0xFFFFFFFFu : RgbOf(shot.get(), XGetPixel(shot.get(), 0, 0));
+}
+
+// Dark pixels of the screen inside a rectangle (the title's text).
+int DarkPixels(Display* x, const Rect& area) {
+    XSync(x, False);
+    std::unique_ptr<XImage, x_screen::XImageDestroyer> shot(
+        XGetImage(x, DefaultRootWindow(x), area.left, area.top, unsigned(area.right - area.left),
+                  unsigned(area.bottom - area.top), AllPlanes, ZPixmap));
+    if (shot == nullptr) return 0;
+    int dark = 0;
+    for (int v = 0; v < area.bottom - area.top; ++v)
+        for (int h = 0; h < area.right - area.left; ++h)
+            dark += (RgbOf(shot.get(), XGetPixel(shot.get(), h, v)) & 0xFF) < 0x60;
+    return dark;
+}
+
+void Click(Display* x, Point where) {
+    XTestFakeMotionEvent(x, -1, where.h, where.v, CurrentTime);
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XFlush(x);
+}
+
+Point Middle(const Rect& bounds) {
+    return Point{static_cast<SInt16>((bounds.top + bounds.bottom) / 2),
+                 static_cast<SInt16>((bounds.left + bounds.right) / 2)};
+}
+
+} // namespace
+
+TEST(MenusOnX, TheBarShowsAndClicksChooseFromIt) {
+    const char* displayName = std::getenv("DISPLAY");
+    ASSERT_TRUE(displayName != nullptr && *displayName != 0) << "run under xvfb-run: DISPLAY is not set";
+    ASSERT_EQ(UseBackend(BackendKind::Sdl), noErr) << "SDL could not start on the X display";
+    std::unique_ptr<Display, x_screen::XDisplayCloser> x(XOpenDisplay(nullptr));
+    ASSERT_NE(x, nullptr);
+    int eventBase, errorBase, major, minor;
+    ASSERT_TRUE(XTestQueryExtension(x.get(), &eventBase, &errorBase, &major, &minor)) << "no XTest";
+
+    MenuRef file = NewMenu(200, reinterpret_cast<const unsigned char*>("\x04"
+                                                                       "File"));
+    ASSERT_NE(file, nullptr);
+    AppendMenuItemText(file, reinterpret_cast<const unsigned char*>("\x04"
+                                                                    "Open"));
+    AppendMenuItemText(file, reinterpret_cast<const unsigned char*>("\x04"
+                                                                    "Quit"));
+    SetMenuItemCommandID(file, 1, MakeFourCharCode("open"));
+    SetMenuItemCommandID(file, 2, MakeFourCharCode("quit"));
+    InsertMenu(file, 0);
+    DrawMenuBar();
+    const SInt16 barHeight = GetMBarHeight();
+    ASSERT_GT(barHeight, 0);
+    std::optional<Rect> title = toolbox::menus::MenuTitleBounds("File");
+    ASSERT_TRUE(title);
+
+    std::vector<UInt32> commands;
+    ScopedHandler handler(GetApplicationEventTarget(), {{kEventClassCommand, kEventCommandProcess}},
+                          [&](EventHandlerCallRef, EventRef event) -> OSStatus {
+                              HICommand command;
+                              GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr,
+                                                sizeof command, nullptr, &command);
+                              commands.push_back(command.commandID);
+                              return eventNotHandledErr; // the standard handler quits on 'quit'
+                          });
+    // Seen on the screen: the bar before the click, the title highlighted while its menu is open.
+    std::uint32_t barPixel = 0, litPixel = 0;
+    int titleInk = 0;
+    int stage = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    ScopedTimer drive(0.1, 0.1, [&] {
+        if (stage == 0) {
+            barPixel = ScreenPixel(x.get(), 1000, barHeight / 2);
+            titleInk = DarkPixels(x.get(), *title);
+            Click(x.get(), Middle(*title)); // press and release: the menu stays open
+            stage = 1;
+        } else if (stage == 1) {
+            if (std::optional<Rect> quit = toolbox::menus::OpenMenuItemBounds("Quit")) {
+                litPixel = ScreenPixel(x.get(), title->left + 2, 2);
+                Click(x.get(), Middle(*quit));
+                stage = 2;
+            }
+        }
+        if (std::chrono::steady_clock::now() > deadline) QuitApplicationEventLoop();
+    });
+    RunApplicationEventLoop();
+    EXPECT_EQ(barPixel, kBarRgb) << "the bar across the top of the screen";
+    EXPECT_GT(titleInk, 10) << "the title's text";
+    EXPECT_EQ(litPixel, kHighlightRgb) << "the open menu's title";
+    EXPECT_EQ(commands, std::vector<UInt32>{MakeFourCharCode("quit")});
+    EXPECT_EQ(stage, 2);
+
+    // The wheel over a window: one turn away from the user.
+    OwnedWindow window = MakeWindow(Rect{200, 200, 400, 500});
+    ShowWindow(window.get());
+    std::optional<SInt32> delta;
+    WindowRef under = nullptr;
+    ScopedHandler wheel(GetApplicationEventTarget(), {{kEventClassMouse, kEventMouseWheelMoved}},
+                        [&](EventHandlerCallRef, EventRef event) -> OSStatus {
+                            SInt32 value = 0;
+                            GetEventParameter(event, kEventParamMouseWheelDelta, typeSInt32, nullptr,
+                                              sizeof value, nullptr, &value);
+                            GetEventParameter(event, kEventParamWindowRef, typeWindowRef, nullptr,
+                                              sizeof under, nullptr, &under);
+                            delta = value;
+                            QuitApplicationEventLoop();
+                            return noErr;
+                        });
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool turned = false;
+    ScopedTimer turn(0.2, 0.1, [&] {
+        if (!turned) {
+            XTestFakeMotionEvent(x.get(), -1, 300, 300, CurrentTime);
+            XTestFakeButtonEvent(x.get(), 4, True, CurrentTime); // X's wheel up: away from the user
+            XTestFakeButtonEvent(x.get(), 4, False, CurrentTime);
+            XFlush(x.get());
+            turned = true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) QuitApplicationEventLoop();
+    });
+    RunApplicationEventLoop();
+    ASSERT_TRUE(delta.has_value()) << "no wheel event";
+    EXPECT_EQ(*delta, 1);
+    EXPECT_EQ(under, window.get());
+    DisposeMenu(file);
+}
