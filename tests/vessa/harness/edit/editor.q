@@ -2,6 +2,8 @@
 -- the application object and the window list is noted (NOTE, tests/vessa/harness/edit/
 -- edit_natives.cpp) before the program's own method runs.
 class cRecordingEditApplication is cUIApplication; has
+    -- INTEGER: the code OPENFILE raises after noting, or NONE.
+    FAILCODE;
     -- Notes message with its arguments.
     NOTE(...) external "cRecordingEditApplicationNote";
     DOQUIT() do
@@ -15,7 +17,10 @@ class cRecordingEditApplication is cUIApplication; has
     POLL() do self.NOTE("POLL"); end;
     KEYDOWN(character) do self.NOTE("KEYDOWN", character); end;
     SETNUMPAD(keypad) do self.NOTE("SETNUMPAD", keypad); end;
-    OPENFILE(path) do self.NOTE("OPENFILE", path); end;
+    OPENFILE(path) do
+        self.NOTE("OPENFILE", path);
+        if self.FAILCODE <> void then KERNEL.Signal(self.FAILCODE); end;
+    end;
     PRINTFILE(path) do self.NOTE("PRINTFILE", path); end;
     -- A menu bar row's trigger and update: noted, and possible when value says so.
     TRIGGER(value) do self.NOTE("TRIGGER", value); end;
@@ -28,6 +33,8 @@ class cRecordingEditApplication is cUIApplication; has
         if text is? NONE then alert.RUN(); else alert.RUN(text); end;
         result := "after";
     end;
+    -- ARRAY of ten STRINGs, "a" to "j": titles and values of a dynamic list.
+    LETTERS() do result := ["a", "b", "c", "d", "e", "f", "g", "h", "i", "j"]; end;
     -- oUIApplication's type map, set for a lookup (the object lives in the kernel heap).
     SETTYPEMAP(map) do
         KERNEL.Lock();
