@@ -14,10 +14,11 @@ namespace toolbox::display {
 
 namespace {
 
-// Every live surface, in the order made; display lock held.
+// Every live surface, in the order made; display lock held. Never destroyed, so that the
+// bar's surface may leave it at exit whatever the order of static destruction.
 std::vector<WindowRecord*>& Surfaces() {
-    static std::vector<WindowRecord*> surfaces;
-    return surfaces;
+    static auto* surfaces = new std::vector<WindowRecord*>;
+    return *surfaces;
 }
 
 MenuBarPainter barPainter = nullptr;
@@ -90,8 +91,9 @@ void SetMenuBarPainter(MenuBarPainter painter) {
 
 void RefreshMenuBarSurface() {
     std::lock_guard guard(DisplayMutex());
-    std::unique_ptr<Surface>& bar = BarSurface();
     if (barPainter == nullptr) return;
+    ActiveBackend(); // made before the bar's slot, so the backend outlives the bar at exit
+    std::unique_ptr<Surface>& bar = BarSurface();
     Rect wanted = (*GetMainDevice())->bounds;
     wanted.bottom = static_cast<SInt16>(wanted.top + MenuBarHeightLocked());
     if (EmptyRect(&wanted)) {

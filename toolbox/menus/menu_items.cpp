@@ -14,14 +14,6 @@ std::string TextOf(const unsigned char* text) {
     return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
 }
 
-// The live item of a menu, or the failure; caller holds the state's mutex.
-OSStatus FindLiveItem(MenuState& state, MenuRef menu, MenuItemIndex item, MenuItemRecord*& found) {
-    MenuRecord* record = state.Live(menu);
-    if (!record) return menuNotFoundErr;
-    found = record->Item(item);
-    return found ? OSStatus{noErr} : OSStatus{menuItemNotFoundErr};
-}
-
 } // namespace
 
 OSStatus AppendMenuItemText(MenuRef menu, const unsigned char* text) {
@@ -45,14 +37,14 @@ void SetMenuItemText(MenuRef menu, MenuItemIndex item, const unsigned char* text
     MenuState& state = MenuState::Shared();
     std::lock_guard lock(state.mutex);
     MenuItemRecord* found = nullptr;
-    if (FindLiveItem(state, menu, item, found) == noErr) found->text = TextOf(text);
+    if (state.LiveItem(menu, item, found) == noErr) found->text = TextOf(text);
 }
 
 void CheckMenuItem(MenuRef menu, MenuItemIndex item, Boolean checked) {
     MenuState& state = MenuState::Shared();
     std::lock_guard lock(state.mutex);
     MenuItemRecord* found = nullptr;
-    if (FindLiveItem(state, menu, item, found) == noErr) found->mark = checked ? kMenuCheckMark : 0;
+    if (state.LiveItem(menu, item, found) == noErr) found->mark = checked ? kMenuCheckMark : 0;
 }
 
 void GetItemMark(MenuRef menu, MenuItemIndex item, SInt16* markCharacter) {
@@ -60,14 +52,14 @@ void GetItemMark(MenuRef menu, MenuItemIndex item, SInt16* markCharacter) {
     MenuState& state = MenuState::Shared();
     std::lock_guard lock(state.mutex);
     MenuItemRecord* found = nullptr;
-    *markCharacter = FindLiveItem(state, menu, item, found) == noErr ? found->mark : 0;
+    *markCharacter = state.LiveItem(menu, item, found) == noErr ? found->mark : 0;
 }
 
 OSStatus SetMenuItemHierarchicalID(MenuRef menu, MenuItemIndex item, MenuID hierarchicalID) {
     MenuState& state = MenuState::Shared();
     std::lock_guard lock(state.mutex);
     MenuItemRecord* found = nullptr;
-    if (OSStatus status = FindLiveItem(state, menu, item, found); status != noErr) return status;
+    if (OSStatus status = state.LiveItem(menu, item, found); status != noErr) return status;
     found->submenu = hierarchicalID;
     found->key = hierarchicalID != 0 ? resource_layout::kMenuSubmenuKey : 0;
     return noErr;
@@ -78,7 +70,7 @@ OSStatus GetMenuItemHierarchicalID(MenuRef menu, MenuItemIndex item, MenuID* hie
     MenuState& state = MenuState::Shared();
     std::lock_guard lock(state.mutex);
     MenuItemRecord* found = nullptr;
-    if (OSStatus status = FindLiveItem(state, menu, item, found); status != noErr) return status;
+    if (OSStatus status = state.LiveItem(menu, item, found); status != noErr) return status;
     *hierarchicalID = found->submenu;
     return noErr;
 }

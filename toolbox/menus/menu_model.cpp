@@ -75,6 +75,14 @@ MenuRecord* MenuState::Live(MenuRef menu) {
     return nullptr;
 }
 
+// An item of a live menu, or why there is none.
+OSStatus MenuState::LiveItem(MenuRef menu, MenuItemIndex item, MenuItemRecord*& found) {
+    MenuRecord* record = Live(menu);
+    if (!record) return menuNotFoundErr;
+    found = record->Item(item);
+    return found ? OSStatus{noErr} : OSStatus{menuItemNotFoundErr};
+}
+
 } // namespace toolbox::menus
 
 using toolbox::menus::MenuState;
@@ -167,14 +175,6 @@ void SetEnabled(MenuRef menu, MenuItemIndex item, bool enabled) {
         found->enabled = enabled;
 }
 
-// The live item of a menu for the command ID calls, or the failure.
-OSStatus FindItem(MenuState& state, MenuRef menu, MenuItemIndex item, MenuItemRecord*& found) {
-    MenuRecord* record = state.Live(menu);
-    if (!record) return menuNotFoundErr;
-    found = record->Item(item);
-    return found ? OSStatus{noErr} : OSStatus{menuItemNotFoundErr};
-}
-
 } // namespace
 
 void EnableMenuItem(MenuRef menu, MenuItemIndex item) {
@@ -202,7 +202,7 @@ OSStatus GetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand* com
     MenuState& state = MenuState::Shared();
     std::lock_guard lock(state.mutex);
     MenuItemRecord* found = nullptr;
-    if (OSStatus status = FindItem(state, menu, item, found); status != noErr) return status;
+    if (OSStatus status = state.LiveItem(menu, item, found); status != noErr) return status;
     *command = found->command;
     return noErr;
 }
@@ -212,7 +212,7 @@ OSStatus SetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand comm
     MenuState& state = MenuState::Shared();
     std::lock_guard lock(state.mutex);
     MenuItemRecord* found = nullptr;
-    if (OSStatus status = FindItem(state, menu, item, found); status != noErr) return status;
+    if (OSStatus status = state.LiveItem(menu, item, found); status != noErr) return status;
     found->command = command;
     return noErr;
 }

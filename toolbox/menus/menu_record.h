@@ -51,6 +51,8 @@ struct MenuState {
     static MenuState& Shared();
     // The record of a live menu, or null; caller holds mutex.
     MenuRecord* Live(MenuRef menu);
+    // An item of a live menu: noErr, menuNotFoundErr or menuItemNotFoundErr; caller holds mutex.
+    OSStatus LiveItem(MenuRef menu, MenuItemIndex item, MenuItemRecord*& found);
 };
 
 } // namespace toolbox::menus
