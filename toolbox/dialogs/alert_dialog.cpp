@@ -78,6 +78,7 @@ struct DialogDisposer {
 
 } // namespace
 
+// Keeps the four texts for the next alerts.
 void ParamText(const unsigned char* param0, const unsigned char* param1, const unsigned char* param2,
                const unsigned char* param3) {
     const unsigned char* given[] = {param0, param1, param2, param3};
@@ -89,6 +90,7 @@ void ParamText(const unsigned char* param0, const unsigned char* param1, const u
                 : std::string(reinterpret_cast<const char*>(given[index] + 1), given[index][0]);
 }
 
+// Makes the alert's dialog, runs the modal loop once and disposes the dialog.
 DialogItemIndex Alert(SInt16 alertID, ModalFilterUPP filter) {
     std::optional<std::vector<unsigned char>> bytes =
         toolbox::dialogs::ResourceBytes(kAlertResourceType, alertID);
@@ -118,6 +120,7 @@ DialogItemIndex Alert(SInt16 alertID, ModalFilterUPP filter) {
 
 namespace toolbox::dialogs {
 
+// The item's box moved from the dialog port's coordinates to global ones.
 std::optional<Rect> FrontDialogItemBounds(DialogItemIndex item) {
     DialogRef dialog = GetDialogFromWindow(FrontWindow());
     if (dialog == nullptr || item < 1 || item > CountDITL(dialog)) return std::nullopt;

@@ -40,6 +40,7 @@ void Paint(std::vector<std::uint32_t>& desktop, const Rect& desktopBounds,
 
 } // namespace
 
+// The desktop's colour, then every shown layer back to front, clipped to the screens' rectangle.
 OSStatus ReadDesktopPixels(std::vector<std::uint32_t>& pixels, SInt16& width, SInt16& height) {
     std::lock_guard guard(DisplayMutex());
     if (ActiveBackend().Kind() != BackendKind::Headless) return paramErr;
@@ -62,6 +63,7 @@ OSStatus ReadDesktopPixels(std::vector<std::uint32_t>& pixels, SInt16& width, SI
     return noErr;
 }
 
+// The desktop picture through a port over its pixels and the port's PNG writer.
 OSStatus WriteDesktopPNG(const std::string& path) {
     std::vector<std::uint32_t> pixels;
     SInt16 width = 0, height = 0;

@@ -31,6 +31,7 @@ std::unique_ptr<Surface>& BarSurface() {
 
 } // namespace
 
+// A record with white pixels, a port and a backend side, hidden, last in the order.
 std::unique_ptr<Surface> Surface::Make(const Rect& bounds) {
     if (bounds.right <= bounds.left || bounds.bottom <= bounds.top) return nullptr;
     std::lock_guard guard(DisplayMutex());
@@ -60,6 +61,7 @@ std::unique_ptr<Surface> Surface::Make(const Rect& bounds) {
     return made;
 }
 
+// Leaves the order and releases the backend side and the port.
 Surface::~Surface() {
     if (record == nullptr || record->port == nullptr) return;
     std::lock_guard guard(DisplayMutex());
@@ -68,6 +70,7 @@ Surface::~Surface() {
     DisposePort(record->port);
 }
 
+// Shows the whole surface as its port holds it.
 void Surface::Present() {
     std::lock_guard guard(DisplayMutex());
     record->visible = true;
@@ -83,12 +86,14 @@ void Surface::Hide() {
     ActiveBackend().Update(*record);
 }
 
+// The painter, and the bar drawn with it now.
 void SetMenuBarPainter(MenuBarPainter painter) {
     std::lock_guard guard(DisplayMutex());
     barPainter = painter;
     RefreshMenuBarSurface();
 }
 
+// Makes, moves or hides the bar's surface for the main screen and height, and paints it.
 void RefreshMenuBarSurface() {
     std::lock_guard guard(DisplayMutex());
     if (barPainter == nullptr) return;
@@ -116,6 +121,7 @@ void RefreshMenuBarSurface() {
     bar->Present();
 }
 
+// The visible surfaces in their order.
 std::vector<WindowRecord*> ShownSurfaces() {
     std::vector<WindowRecord*> shown;
     for (WindowRecord* record : Surfaces())
@@ -123,11 +129,13 @@ std::vector<WindowRecord*> ShownSurfaces() {
     return shown;
 }
 
+// Releases every surface's side in the backend that is about to go.
 void DetachSurfaces() {
     for (WindowRecord* record : Surfaces())
         ActiveBackend().Detach(*record);
 }
 
+// Makes every surface's side in the new backend and shows the visible ones again.
 void ReattachSurfaces() {
     for (WindowRecord* record : Surfaces()) {
         if (ActiveBackend().Attach(*record) != noErr) continue;

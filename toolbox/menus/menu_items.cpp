@@ -16,6 +16,7 @@ std::string TextOf(const unsigned char* text) {
 
 } // namespace
 
+// Appends an item whose text is taken as it is.
 OSStatus AppendMenuItemText(MenuRef menu, const unsigned char* text) {
     if (text == nullptr) return paramErr;
     MenuState& state = MenuState::Shared();
@@ -32,6 +33,7 @@ OSStatus AppendMenuItemText(MenuRef menu, const unsigned char* text) {
     return noErr;
 }
 
+// Replaces an item's text.
 void SetMenuItemText(MenuRef menu, MenuItemIndex item, const unsigned char* text) {
     if (text == nullptr) return;
     MenuState& state = MenuState::Shared();
@@ -40,6 +42,7 @@ void SetMenuItemText(MenuRef menu, MenuItemIndex item, const unsigned char* text
     if (state.LiveItem(menu, item, found) == noErr) found->text = TextOf(text);
 }
 
+// Puts the check mark on an item or takes its mark away.
 void CheckMenuItem(MenuRef menu, MenuItemIndex item, Boolean checked) {
     MenuState& state = MenuState::Shared();
     std::lock_guard lock(state.mutex);
@@ -47,6 +50,7 @@ void CheckMenuItem(MenuRef menu, MenuItemIndex item, Boolean checked) {
     if (state.LiveItem(menu, item, found) == noErr) found->mark = checked ? kMenuCheckMark : 0;
 }
 
+// The item's mark character.
 void GetItemMark(MenuRef menu, MenuItemIndex item, SInt16* markCharacter) {
     if (markCharacter == nullptr) return;
     MenuState& state = MenuState::Shared();
@@ -55,6 +59,7 @@ void GetItemMark(MenuRef menu, MenuItemIndex item, SInt16* markCharacter) {
     *markCharacter = state.LiveItem(menu, item, found) == noErr ? found->mark : 0;
 }
 
+// Gives an item a submenu (0: none); the key byte says so, as in 'MENU' resources.
 OSStatus SetMenuItemHierarchicalID(MenuRef menu, MenuItemIndex item, MenuID hierarchicalID) {
     MenuState& state = MenuState::Shared();
     std::lock_guard lock(state.mutex);
@@ -65,6 +70,7 @@ OSStatus SetMenuItemHierarchicalID(MenuRef menu, MenuItemIndex item, MenuID hier
     return noErr;
 }
 
+// The item's submenu.
 OSStatus GetMenuItemHierarchicalID(MenuRef menu, MenuItemIndex item, MenuID* hierarchicalID) {
     if (hierarchicalID == nullptr) return paramErr;
     MenuState& state = MenuState::Shared();

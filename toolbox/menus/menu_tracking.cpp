@@ -282,6 +282,7 @@ std::optional<Choice> RunSession(Session& session, Point start) {
 
 } // namespace
 
+// The row of the first item of that text, the most recently opened menu first.
 std::optional<Rect> OpenMenuItemBounds(std::string_view itemText) {
     std::lock_guard guard(publishedMutex);
     for (auto menu = published.rbegin(); menu != published.rend(); ++menu)
@@ -290,6 +291,7 @@ std::optional<Rect> OpenMenuItemBounds(std::string_view itemText) {
     return std::nullopt;
 }
 
+// The open menus' IDs, bottom first.
 std::vector<MenuID> OpenMenuIDs() {
     std::lock_guard guard(publishedMutex);
     std::vector<MenuID> ids;
@@ -302,10 +304,12 @@ std::vector<MenuID> OpenMenuIDs() {
 
 using namespace toolbox::menus;
 
+// Contextual menus need no preparing here.
 OSStatus InitContextualMenus() {
     return noErr;
 }
 
+// A session from the bar; the chosen menu's title stays highlighted.
 SInt32 MenuSelect(Point startPoint) {
     Session session;
     session.fromBar = true;
@@ -315,6 +319,7 @@ SInt32 MenuSelect(Point startPoint) {
     return Encode(choice);
 }
 
+// A session over one menu placed so that popUpItem's row starts at (left, top).
 SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex popUpItem) {
     std::optional<MenuView> view = Snapshot(menu);
     if (!view) return 0;
@@ -326,6 +331,7 @@ SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex popU
     return Encode(RunSession(session, toolbox::events::MouseNow()));
 }
 
+// A session over one menu at the point, with the help item appended to what shows.
 OSStatus ContextualMenuSelect(MenuRef menu, Point globalLocation, Boolean, UInt32 helpType,
                               const unsigned char* helpItemString, const void*, UInt32* outUserSelectionType,
                               MenuID* outMenuID, MenuItemIndex* outMenuItem) {
