@@ -302,6 +302,9 @@ std::unique_ptr<Backend> MakeSdlBackend(std::string& reason) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // SIGINT and SIGTERM stay the program's: SDL would turn them into SDL_QUIT.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A press is kept when it is read together with its window gaining the focus: SDL would
+    // drop it, so a program busy when the user clicked (at start-up, say) lost that click.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         reason = SDL_GetError();
         return nullptr;

@@ -156,3 +156,62 @@ TEST(MenusOnX, TheBarShowsAndClicksChooseFromIt) {
     EXPECT_EQ(under, window.get());
     DisposeMenu(file);
 }
+
+// A press read in the same batch as the focus moving to its window is a press like any
+// other: the window that gains focus gets its mouse-down (a program busy a moment before
+// its loop reads input, as at start-up, sees exactly that).
+TEST(MenusOnX, APressArrivingWithTheFocusIsKept) {
+    ASSERT_EQ(UseBackend(BackendKind::Sdl), noErr) << "SDL could not start on the X display";
+    std::unique_ptr<Display, x_screen::XDisplayCloser> x(XOpenDisplay(nullptr));
+    ASSERT_NE(x, nullptr);
+    OwnedWindow first = MakeWindow(Rect{200, 100, 400, 300});
+    OwnedWindow second = MakeWindow(Rect{200, 500, 400, 700});
+    ShowWindow(first.get());
+    ShowWindow(second.get());
+    // The X window at a point of the screen (no window manager: a child of the root).
+    auto windowAt = [&](int h, int v) {
+        Window child = 0;
+        int ignoredH, ignoredV;
+        XTranslateCoordinates(x.get(), DefaultRootWindow(x.get()), DefaultRootWindow(x.get()), h, v,
+                              &ignoredH, &ignoredV, &child);
+        return child;
+    };
+    std::vector<Point> presses;
+    ScopedHandler mouse(GetApplicationEventTarget(), {{kEventClassMouse, kEventMouseDown}},
+                        [&](EventHandlerCallRef, EventRef event) -> OSStatus {
+                            Point where{};
+                            GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr,
+                                              sizeof where, nullptr, &where);
+                            presses.push_back(where);
+                            return eventNotHandledErr;
+                        });
+    int stage = 0;
+    Window firstX = 0, secondX = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    ScopedTimer drive(0.3, 0.3, [&] {
+        if (stage == 0) { // the first window takes the focus
+            firstX = windowAt(200, 300);
+            secondX = windowAt(600, 300);
+            if (firstX != 0 && secondX != 0 && firstX != secondX) {
+                XSetInputFocus(x.get(), firstX, RevertToParent, CurrentTime);
+                XSync(x.get(), False);
+                stage = 1;
+            }
+        } else if (stage == 1) { // the focus and a click on the second arrive together
+            XSetInputFocus(x.get(), secondX, RevertToParent, CurrentTime);
+            XTestFakeMotionEvent(x.get(), -1, 600, 300, CurrentTime);
+            XTestFakeButtonEvent(x.get(), 1, True, CurrentTime);
+            XTestFakeButtonEvent(x.get(), 1, False, CurrentTime);
+            XSync(x.get(), False);
+            stage = 2;
+        } else if (stage == 2) {
+            QuitApplicationEventLoop();
+        }
+        if (std::chrono::steady_clock::now() > deadline) QuitApplicationEventLoop();
+    });
+    RunApplicationEventLoop();
+    ASSERT_EQ(stage, 2) << "the two windows were not found on the screen";
+    ASSERT_EQ(presses.size(), 1u) << "the press on the window gaining the focus";
+    EXPECT_EQ(presses[0].h, 600);
+    EXPECT_EQ(presses[0].v, 300);
+}
