@@ -215,3 +215,71 @@ TEST(MenusOnX, APressArrivingWithTheFocusIsKept) {
     EXPECT_EQ(presses[0].h, 600);
     EXPECT_EQ(presses[0].v, 300);
 }
+
+// Pressed on a title, dragged down onto an item and released there: the item is chosen.
+// The open menu's window takes the focus when shown, while the X server still sends the
+// drag to the bar's window; the points must stay where the pointer is, not inside the bar.
+TEST(MenusOnX, APressDraggedOntoAnItemChoosesIt) {
+    ASSERT_EQ(UseBackend(BackendKind::Sdl), noErr) << "SDL could not start on the X display";
+    std::unique_ptr<Display, x_screen::XDisplayCloser> x(XOpenDisplay(nullptr));
+    ASSERT_NE(x, nullptr);
+    MenuRef file = NewMenu(210, reinterpret_cast<const unsigned char*>("\x04"
+                                                                       "File"));
+    MenuRef edit = NewMenu(211, reinterpret_cast<const unsigned char*>("\x04"
+                                                                       "Edit"));
+    ASSERT_TRUE(file != nullptr && edit != nullptr);
+    for (const char* text : {"\x04" "Open", "\x05" "Close", "\x04" "Save", "\x04" "Quit"})
+        AppendMenuItemText(file, reinterpret_cast<const unsigned char*>(text));
+    SetMenuItemCommandID(file, 4, MakeFourCharCode("quit"));
+    AppendMenuItemText(edit, reinterpret_cast<const unsigned char*>("\x04"
+                                                                    "Undo"));
+    SetMenuItemCommandID(edit, 1, MakeFourCharCode("undo"));
+    InsertMenu(file, 0);
+    InsertMenu(edit, 0);
+    DrawMenuBar();
+    std::optional<Rect> title = toolbox::menus::MenuTitleBounds("File");
+    ASSERT_TRUE(title);
+    std::vector<UInt32> commands;
+    ScopedHandler handler(GetApplicationEventTarget(), {{kEventClassCommand, kEventCommandProcess}},
+                          [&](EventHandlerCallRef, EventRef event) -> OSStatus {
+                              HICommand command;
+                              GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr,
+                                                sizeof command, nullptr, &command);
+                              commands.push_back(command.commandID);
+                              return eventNotHandledErr; // the standard handler quits on 'quit'
+                          });
+    const Point from = Middle(*title);
+    std::optional<Point> to;
+    int stage = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    ScopedTimer drive(0.2, 0.1, [&] {
+        if (stage == 0) {
+            XTestFakeMotionEvent(x.get(), -1, from.h, from.v, CurrentTime);
+            XTestFakeButtonEvent(x.get(), 1, True, CurrentTime);
+            XFlush(x.get());
+            stage = 1;
+        } else if (stage == 1) {
+            if (std::optional<Rect> quit = toolbox::menus::OpenMenuItemBounds("Quit")) {
+                to = Middle(*quit);
+                stage = 2;
+            }
+        } else if (stage == 2) { // in one move onto Quit, right of the title: seen inside the
+            // bar that point would lie on Edit's title and open that menu instead
+            XTestFakeMotionEvent(x.get(), -1, title->right + 10, to->v, CurrentTime);
+            XFlush(x.get());
+            stage = 3;
+        } else if (stage == 3) {
+            XTestFakeButtonEvent(x.get(), 1, False, CurrentTime);
+            XFlush(x.get());
+            stage = 4;
+        }
+        if (std::chrono::steady_clock::now() > deadline) QuitApplicationEventLoop();
+    });
+    RunApplicationEventLoop();
+    EXPECT_EQ(stage, 4) << "the File menu did not open";
+    EXPECT_EQ(commands, std::vector<UInt32>{MakeFourCharCode("quit")});
+    DeleteMenu(210);
+    DeleteMenu(211);
+    DisposeMenu(file);
+    DisposeMenu(edit);
+}
