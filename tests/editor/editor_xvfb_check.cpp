@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -45,6 +46,14 @@ int DarkPixels(Display* x, const Rect& area) {
         for (int h = 0; h < area.right - area.left; ++h)
             dark += (RgbOf(shot.get(), XGetPixel(shot.get(), h, v)) & 0xFF) < 0x60;
     return dark;
+}
+
+// The screen's pixel at (h, v), as 24-bit RGB.
+std::uint32_t ScreenPixel(Display* x, int h, int v) {
+    XSync(x, False);
+    std::unique_ptr<XImage, x_screen::XImageDestroyer> shot(
+        XGetImage(x, DefaultRootWindow(x), h, v, 1, 1, AllPlanes, ZPixmap));
+    return shot == nullptr ? 0xFFFFFFFFu : RgbOf(shot.get(), XGetPixel(shot.get(), 0, 0));
 }
 
 // Moves there, then presses and releases, a moment apart (the menu tracks the pointer).
@@ -135,14 +144,22 @@ TEST(EditorOnX, TheBarShowsItsTitlesAndQuitEndsTheProgram) {
         _exit(127);
     }
     ASSERT_GT(pid, 0);
-    // The bar shows both titles once the program waits for its user.
+    // The bar shows both titles once the program waits for its user. The bare X screen is a
+    // dark-and-light weave, so the bar's own plain colour at its right end is waited for
+    // first: ink counted before the bar is there is the screen's, not the titles'.
+    constexpr std::uint32_t kBarRgb = 0xEEEEEE;
+    const int barH = width - 10, barV = (places->application.top + places->application.bottom) / 2;
+    std::uint32_t barPixel = 0;
     int applicationInk = 0, fileInk = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline && (applicationInk < 20 || fileInk < 10)) {
+    while (std::chrono::steady_clock::now() < deadline &&
+           (barPixel != kBarRgb || applicationInk < 20 || fileInk < 10)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        barPixel = ScreenPixel(x.get(), barH, barV);
         applicationInk = DarkPixels(x.get(), places->application);
         fileInk = DarkPixels(x.get(), places->file);
     }
+    ASSERT_EQ(barPixel, kBarRgb) << "the bar across the top of the screen";
     EXPECT_GE(applicationInk, 20) << "the application menu's title";
     EXPECT_GE(fileInk, 10) << "the File title";
     std::this_thread::sleep_for(std::chrono::seconds(1));
