@@ -32,40 +32,11 @@
 
 namespace {
 
-using x_screen::RgbOf;
+using x_screen::ScreenPixel;
 
 // Dark pixels of the screen inside a rectangle (a title's text).
 int DarkPixels(Display* x, const Rect& area) {
-    XSync(x, False);
-    std::unique_ptr<XImage, x_screen::XImageDestroyer> shot(
-        XGetImage(x, DefaultRootWindow(x), area.left, area.top, unsigned(area.right - area.left),
-                  unsigned(area.bottom - area.top), AllPlanes, ZPixmap));
-    if (shot == nullptr) return 0;
-    int dark = 0;
-    for (int v = 0; v < area.bottom - area.top; ++v)
-        for (int h = 0; h < area.right - area.left; ++h)
-            dark += (RgbOf(shot.get(), XGetPixel(shot.get(), h, v)) & 0xFF) < 0x60;
-    return dark;
-}
-
-// The screen's pixel at (h, v), as 24-bit RGB.
-std::uint32_t ScreenPixel(Display* x, int h, int v) {
-    XSync(x, False);
-    std::unique_ptr<XImage, x_screen::XImageDestroyer> shot(
-        XGetImage(x, DefaultRootWindow(x), h, v, 1, 1, AllPlanes, ZPixmap));
-    return shot == nullptr ? 0xFFFFFFFFu : RgbOf(shot.get(), XGetPixel(shot.get(), 0, 0));
-}
-
-// Moves there, then presses and releases, a moment apart (the menu tracks the pointer).
-void Click(Display* x, int h, int v) {
-    XTestFakeMotionEvent(x, -1, h, v, CurrentTime);
-    XFlush(x);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    XTestFakeButtonEvent(x, 1, True, CurrentTime);
-    XFlush(x);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    XTestFakeButtonEvent(x, 1, False, CurrentTime);
-    XFlush(x);
+    return x_screen::DarkPixels(x, area.left, area.top, area.right, area.bottom);
 }
 
 struct Places {
@@ -191,5 +162,7 @@ TEST(EditorOnX, TheBarShowsItsTitlesAndQuitEndsTheProgram) {
     const int status = WaitFor(pid, 15, false);
     EXPECT_EQ(status, 0) << "Quit ends the program with status 0";
     // A program that is still there is ended as the system would, and must end well.
-    if (status == -2) EXPECT_EQ(WaitFor(pid, 15, true), 0) << "SIGTERM after Quit did not end it";
+    if (status == -2) {
+        EXPECT_EQ(WaitFor(pid, 15, true), 0) << "SIGTERM after Quit did not end it";
+    }
 }

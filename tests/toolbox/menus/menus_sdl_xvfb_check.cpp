@@ -19,32 +19,15 @@
 
 using namespace test;
 using namespace toolbox::display;
-using x_screen::RgbOf;
+using x_screen::ScreenPixel;
 
 namespace {
 
 constexpr std::uint32_t kBarRgb = 0xEEEEEE, kHighlightRgb = 0x2E6BC6;
 
-// The screen's pixel at (h, v), as 24-bit RGB.
-std::uint32_t ScreenPixel(Display* x, int h, int v) {
-    XSync(x, False);
-    std::unique_ptr<XImage, x_screen::XImageDestroyer> shot(
-        XGetImage(x, DefaultRootWindow(x), h, v, 1, 1, AllPlanes, ZPixmap));
-    return shot == nullptr ? 0xFFFFFFFFu : RgbOf(shot.get(), XGetPixel(shot.get(), 0, 0));
-}
-
-// Dark pixels of the screen inside a rectangle (the title's text).
+// Dark pixels of the screen inside a rectangle (a title's text).
 int DarkPixels(Display* x, const Rect& area) {
-    XSync(x, False);
-    std::unique_ptr<XImage, x_screen::XImageDestroyer> shot(
-        XGetImage(x, DefaultRootWindow(x), area.left, area.top, unsigned(area.right - area.left),
-                  unsigned(area.bottom - area.top), AllPlanes, ZPixmap));
-    if (shot == nullptr) return 0;
-    int dark = 0;
-    for (int v = 0; v < area.bottom - area.top; ++v)
-        for (int h = 0; h < area.right - area.left; ++h)
-            dark += (RgbOf(shot.get(), XGetPixel(shot.get(), h, v)) & 0xFF) < 0x60;
-    return dark;
+    return x_screen::DarkPixels(x, area.left, area.top, area.right, area.bottom);
 }
 
 void Click(Display* x, Point where) {
