@@ -1,14 +1,16 @@
 -- The authoring program's host module: the classes its natives and its program need. What
--- it shares with the player is declared in vessa/qel/, read into this module by the build.
+-- it shares with the player is declared in vessa/qel/, its own classes in editor/qel/, both
+-- read into this module by the build. Its main program is the run of cEditProgram.
 module is EditVessa
 import KERNEL;
 use
     gModifiers; -- the modifier keys (vessa/qel/modifiers.q)
     gCache; -- the URL cache, a cURLCache (vessa/qel/urls.q)
-    gUIWindowList; -- the window list (its modal-window count brackets plug-ins' alerts)
-    gApplication; -- the application object (NONE while the program has none)
+    gUIWindowList; -- the window list, a cUIWindowList (its modal-window count brackets alerts)
+    gApplication; -- the application object, a cUIApplication (editor/qel/application.q)
+    gUIMenuBar; -- the menu bar object, a copy of oEditMenuBar (editor/qel/menus.q)
 end;
 
 program EditVessa(...) do
-    gModifiers := oModifiers.Dub();
+    (new cEditProgram).RUN();
 end;

@@ -27,4 +27,11 @@ int32_t runHostModule(const char* program, const char* module, const KernelSizes
     return result;
 }
 
+ResFileRefNum OpenApplicationResources(const std::string& bundlePath) {
+    if (bundlePath.empty()) return kResFileNotOpened;
+    std::string name = bundlePath.substr(bundlePath.rfind('/') + 1);
+    name = name.substr(0, name.rfind('.'));
+    return OpenResFile(bundlePath + "/Contents/Resources/" + name + ".resources");
+}
+
 } // namespace vessa

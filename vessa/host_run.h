@@ -2,6 +2,8 @@
 // program's main bundle and its main program runs on the calling thread.
 #pragma once
 
+#include <toolbox/resources.h>
+
 #include <cstdint>
 #include <string>
 
@@ -25,5 +27,10 @@ int32_t runModuleFromBundle(const std::string& bundlePath, const char* module, c
 // result: 0, or the main machine's error code, also written to the standard error stream
 // with the program's name.
 int32_t runHostModule(const char* program, const char* module, const KernelSizes& sizes);
+
+// Opens the program's own resource file, as the system does before a program starts: the
+// bundle's Contents/Resources/<Name>.resources for a bundle <Name>.app. kResFileNotOpened
+// for an empty path or a file that does not open.
+ResFileRefNum OpenApplicationResources(const std::string& bundlePath);
 
 } // namespace vessa

@@ -38,7 +38,8 @@ void installAppleEventHandlers(qel::Machine* machine) {
     for (const auto& entry : handlers) {
         AEEventHandlerUPP procedure = NewAEEventHandlerUPP(entry.handler);
         if (procedure == nullptr) fqJump(machine, qel::kOutOfMemory);
-        vessa::checkStatus(machine, AEInstallEventHandler(kCoreEventClass, entry.id, procedure, nullptr, false));
+        vessa::checkStatus(machine,
+                           AEInstallEventHandler(kCoreEventClass, entry.id, procedure, nullptr, false));
     }
 }
 
@@ -79,15 +80,16 @@ QEL_NATIVE(cRunApplicationInitializeData) {
 
     gRunApplicationEventHandlerUPP = NewEventHandlerUPP(player::cRunApplicationEventHandler);
     if (gRunApplicationEventHandlerUPP == nullptr) fqJump(machine, qel::kOutOfMemory);
-    vessa::checkStatus(machine, InstallApplicationEventHandler(
-                               gRunApplicationEventHandlerUPP, std::size(player::kApplicationEventTypes),
-                               player::kApplicationEventTypes, nullptr, &gRunApplicationEventHandlerRef));
+    vessa::checkStatus(machine, InstallApplicationEventHandler(gRunApplicationEventHandlerUPP,
+                                                               std::size(player::kApplicationEventTypes),
+                                                               player::kApplicationEventTypes, nullptr,
+                                                               &gRunApplicationEventHandlerRef));
 
     gRunApplicationEventLoopTimerUPP = NewEventLoopTimerUPP(player::cRunApplicationEventLoopTimer);
     if (gRunApplicationEventLoopTimerUPP == nullptr) fqJump(machine, qel::kOutOfMemory);
-    vessa::checkStatus(machine,
-                  InstallEventLoopTimer(GetMainEventLoop(), 0, 1.0 / 60.0, gRunApplicationEventLoopTimerUPP,
-                                        nullptr, &gRunApplicationEventLoopTimerRef));
+    vessa::checkStatus(machine, InstallEventLoopTimer(GetMainEventLoop(), 0, 1.0 / 60.0,
+                                                      gRunApplicationEventLoopTimerUPP, nullptr,
+                                                      &gRunApplicationEventLoopTimerRef));
 
     buildMenuBar(machine);
 }

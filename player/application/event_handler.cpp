@@ -15,6 +15,7 @@
 #include "qel/errors.h"
 #include "qel/sends.h"
 #include "qel/text.h"
+#include "services/key_strokes.h"
 
 namespace player {
 
@@ -103,28 +104,17 @@ OSStatus handleKey(EventHandlerCallRef call, EventRef event) {
     const UInt32 kind = GetEventKind(event);
     if (kind != kEventRawKeyDown && kind != kEventRawKeyRepeat) return eventNotHandledErr;
     if (gRunningModalWindow > 0) return CallNextEventHandler(call, event);
-    UInt32 modifiers = 0;
-    GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr,
-                      &modifiers);
+    const vessa::KeyStroke stroke = vessa::readKeyStroke(event, gState);
     // A Command-key shortcut is the menus' business.
-    if (modifiers == toolbox::menus::kCommandModifier) return noErr;
-    UInt32 keyCode = 0;
-    GetEventParameter(event, kEventParamKeyCode, typeUInt32, nullptr, sizeof keyCode, nullptr, &keyCode);
-    const void* layout = reinterpret_cast<const void*>(GetScriptVariable(smCurrentScript, smKCHRCache));
-    const UInt32 characters =
-        KeyTranslate(layout, static_cast<UInt16>((modifiers & 0xFFFF) | (keyCode & 0xFFFF)), &gState);
-    const auto first = static_cast<UInt8>(characters >> 16 & 0xFF);
-    const auto second = static_cast<UInt8>(characters & 0xFF);
+    if (stroke.commandAlone) return noErr;
     runReportingErrors([&](vessa::CallbackFrame& frame) {
         qel::Machine* machine = frame.machine();
         // A dead key that did not combine comes first, on its own.
-        if (first != 0) sendKeyDown(machine, first);
-        if (second == 0) return;
+        if (stroke.deadKey != 0) sendKeyDown(machine, stroke.deadKey);
+        if (stroke.character == 0) return;
         qel::fqSend(machine, Q_CHANGEKEYS, qel::fqFetch(machine, Q_GMODIFIERS));
-        const bool keypad = keyCode >= toolbox::keyboard::kKeyCodeKeypadFirst &&
-                            keyCode <= toolbox::keyboard::kKeyCodeKeypadLast;
-        sendToApplication(machine, Q_SETNUMPAD, {qel::makeBoolean(keypad)});
-        sendKeyDown(machine, second);
+        sendToApplication(machine, Q_SETNUMPAD, {qel::makeBoolean(stroke.keypad)});
+        sendKeyDown(machine, stroke.character);
     });
     return noErr;
 }

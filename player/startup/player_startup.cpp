@@ -29,15 +29,6 @@ namespace {
 // kernel heap, a 512 KB main machine heap and a 128 KB stack.
 constexpr vessa::KernelSizes kPlayerKernelSizes{4194304, 262144, 2097152, 524288, 131072};
 
-// The system opens a program's resource file before the program starts; ours is the
-// bundle's Contents/Resources/<Name>.resources, for a bundle <Name>.app.
-ResFileRefNum openApplicationResources(const std::string& bundlePath) {
-    if (bundlePath.empty()) return kResFileNotOpened;
-    std::string name = bundlePath.substr(bundlePath.rfind('/') + 1);
-    name = name.substr(0, name.rfind('.'));
-    return OpenResFile(bundlePath + "/Contents/Resources/" + name + ".resources");
-}
-
 bool quickTimeIsNewEnough() {
     SInt32 version = 0;
     return Gestalt(gestaltQuickTimeVersion, &version) == noErr && version > kNewestRefusedQuickTime;
@@ -81,7 +72,7 @@ int32_t RunPlayerKernel(const std::string& bundlePath) {
 
 int RunPlayer(int argc, const char* const* argv, const KernelRun& runKernel) {
     const std::string bundle = MainBundlePath();
-    const ResFileRefNum resources = openApplicationResources(bundle);
+    const ResFileRefNum resources = vessa::OpenApplicationResources(bundle);
     for (int count = 0; count < 16; ++count)
         MoreMasters();
     InitCursor();

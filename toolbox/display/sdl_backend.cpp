@@ -189,19 +189,32 @@ class SdlBackend final : public Backend {
                      static_cast<SInt16>(record.content.left + x)};
     }
 
+    // A mouse event's point as a global point. SDL pins the points of a window that does not
+    // hold its mouse capture inside that window; but during a drag the X server keeps
+    // sending the pointer to the window the press began in, and when another window took
+    // the focus meanwhile (a menu as it opens) a point outside would arrive on that window's
+    // edge. A point on the edge is therefore read from the pointer itself.
+    static Point MousePoint(const WindowRecord& record, int x, int y) {
+        if (x > 0 && y > 0 && x < record.Width() - 1 && y < record.Height() - 1)
+            return GlobalPoint(record, x, y);
+        int h = 0, v = 0;
+        SDL_GetGlobalMouseState(&h, &v);
+        return Point{static_cast<SInt16>(v), static_cast<SInt16>(h)};
+    }
+
     // One SDL event in the toolbox's terms.
     void Translate(const SDL_Event& event) {
         using namespace toolbox::events;
         switch (event.type) {
         case SDL_MOUSEMOTION:
             if (WindowRecord* record = RecordOf(event.motion.windowID); record != nullptr)
-                PostMouseMoved(GlobalPoint(*record, event.motion.x, event.motion.y));
+                PostMouseMoved(MousePoint(*record, event.motion.x, event.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (WindowRecord* record = RecordOf(event.button.windowID);
                 record != nullptr && event.button.button == SDL_BUTTON_LEFT)
-                PostMouseButton(GlobalPoint(*record, event.button.x, event.button.y),
+                PostMouseButton(MousePoint(*record, event.button.x, event.button.y),
                                 event.type == SDL_MOUSEBUTTONDOWN);
             break;
         case SDL_MOUSEWHEEL:
@@ -302,6 +315,9 @@ std::unique_ptr<Backend> MakeSdlBackend(std::string& reason) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // SIGINT and SIGTERM stay the program's: SDL would turn them into SDL_QUIT.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A press is kept when it is read together with its window gaining the focus: SDL would
+    // drop it, so a program busy when the user clicked (at start-up, say) lost that click.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         reason = SDL_GetError();
         return nullptr;

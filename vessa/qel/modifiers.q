@@ -29,4 +29,14 @@ end;
 class cUIWindowList has
     -- BOOLEAN: the space bar is down now.
     TESTSPACEBAR() external "cUIWindowListTestSpaceBar";
+    -- Around a modal window (alerts, dialogs) and around code that must keep callbacks
+    -- quiet. No effect yet: the window list's nesting counts come with its windows.
+    BEFOREOPENINGMODALWINDOW() do end;
+    AFTERCLOSINGMODALWINDOW() do end;
+    BEFOREBLOCKINGCALLBACKS() do end;
+    AFTERBLOCKINGCALLBACKS() do end;
+    -- Sends message with its arguments to the window of that reference number, and polls
+    -- the cursor: nothing yet, there are no windows.
+    DISPATCHWINDOW(reference, message, ...) do end;
+    POLLCURSOR() do end;
 end;

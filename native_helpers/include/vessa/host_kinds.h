@@ -51,4 +51,11 @@ inline constexpr uint32_t kSoundChannelKind = 0x736E6368; // 'snch'
 // variant's CREATE loaded: its DATA, freed by its DELETE.
 inline constexpr uint32_t kLayerCollectionKind = 0x6C617972; // 'layr'
 
+// A MenuRecord* (toolbox MenuRef): the DATA of a cUIMenuItem or cUIMenuList, and the menu
+// the authoring program's menu bar hands to UPDATEITEM.
+inline constexpr uint32_t kMenuKind = 0x6D656E75; // 'menu'
+// The authoring program's 'MBAR' resource (toolbox Handle from GetResource): its menu
+// bar's DATA.
+inline constexpr uint32_t kMenuBarListKind = 0x6D626172; // 'mbar'
+
 } // namespace vessa

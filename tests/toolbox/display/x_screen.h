@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace x_screen {
 
@@ -29,6 +30,27 @@ inline std::uint32_t RgbOf(XImage* image, unsigned long pixel) {
         return static_cast<unsigned>(value * 255 / maximum);
     };
     return channel(image->red_mask) << 16 | channel(image->green_mask) << 8 | channel(image->blue_mask);
+}
+
+// The screen's pixel at (h, v), as 24-bit RGB (all ones when it cannot be read).
+inline std::uint32_t ScreenPixel(Display* x, int h, int v) {
+    XSync(x, False);
+    std::unique_ptr<XImage, XImageDestroyer> shot(XGetImage(x, DefaultRootWindow(x), h, v, 1, 1, AllPlanes, ZPixmap));
+    return shot == nullptr ? 0xFFFFFFFFu : RgbOf(shot.get(), XGetPixel(shot.get(), 0, 0));
+}
+
+// Dark pixels of the screen inside the rectangle from (left, top) to (right, bottom): text.
+inline int DarkPixels(Display* x, int left, int top, int right, int bottom) {
+    XSync(x, False);
+    std::unique_ptr<XImage, XImageDestroyer> shot(XGetImage(x, DefaultRootWindow(x), left, top,
+                                                            unsigned(right - left), unsigned(bottom - top),
+                                                            AllPlanes, ZPixmap));
+    if (shot == nullptr) return 0;
+    int dark = 0;
+    for (int v = 0; v < bottom - top; ++v)
+        for (int h = 0; h < right - left; ++h)
+            dark += (RgbOf(shot.get(), XGetPixel(shot.get(), h, v)) & 0xFF) < 0x60;
+    return dark;
 }
 
 } // namespace x_screen

@@ -19,32 +19,15 @@
 
 using namespace test;
 using namespace toolbox::display;
-using x_screen::RgbOf;
+using x_screen::ScreenPixel;
 
 namespace {
 
 constexpr std::uint32_t kBarRgb = 0xEEEEEE, kHighlightRgb = 0x2E6BC6;
 
-// The screen's pixel at (h, v), as 24-bit RGB.
-std::uint32_t ScreenPixel(Display* x, int h, int v) {
-    XSync(x, False);
-    std::unique_ptr<XImage, x_screen::XImageDestroyer> shot(
-        XGetImage(x, DefaultRootWindow(x), h, v, 1, 1, AllPlanes, ZPixmap));
-    return shot == nullptr ? 0xFFFFFFFFu : RgbOf(shot.get(), XGetPixel(shot.get(), 0, 0));
-}
-
-// Dark pixels of the screen inside a rectangle (the title's text).
+// Dark pixels of the screen inside a rectangle (a title's text).
 int DarkPixels(Display* x, const Rect& area) {
-    XSync(x, False);
-    std::unique_ptr<XImage, x_screen::XImageDestroyer> shot(
-        XGetImage(x, DefaultRootWindow(x), area.left, area.top, unsigned(area.right - area.left),
-                  unsigned(area.bottom - area.top), AllPlanes, ZPixmap));
-    if (shot == nullptr) return 0;
-    int dark = 0;
-    for (int v = 0; v < area.bottom - area.top; ++v)
-        for (int h = 0; h < area.right - area.left; ++h)
-            dark += (RgbOf(shot.get(), XGetPixel(shot.get(), h, v)) & 0xFF) < 0x60;
-    return dark;
+    return x_screen::DarkPixels(x, area.left, area.top, area.right, area.bottom);
 }
 
 void Click(Display* x, Point where) {
@@ -155,4 +138,131 @@ TEST(MenusOnX, TheBarShowsAndClicksChooseFromIt) {
     EXPECT_EQ(*delta, 1);
     EXPECT_EQ(under, window.get());
     DisposeMenu(file);
+}
+
+// A press read in the same batch as the focus moving to its window is a press like any
+// other: the window that gains focus gets its mouse-down (a program busy a moment before
+// its loop reads input, as at start-up, sees exactly that).
+TEST(MenusOnX, APressArrivingWithTheFocusIsKept) {
+    ASSERT_EQ(UseBackend(BackendKind::Sdl), noErr) << "SDL could not start on the X display";
+    std::unique_ptr<Display, x_screen::XDisplayCloser> x(XOpenDisplay(nullptr));
+    ASSERT_NE(x, nullptr);
+    OwnedWindow first = MakeWindow(Rect{200, 100, 400, 300});
+    OwnedWindow second = MakeWindow(Rect{200, 500, 400, 700});
+    ShowWindow(first.get());
+    ShowWindow(second.get());
+    // The X window at a point of the screen (no window manager: a child of the root).
+    auto windowAt = [&](int h, int v) {
+        Window child = 0;
+        int ignoredH, ignoredV;
+        XTranslateCoordinates(x.get(), DefaultRootWindow(x.get()), DefaultRootWindow(x.get()), h, v,
+                              &ignoredH, &ignoredV, &child);
+        return child;
+    };
+    std::vector<Point> presses;
+    ScopedHandler mouse(GetApplicationEventTarget(), {{kEventClassMouse, kEventMouseDown}},
+                        [&](EventHandlerCallRef, EventRef event) -> OSStatus {
+                            Point where{};
+                            GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr,
+                                              sizeof where, nullptr, &where);
+                            presses.push_back(where);
+                            return eventNotHandledErr;
+                        });
+    int stage = 0;
+    Window firstX = 0, secondX = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    ScopedTimer drive(0.3, 0.3, [&] {
+        if (stage == 0) { // the first window takes the focus
+            firstX = windowAt(200, 300);
+            secondX = windowAt(600, 300);
+            if (firstX != 0 && secondX != 0 && firstX != secondX) {
+                XSetInputFocus(x.get(), firstX, RevertToParent, CurrentTime);
+                XSync(x.get(), False);
+                stage = 1;
+            }
+        } else if (stage == 1) { // the focus and a click on the second arrive together
+            XSetInputFocus(x.get(), secondX, RevertToParent, CurrentTime);
+            XTestFakeMotionEvent(x.get(), -1, 600, 300, CurrentTime);
+            XTestFakeButtonEvent(x.get(), 1, True, CurrentTime);
+            XTestFakeButtonEvent(x.get(), 1, False, CurrentTime);
+            XSync(x.get(), False);
+            stage = 2;
+        } else if (stage == 2) {
+            QuitApplicationEventLoop();
+        }
+        if (std::chrono::steady_clock::now() > deadline) QuitApplicationEventLoop();
+    });
+    RunApplicationEventLoop();
+    ASSERT_EQ(stage, 2) << "the two windows were not found on the screen";
+    ASSERT_EQ(presses.size(), 1u) << "the press on the window gaining the focus";
+    EXPECT_EQ(presses[0].h, 600);
+    EXPECT_EQ(presses[0].v, 300);
+}
+
+// Pressed on a title, dragged down onto an item and released there: the item is chosen.
+// The open menu's window takes the focus when shown, while the X server still sends the
+// drag to the bar's window; the points must stay where the pointer is, not inside the bar.
+TEST(MenusOnX, APressDraggedOntoAnItemChoosesIt) {
+    ASSERT_EQ(UseBackend(BackendKind::Sdl), noErr) << "SDL could not start on the X display";
+    std::unique_ptr<Display, x_screen::XDisplayCloser> x(XOpenDisplay(nullptr));
+    ASSERT_NE(x, nullptr);
+    MenuRef file = NewMenu(210, reinterpret_cast<const unsigned char*>("\x04"
+                                                                       "File"));
+    MenuRef edit = NewMenu(211, reinterpret_cast<const unsigned char*>("\x04"
+                                                                       "Edit"));
+    ASSERT_TRUE(file != nullptr && edit != nullptr);
+    for (const char* text : {"\x04" "Open", "\x05" "Close", "\x04" "Save", "\x04" "Quit"})
+        AppendMenuItemText(file, reinterpret_cast<const unsigned char*>(text));
+    SetMenuItemCommandID(file, 4, MakeFourCharCode("quit"));
+    AppendMenuItemText(edit, reinterpret_cast<const unsigned char*>("\x04"
+                                                                    "Undo"));
+    SetMenuItemCommandID(edit, 1, MakeFourCharCode("undo"));
+    InsertMenu(file, 0);
+    InsertMenu(edit, 0);
+    DrawMenuBar();
+    std::optional<Rect> title = toolbox::menus::MenuTitleBounds("File");
+    ASSERT_TRUE(title);
+    std::vector<UInt32> commands;
+    ScopedHandler handler(GetApplicationEventTarget(), {{kEventClassCommand, kEventCommandProcess}},
+                          [&](EventHandlerCallRef, EventRef event) -> OSStatus {
+                              HICommand command;
+                              GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr,
+                                                sizeof command, nullptr, &command);
+                              commands.push_back(command.commandID);
+                              return eventNotHandledErr; // the standard handler quits on 'quit'
+                          });
+    const Point from = Middle(*title);
+    std::optional<Point> to;
+    int stage = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    ScopedTimer drive(0.2, 0.1, [&] {
+        if (stage == 0) {
+            XTestFakeMotionEvent(x.get(), -1, from.h, from.v, CurrentTime);
+            XTestFakeButtonEvent(x.get(), 1, True, CurrentTime);
+            XFlush(x.get());
+            stage = 1;
+        } else if (stage == 1) {
+            if (std::optional<Rect> quit = toolbox::menus::OpenMenuItemBounds("Quit")) {
+                to = Middle(*quit);
+                stage = 2;
+            }
+        } else if (stage == 2) { // in one move onto Quit, right of the title: seen inside the
+            // bar that point would lie on Edit's title and open that menu instead
+            XTestFakeMotionEvent(x.get(), -1, title->right + 10, to->v, CurrentTime);
+            XFlush(x.get());
+            stage = 3;
+        } else if (stage == 3) {
+            XTestFakeButtonEvent(x.get(), 1, False, CurrentTime);
+            XFlush(x.get());
+            stage = 4;
+        }
+        if (std::chrono::steady_clock::now() > deadline) QuitApplicationEventLoop();
+    });
+    RunApplicationEventLoop();
+    EXPECT_EQ(stage, 4) << "the File menu did not open";
+    EXPECT_EQ(commands, std::vector<UInt32>{MakeFourCharCode("quit")});
+    DeleteMenu(210);
+    DeleteMenu(211);
+    DisposeMenu(file);
+    DisposeMenu(edit);
 }

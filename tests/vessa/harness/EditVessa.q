@@ -7,8 +7,9 @@ import KERNEL;
 use
     gModifiers; -- the modifier keys (vessa/qel/modifiers.q)
     gCache; -- the URL cache, a cURLCache (vessa/qel/urls.q)
-    gUIWindowList; -- the window list (its modal-window count brackets plug-ins' alerts)
-    gApplication; -- the application object (NONE while the program has none)
+    gUIWindowList; -- the window list, a cUIWindowList (its modal-window count brackets alerts)
+    gApplication; -- the application object, a cUIApplication (editor/qel/application.q)
+    gUIMenuBar; -- the menu bar object, a copy of oEditMenuBar (editor/qel/menus.q)
 end;
 
 program EditVessa(...) do

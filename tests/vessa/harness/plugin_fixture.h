@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "harness.h"
-#include "send_arguments.h"
 #include "qel/handles.h"
 #include "qel/heap.h"
 #include "qel/objects.h"
+#include "send_arguments.h"
 
 namespace plugin_test {
 

@@ -34,7 +34,8 @@ inline SendArgument rootArgument(int root) {
 
 // The values of the arguments, called inside a run: the texts made into STRINGs held in
 // scratch (room slots), then every argument read.
-inline std::vector<qel::Value> makeSendArguments(qel::Machine* machine, const std::vector<SendArgument>& arguments,
+inline std::vector<qel::Value> makeSendArguments(qel::Machine* machine,
+                                                 const std::vector<SendArgument>& arguments,
                                                  qel::Value* scratch, int room, const qel::Value* roots) {
     int next = 0;
     std::vector<int> slotOf;

@@ -4,6 +4,7 @@
 
 #include "host_stub.h"
 #include "native_support.h"
+#include "note_text.h"
 #include "player_recorder.h"
 #include "qel/errors.h"
 #include "qel/heap.h"
@@ -18,44 +19,13 @@ std::vector<std::string>& applicationNotes() {
     return notes;
 }
 
-namespace {
-
-// A value as the notes write it: STRINGs as their text, CHARACTERs as UTF-8, INTEGERs in
-// decimal, BOOLEANs as true or false.
-std::string noteText(qel::Machine* machine, qel::Value value) {
-    switch (value.tag) {
-    case qel::kTagNone:
-        return "none";
-    case qel::kTagBoolean:
-        return value.payload != 0 ? "true" : "false";
-    case qel::kTagInteger:
-        return std::to_string(qel::integerOf(value));
-    case qel::kTagCharacter: {
-        const uint32_t code = value.payload;
-        char text[8];
-        const int32_t length = fqUCS4ToUTF8(machine, &code, sizeof code, text, sizeof text);
-        return std::string(text, static_cast<std::size_t>(length));
-    }
-    default:
-        if (qel::isHeapObject(value)) return vessa::stringText(machine, value);
-        return "<tag " + std::to_string(value.tag) + ">";
-    }
-}
-
-} // namespace
-
 } // namespace harness
 
 // NOTE(message, arguments...): notes them; raises self's FAILCODE when message is
 // self's FAILMESSAGE.
 QEL_NATIVE(cRecordingApplicationNote) {
     const int32_t count = qel::integerOf(machine->frame->slots[qel::kSlotCount]);
-    std::string line;
-    for (int n = 1; n <= count; ++n) {
-        if (n > 1) line += ' ';
-        line += harness::noteText(machine, vessa::argumentAt(machine, n));
-    }
-    harness::applicationNotes().push_back(line);
+    harness::applicationNotes().push_back(harness::noteOfArguments(machine));
     qel::Value failMessage = qel::fqGetField(machine, vessa::selfOf(machine), Q_FAILMESSAGE);
     if (count < 1 || !qel::isHeapObject(failMessage)) return;
     if (vessa::stringText(machine, failMessage) != vessa::stringText(machine, vessa::argumentAt(machine, 1)))
