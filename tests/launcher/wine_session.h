@@ -18,11 +18,12 @@
 namespace launcher::testing {
 
 // What every wine command runs with: the prefix, the loader and server named, no debug
-// output, no prompts to install wine's .NET and HTML engines.
+// output, no prompts to install wine's .NET and HTML engines, and a UTF-8 locale (wine maps
+// Unix file names through the locale's character set; the cases use names beyond ASCII).
 inline std::vector<std::string> WineEnvironment(const std::string& prefix, const std::string& wine,
                                                 const std::string& wineserver) {
     return {"WINEPREFIX=" + prefix, "WINELOADER=" + wine, "WINESERVER=" + wineserver, "WINEDEBUG=-all",
-            "WINEDLLOVERRIDES=mscoree,mshtml="};
+            "WINEDLLOVERRIDES=mscoree,mshtml=", "LC_ALL=C.UTF-8"};
 }
 
 // The prefix (made once) and a wine server that stays up between the cases.
