@@ -60,7 +60,8 @@ class ProxySnapshot : public testing::Test {
     }
 };
 
-// Each snapshot replaces the table whole; odd values give the Part's answers.
+// Each snapshot replaces the table whole; values of the wrong type fall back as GetPoxyData's
+// type rules say.
 TEST_F(ProxySnapshot, FillsTheTableFromTheSettings) {
     setenv("http_proxy", "http://127.0.0.1:8080", 1);
     TakeProxySnapshot();
