@@ -25,20 +25,20 @@ OSErr NewAlias(const FSSpec* /*fromFile*/, const FSSpec* target, AliasHandle* al
 }
 
 // A location from a length-prefixed path, relative to the current folder.
-OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, const unsigned char* fileName, FSSpec* spec) {
-    if (fileName == nullptr || spec == nullptr || vRefNum != 0 || dirID != 0) return paramErr;
+OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, const unsigned char* fileName, FSSpec* location) {
+    if (fileName == nullptr || location == nullptr || vRefNum != 0 || dirID != 0) return paramErr;
     std::string_view path(reinterpret_cast<const char*>(fileName + 1), fileName[0]);
     bool exists = false;
-    if (OSErr status = toolbox::files::MakeLocationFromPath(path, *spec, &exists); status != noErr)
+    if (OSErr status = toolbox::files::MakeLocationFromPath(path, *location, &exists); status != noErr)
         return status;
     return exists ? OSErr{noErr} : OSErr{fnfErr};
 }
 
 // Linux files carry no type or creator: an existing file answers zeros.
-OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info) {
-    if (spec == nullptr || info == nullptr) return paramErr;
+OSErr FSpGetFInfo(const FSSpec* location, FInfo* info) {
+    if (location == nullptr || info == nullptr) return paramErr;
     std::string path;
-    if (OSErr status = toolbox::files::PathFromLocation(*spec, path); status != noErr) return status;
+    if (OSErr status = toolbox::files::PathFromLocation(*location, path); status != noErr) return status;
     FSRef item;
     bool isFolder = false;
     if (OSStatus status = toolbox::files::MakeRefFromPath(path, item, &isFolder); status != noErr)

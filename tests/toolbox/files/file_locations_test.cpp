@@ -152,7 +152,7 @@ TEST_F(FileLocations, FinderInformationOfFiles) {
     struct Case {
         const char* name;
         std::string path;
-        OSErr expectedSpec;
+        OSErr expectedMake;
         OSErr expectedInfo; // when the location was made
     };
     const Case cases[] = {
@@ -164,20 +164,20 @@ TEST_F(FileLocations, FinderInformationOfFiles) {
     };
     for (const Case& c : cases) {
         std::vector<unsigned char> path = Pascal(c.path);
-        FSSpec spec;
-        EXPECT_EQ(FSMakeFSSpec(0, 0, path.data(), &spec), c.expectedSpec) << c.name;
-        if (c.expectedSpec != noErr && c.expectedSpec != fnfErr) continue;
+        FSSpec location;
+        EXPECT_EQ(FSMakeFSSpec(0, 0, path.data(), &location), c.expectedMake) << c.name;
+        if (c.expectedMake != noErr && c.expectedMake != fnfErr) continue;
         FInfo info;
         info.fdType = MakeFourCharCode("junk");
-        EXPECT_EQ(FSpGetFInfo(&spec, &info), c.expectedInfo) << c.name;
+        EXPECT_EQ(FSpGetFInfo(&location, &info), c.expectedInfo) << c.name;
         if (c.expectedInfo == noErr) {
             EXPECT_EQ(info.fdType, 0u) << c.name;
             EXPECT_EQ(info.fdCreator, 0u) << c.name;
         }
     }
     std::vector<unsigned char> path = Pascal("movie.mov");
-    FSSpec spec;
-    EXPECT_EQ(FSMakeFSSpec(-1, 0, path.data(), &spec), paramErr) << "only the default volume";
+    FSSpec location;
+    EXPECT_EQ(FSMakeFSSpec(-1, 0, path.data(), &location), paramErr) << "only the default volume";
     fs::current_path(saved);
 }
 

@@ -44,10 +44,10 @@ struct FInfo {
 // folder, which stands for the default volume and folder (vRefNum and dirID must be 0,
 // paramErr otherwise). fnfErr when the item is missing but its folder exists (the location
 // is made), bdNamErr when the folder is missing or the name is not one.
-TOOLBOX_API OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, const unsigned char* fileName, FSSpec* spec);
+TOOLBOX_API OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, const unsigned char* fileName, FSSpec* location);
 // The Finder information of an existing file (type and creator 0); fnfErr when it is missing,
 // notAFileErr for a folder.
-TOOLBOX_API OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info);
+TOOLBOX_API OSErr FSpGetFInfo(const FSSpec* location, FInfo* info);
 
 // Creates an empty file; dupFNErr when an item of that name exists.
 TOOLBOX_API OSErr FSpCreate(const FSSpec* location, OSType creator, OSType fileType, SInt16 scriptTag);
