@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -37,7 +38,8 @@ std::set<std::string> ExportedNames(const std::string& headers) {
     std::getline(lines, line);
     const std::regex row(R"(^\s*\[\s*\d+\]\s+(\S+)\s*$)");
     std::smatch match;
-    while (std::getline(lines, line) && std::regex_match(line, match, row)) names.insert(match[1]);
+    while (std::getline(lines, line) && std::regex_match(line, match, row))
+        names.insert(match[1]);
     return names;
 }
 
@@ -45,7 +47,8 @@ std::set<std::string> ExportedNames(const std::string& headers) {
 std::set<std::string> ImportedDlls(const std::string& headers) {
     std::set<std::string> dlls;
     const std::regex row(R"(DLL Name: (\S+))");
-    for (auto it = std::sregex_iterator(headers.begin(), headers.end(), row); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(headers.begin(), headers.end(), row); it != std::sregex_iterator();
+         ++it)
         dlls.insert((*it)[1]);
     return dlls;
 }
@@ -79,8 +82,10 @@ std::set<std::string> DefinitionExports(const fs::path& file) {
     const std::regex row(R"(^\s+(\w+)\s*$)");
     std::smatch match;
     for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with("EXPORTS")) inExports = true;
-        else if (inExports && std::regex_match(line, match, row)) names.insert(match[1]);
+        if (line.starts_with("EXPORTS"))
+            inExports = true;
+        else if (inExports && std::regex_match(line, match, row))
+            names.insert(match[1]);
     }
     return names;
 }
@@ -117,6 +122,114 @@ TEST(WindowsDlls, ImportOnlyTheSystemAndOneSharedGccRuntime) {
         ASSERT_TRUE(fs::exists(kDlls / runtime)) << "not copied beside the DLLs";
         EXPECT_NE(PrivateHeaders(kDlls / runtime).find("file format pei-i386"), std::string::npos);
     }
+}
+
+// Each exported name with its ordinal: the names of "[Ordinal/Name Pointer] Table" are
+// listed by their index in the export address table, the ordinal less the table's base.
+std::map<std::string, long> ExportedOrdinals(const std::string& headers) {
+    std::map<std::string, long> ordinals;
+    std::smatch match;
+    long base = -1;
+    if (std::regex_search(headers, match, std::regex(R"(Ordinal Base (\d+))"))) base = std::stol(match[1]);
+    const std::size_t table = headers.find("[Ordinal/Name Pointer] Table");
+    if (base < 0 || table == std::string::npos) return ordinals;
+    std::istringstream lines(headers.substr(table));
+    std::string line;
+    std::getline(lines, line);
+    const std::regex row(R"(^\s*\[\s*(\d+)\]\s+(\S+)\s*$)");
+    while (std::getline(lines, line) && std::regex_match(line, match, row))
+        ordinals[match[2]] = std::stol(match[1]) + base;
+    return ordinals;
+}
+
+// The functions a file imports from one DLL ("\t31cf4\t   11  OS_Block_Free").
+std::set<std::string> ImportedNames(const std::string& headers, const std::string& dll) {
+    std::set<std::string> names;
+    const std::size_t block = headers.find("DLL Name: " + dll + "\n");
+    if (block == std::string::npos) return names;
+    std::istringstream lines(headers.substr(block));
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line); // the column titles
+    const std::regex row(R"(^\s*[0-9a-f]+\s+\d+\s+(\w+)\s*$)");
+    std::smatch match;
+    while (std::getline(lines, line) && std::regex_match(line, match, row))
+        names.insert(match[1]);
+    return names;
+}
+
+// The sound engine's interface: its names in alphabetical order are its ordinals, 1 to 33.
+const std::map<std::string, long> kMavoOrdinals = {{"Mavo_DeleteSoundChannel", 1},
+                                                   {"Mavo_DoIdle", 2},
+                                                   {"Mavo_FadeTo", 3},
+                                                   {"Mavo_FreeUpUnusedMemory", 4},
+                                                   {"Mavo_GetDuration", 5},
+                                                   {"Mavo_GetRate", 6},
+                                                   {"Mavo_GetTime", 7},
+                                                   {"Mavo_GetVolume", 8},
+                                                   {"Mavo_GetYourContext", 9},
+                                                   {"Mavo_GoBy", 10},
+                                                   {"Mavo_GoTo", 11},
+                                                   {"Mavo_Info", 12},
+                                                   {"Mavo_InitializeModule", 13},
+                                                   {"Mavo_IsModuleInitialized", 14},
+                                                   {"Mavo_Mixing", 15},
+                                                   {"Mavo_NewSoundChannel", 16},
+                                                   {"Mavo_Pause", 17},
+                                                   {"Mavo_PushMediaDB", 18},
+                                                   {"Mavo_PushURL", 19},
+                                                   {"Mavo_RemoveURL", 20},
+                                                   {"Mavo_RunTo", 21},
+                                                   {"Mavo_SetAudioFormatHints", 22},
+                                                   {"Mavo_SetCallBackFunctions", 23},
+                                                   {"Mavo_SetLooping", 24},
+                                                   {"Mavo_SetOpenOptions", 25},
+                                                   {"Mavo_SetRate", 26},
+                                                   {"Mavo_SetStreamingValues", 27},
+                                                   {"Mavo_SetVolume", 28},
+                                                   {"Mavo_SetYourContext", 29},
+                                                   {"Mavo_Start", 30},
+                                                   {"Mavo_Stop", 31},
+                                                   {"Mavo_SupportURL", 32},
+                                                   {"Mavo_TerminateModule", 33}};
+
+// The platform services the engine may import.
+const std::set<std::string> kEnginePlatformServices = {
+    "OS_Block_AllocateClear",  "OS_Block_Free",       "OS_Debug_ReportError", "OS_Handle_Allocate",
+    "OS_Handle_Free",          "OS_Handle_Lock",      "OS_Handle_Resize",     "OS_Handle_Unlock",
+    "OS_Kernel_Initialize",    "OS_Kernel_Terminate", "OS_Memory_memcpy",     "OS_Memory_strcpy",
+    "OS_Memory_strlen",        "OS_Time_Allocate",    "OS_Time_Free",         "OS_Time_GetAsTimeValue",
+    "OS_Time_SetAsLoHi",       "OS_Timer_Allocate",   "OS_Timer_Finished",    "OS_Timer_Free",
+    "OS_Timer_GetAsTimeValue", "OS_Timer_GoTo",       "OS_Timer_Running",     "OS_Timer_SetAsTimeValue",
+    "OS_Timer_SetDuration",    "OS_Timer_SetRate"};
+
+TEST(WindowsDlls, SonariumExportsTheMavoInterfaceWithFixedOrdinals) {
+    const std::string headers = PrivateHeaders(kDlls / "Sonarium.dll");
+    EXPECT_NE(headers.find("file format pei-i386"), std::string::npos) << "not a PE32 file";
+    ASSERT_EQ(kEnginePlatformServices.size(), 26u);
+    ASSERT_EQ(kMavoOrdinals.size(), 33u);
+    // Exactly these names and ordinals: cdecl names carry no decoration.
+    EXPECT_EQ(ExportedOrdinals(headers), kMavoOrdinals);
+    // From Platcore.dll, the engine's platform services only, and some of them.
+    const std::set<std::string> platform = ImportedNames(headers, "Platcore.dll");
+    EXPECT_FALSE(platform.empty());
+    for (const std::string& name : platform)
+        EXPECT_TRUE(kEnginePlatformServices.contains(name)) << name;
+    // Nothing else of ours: the toolbox pieces are linked in.
+    const std::set<std::string> allowed = {"KERNEL32.dll", "msvcrt.dll", "WINMM.DLL", "Platcore.dll"};
+    for (const std::string& imported : ImportedDlls(headers))
+        EXPECT_TRUE(allowed.contains(imported) || kGccRuntime.contains(imported)) << imported;
+}
+
+TEST(WindowsDlls, SonariumCarriesItsVersion) {
+    ProgramRun run = RunProgram({WINDOWS_WINDRES, "-i", (kDlls / "Sonarium.dll").string(), "-O", "rc"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* line :
+         {"FILEVERSION 2, 0, 0, 0", "PRODUCTVERSION 2, 0, 0, 0", "VALUE \"FileVersion\", \"2.0 Alpha 2\"",
+          "VALUE \"ProductVersion\", \"2.0 Alpha 2\"", "VALUE \"FileDescription\", \"Sonarium.dll\"",
+          "VALUE \"InternalName\", \"Sonarium.dll\"", "VALUE \"OriginalFilename\", \"Sonarium.dll\"",
+          "VALUE \"ProductName\", \"Sonarium.dll\""})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
 }
 
 } // namespace

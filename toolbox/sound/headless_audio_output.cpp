@@ -6,6 +6,8 @@
 #include <toolbox/clock.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace toolbox::sound {
 
@@ -59,6 +61,16 @@ void HeadlessOutput::Loop() {
 
 namespace {
 
+// The file OSTREL_SOUND_CAPTURE names, opened by the first headless device and kept
+// open to the process's end; null when unset or when it cannot be made.
+std::FILE* CaptureFile() {
+    static std::FILE* const file = [] {
+        const char* path = std::getenv("OSTREL_SOUND_CAPTURE");
+        return path != nullptr && *path != '\0' ? std::fopen(path, "wb") : nullptr;
+    }();
+    return file;
+}
+
 std::mutex gCaptureMutex;
 bool gCapturing = false;       // guarded by gCaptureMutex
 std::vector<SInt16> gCaptured; // guarded by gCaptureMutex
@@ -80,6 +92,15 @@ std::vector<SInt16> HeadlessCapture::Take() {
 void HeadlessCapture::Keep(const SInt16* samples, std::size_t count) {
     std::lock_guard lock(gCaptureMutex);
     if (gCapturing) gCaptured.insert(gCaptured.end(), samples, samples + count);
+    if (std::FILE* file = CaptureFile(); file != nullptr) {
+        for (std::size_t index = 0; index < count; ++index) {
+            const auto sample = static_cast<UInt16>(samples[index]);
+            const unsigned char bytes[2] = {static_cast<unsigned char>(sample),
+                                            static_cast<unsigned char>(sample >> 8)};
+            std::fwrite(bytes, 1, 2, file);
+        }
+        std::fflush(file);
+    }
 }
 
 void HeadlessOutput::Sync() {

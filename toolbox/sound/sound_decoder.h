@@ -12,6 +12,11 @@
 #include <span>
 #include <vector>
 
+#if defined(_WIN32)
+#include "soundfiles/resampler.h"
+#include "soundfiles/sample_decoder.h"
+#endif
+
 struct AVCodecContext;
 struct AVCodecParserContext;
 struct AVFrame;
@@ -63,8 +68,18 @@ class SoundDecoder {
     // Prepares a decoder for format (already checked); extradata goes to the codec.
     // badFormat when FFmpeg has no decoder for it.
     OSErr Configure(const SoundFormat& format, std::span<const unsigned char> extradata);
-    bool Configured() const { return codec_ != nullptr; }
-    const SoundFormat& Format() const { return format_; }
+#if defined(_WIN32)
+    bool Configured() const {
+        return configured_;
+    }
+#else
+    bool Configured() const {
+        return codec_ != nullptr;
+    }
+#endif
+    const SoundFormat& Format() const {
+        return format_;
+    }
 
     // Decodes bytes (whole frames for fixed formats) and appends what comes out, at
     // rateMultiplier (16.16, not 0), to fifo. Undecodable bytes are skipped.
@@ -76,6 +91,16 @@ class SoundDecoder {
     void Reset();
 
   private:
+#if defined(_WIN32)
+    // Windows: our own decoder and resampler (soundfiles/) for the linear formats, mu-law
+    // and A-law; no FFmpeg.
+    SoundFormat format_;
+    toolbox::soundfiles::SampleFormat samples_;
+    toolbox::soundfiles::LinearResampler resampler_;
+    bool configured_ = false;
+    std::vector<float> decoded_;   // one call's samples, channels as stored
+    std::vector<float> resampled_; // the same as stereo frames at the device rate
+#else
     void Release();
     // Sends one packet of bytes to the codec and resamples what it answers.
     void DecodePacket(const unsigned char* bytes, std::size_t count, FrameFifo& fifo);
@@ -104,6 +129,7 @@ class SoundDecoder {
     int resamplerOutputChannels_ = 0;
     UnsignedFixed multiplier_ = 0x10000;
     std::vector<float> resampled_; // the resampler's output before it joins the fifo
+#endif
 };
 
 } // namespace toolbox::sound

@@ -21,7 +21,8 @@ constexpr auto kCompletionWait = std::chrono::seconds(1);
 // Longest SndDisposeChannel without quietNow waits for a channel's samples to play.
 constexpr auto kDisposeWaitLimit = std::chrono::seconds(10);
 
-// The kind named by OSTREL_SOUND_OUTPUT; sdl when unset or unknown.
+// The kind named by OSTREL_SOUND_OUTPUT; sdl (the system's device) when unset or unknown,
+// such as "waveout" on Windows.
 SoundOutputKind KindFromEnvironment() {
     const char* named = std::getenv("OSTREL_SOUND_OUTPUT");
     if (named == nullptr) return SoundOutputKind::sdl;
@@ -43,8 +44,12 @@ SInt16 ToSample(float value) {
 
 std::unique_ptr<OutputDevice> OpenDevice(SoundOutputKind kind, Mixer& mixer) {
     switch (kind) {
-    case SoundOutputKind::sdl:
+    case SoundOutputKind::sdl: // the system's device: waveOut on Windows
+#if defined(_WIN32)
+        return OpenWaveOutOutput(mixer);
+#else
         return OpenSdlOutput(mixer);
+#endif
     case SoundOutputKind::headless:
         return OpenHeadlessOutput(mixer);
     case SoundOutputKind::none:

@@ -93,6 +93,8 @@ class Mixer {
 
 // Opens the device of a kind; null when it cannot open.
 std::unique_ptr<OutputDevice> OpenSdlOutput(Mixer& mixer);
+// Windows: the system device through waveOut (win32/waveout_audio_output.cpp).
+std::unique_ptr<OutputDevice> OpenWaveOutOutput(Mixer& mixer);
 std::unique_ptr<OutputDevice> OpenHeadlessOutput(Mixer& mixer);
 
 } // namespace toolbox::sound

@@ -1,6 +1,7 @@
 // File and media-archive inputs over the File Manager's asynchronous reads.
 #include "file_input_handler.h"
 
+#include "local_file_open.h"
 #include "result_codes.h"
 
 #include <cstring>
@@ -98,15 +99,9 @@ long CSoundFileInputHandler::UserSends_Open() {
     CSoundInputHandler::UserSends_Open();
     if (fState < kInputOpened) {
         fState = kInputOpening;
-        FSRef ref{};
-        HFSUniStr255 forkName;
         long size = 0;
-        OSErr result =
-            static_cast<OSErr>(FSPathMakeRef(reinterpret_cast<const UInt8*>(fPath), &ref, nullptr));
-        if (result == noErr) result = FSGetDataForkName(&forkName);
-        if (result == noErr)
-            result = FSOpenFork(&ref, forkName.length, forkName.unicode, fsRdPerm, &fForkRefNum);
-        if (result == noErr) result = GetEOF(fForkRefNum, &size);
+        const OSErr result =
+            OpenLocalFile(reinterpret_cast<const unsigned char*>(fPath) - 1, fForkRefNum, size);
         if (result != noErr) return Failed(result);
         fStreamSize = static_cast<unsigned long>(size);
         fState = kInputOpened;

@@ -7,6 +7,7 @@
 
 #include <toolbox/memory.h>
 
+#include <cstdint>
 #include <cstring>
 
 CSoundWebInputHandler::CSoundWebInputHandler(CSoundHandler* channel) : CSoundInputHandler(channel) {
@@ -19,6 +20,17 @@ CSoundWebInputHandler::~CSoundWebInputHandler() {
     RemoveFrom_TimeSliceQueue();
     CloseDataHandler();
 }
+
+namespace {
+
+// The input as its data handler's reference constant. A long holds an address wherever a
+// 'url ' data handler exists (64-bit Linux, 32-bit Windows); 64-bit Windows, whose long
+// is narrower than an address, has no data handler, so no input there gets this far.
+long RefConOf(CSoundWebInputHandler* input) {
+    return static_cast<long>(reinterpret_cast<std::intptr_t>(input));
+}
+
+} // namespace
 
 void CSoundWebInputHandler::WebReadCompletionRoutine(Ptr, long refCon, OSErr error) {
     auto* owner = reinterpret_cast<CSoundWebInputHandler*>(refCon)->fOwner;
@@ -65,8 +77,7 @@ long CSoundWebInputHandler::UserSends_Open() {
         DataHTask(fDataHandler);
         return RetreiveFileSize();
     }
-    result = static_cast<OSErr>(
-        DataHGetFileSizeAsync(fDataHandler, &fFileSize, fCompletion, reinterpret_cast<long>(this)));
+    result = static_cast<OSErr>(DataHGetFileSizeAsync(fDataHandler, &fFileSize, fCompletion, RefConOf(this)));
     if (result != noErr) return Failed(result);
     DataHTask(fDataHandler);
     if (GetError() == 0) {
@@ -105,9 +116,9 @@ long CSoundWebInputHandler::ReadBuffer(CAudioBuffer* buffer, unsigned long posit
     if (GetError() != 0) return GetError();
     if (fDataHandler == nullptr) return Failed(dataHNotOpenErr);
     const SInt64 offset = static_cast<SInt64>(position) + static_cast<SInt64>(bufferOffset);
-    const OSErr result = static_cast<OSErr>(
-        DataHReadAsync(fDataHandler, reinterpret_cast<Ptr>(buffer->fData + bufferOffset),
-                       static_cast<UInt32>(length), &offset, fCompletion, reinterpret_cast<long>(this)));
+    const OSErr result =
+        static_cast<OSErr>(DataHReadAsync(fDataHandler, reinterpret_cast<Ptr>(buffer->fData + bufferOffset),
+                                          static_cast<UInt32>(length), &offset, fCompletion, RefConOf(this)));
     if (result != noErr) return Failed(result);
     DataHTask(fDataHandler);
     return 0;

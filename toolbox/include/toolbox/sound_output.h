@@ -10,7 +10,11 @@
 //   installs a ManualClock decides when sound plays; it can keep what it consumed.
 // - none: no device at all; every SndNewChannel fails.
 // The environment variable OSTREL_SOUND_OUTPUT ("sdl", "headless" or "none") sets the
-// kind at start-up; SetSoundOutputKind changes it for the next device opened.
+// kind at start-up; SetSoundOutputKind changes it for the next device opened. On Windows
+// the default kind plays through waveOut instead of SDL ("waveout" names it there).
+// OSTREL_SOUND_CAPTURE, a file path, makes headless devices also write what they consume
+// to that file: raw interleaved stereo, signed 16-bit little-endian, 44100 Hz, the file
+// made anew by the process's first headless device and added to by later ones.
 #pragma once
 
 #include <toolbox/types.h>
