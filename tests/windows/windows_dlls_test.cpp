@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -230,6 +233,100 @@ TEST(WindowsDlls, SonariumCarriesItsVersion) {
           "VALUE \"InternalName\", \"Sonarium.dll\"", "VALUE \"OriginalFilename\", \"Sonarium.dll\"",
           "VALUE \"ProductName\", \"Sonarium.dll\""})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+}
+
+// One resource of a compiled resource file (windres -O res): its numeric type or name as
+// text ("#1" for a number) and its bytes. (windres writes no language here: objdump's
+// resource directory tells it.)
+struct CompiledResource {
+    std::string type, name;
+    std::string bytes;
+};
+
+// The resources of a .res file: each a header (data size, header size, type, name, then
+// fields up to the header's size; little-endian, names as 0xFFFF and a number or as a
+// NUL-ended UTF-16 string), then the data, padded to 4 bytes.
+std::vector<CompiledResource> ReadCompiledResources(const std::string& file) {
+    std::vector<CompiledResource> resources;
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<uint16_t>(static_cast<uint8_t>(file[at]) | static_cast<uint8_t>(file[at + 1])
+                                                                          << 8);
+    };
+    const auto u32 = [&](std::size_t at) { return uint32_t{u16(at)} | uint32_t{u16(at + 2)} << 16; };
+    std::size_t at = 0;
+    while (at + 8 <= file.size()) {
+        const uint32_t dataSize = u32(at), headerSize = u32(at + 4);
+        if (headerSize < 16 || at + headerSize + dataSize > file.size()) break;
+        std::size_t field = at + 8;
+        const auto readName = [&] {
+            if (u16(field) == 0xFFFF) {
+                field += 4;
+                return "#" + std::to_string(u16(field - 2));
+            }
+            std::string text;
+            for (; field + 2 <= at + headerSize && u16(field) != 0; field += 2)
+                text += static_cast<char>(u16(field));
+            field += 2;
+            return text;
+        };
+        CompiledResource resource;
+        resource.type = readName();
+        resource.name = readName();
+        resource.bytes = file.substr(at + headerSize, dataSize);
+        resources.push_back(resource);
+        at = (at + headerSize + dataSize + 3) & ~std::size_t{3};
+    }
+    return resources;
+}
+
+std::string FileBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(WindowsDlls, RunChimeExportsItsDispatcherAndImportsTheKernelAndTheEngine) {
+    const std::string headers = PrivateHeaders(kDlls / "RunChime.dll");
+    EXPECT_NE(headers.find("file format pei-i386"), std::string::npos) << "not a PE32 file";
+    EXPECT_EQ(ExportedNames(headers), std::set<std::string>{"RunChimeMain"});
+    const std::set<std::string> imports = ImportedDlls(headers);
+    const std::set<std::string> allowed = {"KERNEL32.dll", "msvcrt.dll", "libqel.dll", "Sonarium.dll"};
+    for (const std::string& imported : imports)
+        EXPECT_TRUE(allowed.contains(imported) || kGccRuntime.contains(imported)) << imported;
+    // The kernel's C interface and the engine's, bound by name.
+    const std::set<std::string> kernel = DefinitionExports(LIBQEL_DEFINITION);
+    const std::set<std::string> fromKernel = ImportedNames(headers, "libqel.dll");
+    EXPECT_TRUE(fromKernel.contains("fqJump"));
+    for (const std::string& name : fromKernel)
+        EXPECT_TRUE(kernel.contains(name)) << name;
+    const std::set<std::string> engine = ImportedNames(headers, "Sonarium.dll");
+    for (const char* name : {"Mavo_InitializeModule", "Mavo_PushURL", "Mavo_SetRate", "Mavo_DoIdle"})
+        EXPECT_TRUE(engine.contains(name)) << name;
+    for (const std::string& name : engine)
+        EXPECT_TRUE(kMavoOrdinals.contains(name)) << name;
+}
+
+// The DLL carries the compiled RunChime module its identifiers were generated with: the
+// host build's RunChime.qel, byte for byte, as resource QEL4 1 in US English.
+TEST(WindowsDlls, RunChimeCarriesTheModuleOfItsStub) {
+    const fs::path compiled = fs::path(::testing::TempDir()) / "RunChime.res";
+    ProgramRun run = RunProgram(
+        {WINDOWS_WINDRES, "-i", (kDlls / "RunChime.dll").string(), "-O", "res", "-o", compiled.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<CompiledResource> resources = ReadCompiledResources(FileBytes(compiled));
+    const CompiledResource* module = nullptr;
+    for (const CompiledResource& resource : resources)
+        if (resource.type == "QEL4") module = &resource;
+    ASSERT_NE(module, nullptr) << resources.size() << " resources, no QEL4";
+    EXPECT_EQ(module->name, "#1");
+    // The resource directory: type QEL4, id 1, one language, 0x409 (1033).
+    const std::string headers = PrivateHeaders(kDlls / "RunChime.dll");
+    EXPECT_TRUE(
+        std::regex_search(headers, std::regex(R"(: QEL4, Value[^\n]*\n[^\n]*\n\s*\d+\s+Entry: ID: 0x000001,)"
+                                              R"([^\n]*\n[^\n]*IDs: 1\n\s*\d+\s+Entry: ID: 0x000409,)")))
+        << headers;
+    ASSERT_TRUE(module->bytes.starts_with("Q401"));
+    EXPECT_EQ(module->bytes, FileBytes(RUNCHIME_MODULE));
+    fs::remove(compiled);
 }
 
 } // namespace
