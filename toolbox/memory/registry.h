@@ -4,14 +4,18 @@
 
 #include <toolbox/types.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
 
 namespace toolbox::memory {
 
-// Largest block we hand out; also keeps size arithmetic far from overflow.
-inline constexpr Size kMaximumBlockSize = Size{1} << 31;
+// Largest block we hand out, 2 GiB (less a byte where Size, a long, has 32 bits, as on
+// Windows); also keeps size arithmetic far from overflow.
+inline constexpr Size kMaximumBlockSize =
+    static_cast<Size>(std::min<long long>(1LL << 31, std::numeric_limits<Size>::max()));
 
 // A relocatable block. The handle is &master, so master must stay the record's first field.
 struct HandleRecord {
