@@ -5,7 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace launcher::testing {
 namespace {
@@ -22,10 +29,10 @@ TEST(WindowsDllsUnderWine, PlatcoreRunsTheEnginesCalls) {
     std::string output = run.output; // the console's text mode ends lines with CR LF
     std::erase(output, '\r');
     EXPECT_NE(output.find("the engine's 26 imports resolve\n"
-                              "block zeroed, text copied, length 8\n"
-                              "time 200/1000 s reads 120/600 s\n"
-                              "timer ran 200 ms and finished\n"
-                              "platcore ok\n"),
+                          "block zeroed, text copied, length 8\n"
+                          "time 200/1000 s reads 120/600 s\n"
+                          "timer ran 200 ms and finished\n"
+                          "platcore ok\n"),
               std::string::npos)
         << output;
 }
@@ -48,6 +55,141 @@ TEST(WindowsDllsUnderWine, LibqelRunsACompiledModule) {
                           "run ended with 77\n"),
               std::string::npos)
         << output;
+}
+
+// A WAV file of a 440 Hz tone: 16-bit mono at 22050 Hz, half a second, at half scale.
+constexpr int kToneRate = 22050, kToneFrames = kToneRate / 2;
+constexpr double kToneHertz = 440;
+
+void WriteToneWav(const std::filesystem::path& path) {
+    std::string bytes;
+    const auto u16 = [&](uint32_t value) {
+        bytes += static_cast<char>(value & 0xFF);
+        bytes += static_cast<char>(value >> 8 & 0xFF);
+    };
+    const auto u32 = [&](uint32_t value) {
+        u16(value & 0xFFFF);
+        u16(value >> 16);
+    };
+    bytes += "RIFF";
+    u32(36 + kToneFrames * 2);
+    bytes += "WAVEfmt ";
+    u32(16);
+    u16(1); // PCM
+    u16(1);
+    u32(kToneRate);
+    u32(kToneRate * 2);
+    u16(2);
+    u16(16);
+    bytes += "data";
+    u32(kToneFrames * 2);
+    for (int frame = 0; frame < kToneFrames; ++frame)
+        u16(static_cast<uint16_t>(
+            static_cast<int16_t>(16384 * std::sin(2 * M_PI * kToneHertz * frame / kToneRate))));
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The frames of a capture (stereo 16-bit little-endian) whose left sample is not silent,
+// and how often per second the left side changes sign among them.
+struct Heard {
+    std::size_t soundingFrames = 0;
+    double signChangesPerSecond = 0;
+};
+
+Heard Listen(const std::filesystem::path& capture) {
+    std::ifstream file(capture, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    Heard heard;
+    std::size_t changes = 0;
+    int previous = 0;
+    for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+        const int left =
+            static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+        if (std::abs(left) < 64) continue;
+        ++heard.soundingFrames;
+        if ((left > 0) != (previous > 0) && previous != 0) ++changes;
+        previous = left;
+    }
+    if (heard.soundingFrames > 0) heard.signChangesPerSecond = changes * 44100.0 / heard.soundingFrames;
+    return heard;
+}
+
+// Sonarium.dll under wine: every export found by name and by its ordinal at one address,
+// and rates set as 16.16 (1.5, and negative ones) read back unchanged.
+TEST(WindowsDllsUnderWine, SonariumExportsResolveAndRatesReadBack) {
+    ProgramRun run = RunProgram({WINDOWS_WINE, WindowsPath(kTestBuild / "sonarium_host.exe")},
+                                WineEnvironment(WINDOWS_WINE_PREFIX, WINDOWS_WINE, WINDOWS_WINESERVER));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string output = run.output;
+    std::erase(output, '\r');
+    EXPECT_NE(output.find("33 exports resolve by name and ordinal to one address\n"
+                          "rate 98304 read back\n"
+                          "rate -32768 read back\n"
+                          "rate -196608 read back\n"
+                          "sonarium ok\n"),
+              std::string::npos)
+        << output;
+}
+
+// The sound plug-in on libqel.dll and Sonarium.dll: the test module RunVessa loads
+// RunChime.dll, makes a sound element and plays WAV files through it, printing the
+// element's events. On the headless output with a capture file, the tone's frequency and
+// length are in the samples. A path of 255 bytes plays; one of 256 bytes fails with
+// bdNamErr (-37) through the sound error event, since its length byte would wrap. On the
+// default output (waveOut; wine here has no audio device) the sound plays silently to
+// its end.
+TEST(WindowsDllsUnderWine, SoundElementPlaysThroughRunChime) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(::testing::TempDir()) / "sound-element-wine";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path tone = folder / "tone.wav";
+    WriteToneWav(tone);
+    // Files whose Windows paths have exactly 255 and 256 bytes.
+    const std::string prefix = WindowsPath(folder) + "\\";
+    ASSERT_LT(prefix.size() + 8, 255u);
+    const auto named = [&](std::size_t length) {
+        const fs::path copy = folder / (std::string(length - prefix.size() - 4, 'n') + ".wav");
+        fs::copy_file(tone, copy);
+        return copy;
+    };
+    const fs::path longest = named(255), tooLong = named(256);
+    ASSERT_EQ(WindowsPath(longest).size(), 255u);
+    ASSERT_EQ(WindowsPath(tooLong).size(), 256u);
+    const fs::path capture = folder / "capture.raw";
+
+    const std::vector<std::string> wine =
+        WineEnvironment(WINDOWS_WINE_PREFIX, WINDOWS_WINE, WINDOWS_WINESERVER);
+    std::vector<std::string> headless = wine;
+    headless.push_back("OSTREL_SOUND_OUTPUT=headless");
+    headless.push_back("OSTREL_SOUND_CAPTURE=" + WindowsPath(capture));
+    const std::string host = WindowsPath(kTestBuild / "sound_host.exe");
+    ProgramRun run = RunProgram(
+        {WINDOWS_WINE, host, WindowsPath(tone), WindowsPath(longest), WindowsPath(tooLong)}, headless);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string output = run.output;
+    std::erase(output, '\r');
+    const std::string played = "event cSoundEventOption_StreamOpen\n"
+                               "event cSoundEventOption_StreamDone\n"
+                               "event cSoundEventOption_StreamReady\n"
+                               "event cSoundEventOption_Begun\n"
+                               "event CFINISHEDEVENT\n";
+    EXPECT_NE(output.find("playing file 1\n" + played + "playing file 2\n" + played +
+                          "playing file 3\nfailed -37\nevent cSoundEvent\nsound host ok\nrun ended with 0\n"),
+              std::string::npos)
+        << output;
+    // Two plays of half a second at 44100 frames a second, a 440 Hz tone changing sign
+    // 880 times a second.
+    const Heard heard = Listen(capture);
+    EXPECT_NEAR(static_cast<double>(heard.soundingFrames), 44100.0, 44100 * 0.05);
+    EXPECT_NEAR(heard.signChangesPerSecond, 2 * kToneHertz, 2 * kToneHertz * 0.05);
+
+    run = RunProgram({WINDOWS_WINE, host, WindowsPath(tone)}, wine);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    output = run.output;
+    std::erase(output, '\r');
+    EXPECT_NE(output.find("playing file 1\n" + played + "sound host ok\n"), std::string::npos) << output;
+    fs::remove_all(folder);
 }
 
 } // namespace

@@ -17,19 +17,18 @@ using Timer = void*;
 
 // The 26 functions the engine imports, by name.
 const char* const kEngineImports[] = {
-    "OS_Block_AllocateClear", "OS_Block_Free",         "OS_Debug_ReportError",    "OS_Handle_Allocate",
-    "OS_Handle_Free",         "OS_Handle_Lock",        "OS_Handle_Resize",        "OS_Handle_Unlock",
-    "OS_Kernel_Initialize",   "OS_Kernel_Terminate",   "OS_Memory_memcpy",        "OS_Memory_strcpy",
-    "OS_Memory_strlen",       "OS_Time_Allocate",      "OS_Time_Free",            "OS_Time_GetAsTimeValue",
-    "OS_Time_SetAsLoHi",      "OS_Timer_Allocate",     "OS_Timer_Finished",       "OS_Timer_Free",
-    "OS_Timer_GetAsTimeValue", "OS_Timer_GoTo",        "OS_Timer_Running",        "OS_Timer_SetAsTimeValue",
-    "OS_Timer_SetDuration",   "OS_Timer_SetRate",
+    "OS_Block_AllocateClear",  "OS_Block_Free",       "OS_Debug_ReportError", "OS_Handle_Allocate",
+    "OS_Handle_Free",          "OS_Handle_Lock",      "OS_Handle_Resize",     "OS_Handle_Unlock",
+    "OS_Kernel_Initialize",    "OS_Kernel_Terminate", "OS_Memory_memcpy",     "OS_Memory_strcpy",
+    "OS_Memory_strlen",        "OS_Time_Allocate",    "OS_Time_Free",         "OS_Time_GetAsTimeValue",
+    "OS_Time_SetAsLoHi",       "OS_Timer_Allocate",   "OS_Timer_Finished",    "OS_Timer_Free",
+    "OS_Timer_GetAsTimeValue", "OS_Timer_GoTo",       "OS_Timer_Running",     "OS_Timer_SetAsTimeValue",
+    "OS_Timer_SetDuration",    "OS_Timer_SetRate",
 };
 
 HMODULE gLibrary = nullptr;
 
-template <typename Function>
-Function Find(const char* name) {
+template <typename Function> Function Find(const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(gLibrary, name)));
 }
 
@@ -49,26 +48,30 @@ int main() {
 
     if (Find<long (*)()>("OS_Kernel_Initialize")() != 0) return Fail(3, "OS_Kernel_Initialize");
 
-    auto* block = static_cast<unsigned char*>(Find<Pointer (*)(std::size_t, std::uint32_t)>("OS_Block_AllocateClear")(4096, 0));
+    auto* block = static_cast<unsigned char*>(
+        Find<Pointer (*)(std::size_t, std::uint32_t)>("OS_Block_AllocateClear")(4096, 0));
     if (block == nullptr) return Fail(4, "OS_Block_AllocateClear");
     for (int index = 0; index < 4096; ++index)
         if (block[index] != 0) return Fail(4, "a block starts zeroed");
     const unsigned char text[] = "Sonarium";
     Find<unsigned char* (*)(unsigned char*, const unsigned char*)>("OS_Memory_strcpy")(block, text);
-    if (Find<std::size_t (*)(const unsigned char*)>("OS_Memory_strlen")(block) != 8) return Fail(4, "OS_Memory_strlen");
+    if (Find<std::size_t (*)(const unsigned char*)>("OS_Memory_strlen")(block) != 8)
+        return Fail(4, "OS_Memory_strlen");
     Find<void (*)(Pointer)>("OS_Block_Free")(block);
     std::printf("block zeroed, text copied, length 8\n");
 
     Time duration = nullptr;
     if (Find<long (*)(Time*)>("OS_Time_Allocate")(&duration) != 0) return Fail(5, "OS_Time_Allocate");
-    Find<long (*)(Time, std::uint32_t, std::uint32_t, std::int32_t)>("OS_Time_SetAsLoHi")(duration, 1000, 200, 0);
+    Find<long (*)(Time, std::uint32_t, std::uint32_t, std::int32_t)>("OS_Time_SetAsLoHi")(duration, 1000, 200,
+                                                                                          0);
     if (Find<double (*)(Time, std::uint32_t)>("OS_Time_GetAsTimeValue")(duration, 600) != 120.0)
         return Fail(5, "200 ms is 120 units of 1/600 s");
     std::printf("time 200/1000 s reads 120/600 s\n");
 
     Timer timer = nullptr;
     if (Find<long (*)(Timer*)>("OS_Timer_Allocate")(&timer) != 0) return Fail(6, "OS_Timer_Allocate");
-    if (Find<long (*)(Timer, Time)>("OS_Timer_SetDuration")(timer, duration) != 0) return Fail(6, "SetDuration");
+    if (Find<long (*)(Timer, Time)>("OS_Timer_SetDuration")(timer, duration) != 0)
+        return Fail(6, "SetDuration");
     if (Find<long (*)(Timer, float)>("OS_Timer_SetRate")(timer, 1.0f) != 0) return Fail(6, "SetRate");
     auto running = Find<long (*)(Timer)>("OS_Timer_Running");
     auto finished = Find<long (*)(Timer)>("OS_Timer_Finished");

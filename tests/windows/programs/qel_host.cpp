@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <string>
 
-#include "winhost_stub.h"
+#include "program_folder.h"
+
 #include "qel/errors.h"
 #include "qel/kernel.h"
 #include "qel/native.h"
 #include "qel/sends.h"
+#include "winhost_stub.h"
 
 using namespace qel;
 
@@ -30,27 +32,10 @@ QEL_NATIVE(cWinHostRaise) {
     fqJump(machine, code);
 }
 
-namespace {
-
-// The UTF-8 path of the folder holding this program, "/" separated.
-std::string programFolder() {
-    wchar_t path[MAX_PATH];
-    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return {};
-    char text[4 * MAX_PATH];
-    int size = WideCharToMultiByte(CP_UTF8, 0, path, static_cast<int>(length), text, sizeof text, nullptr, nullptr);
-    std::string folder(text, static_cast<size_t>(size));
-    for (char& c : folder)
-        if (c == '\\') c = '/';
-    return folder.substr(0, folder.rfind('/'));
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     std::string bundle = programFolder() + "/WinHost.bundle";
-    int32_t code = fqRunMain(1u << 20, 256u * 1024, 64u * 1024, 64u * 1024, 64u * 1024, "WinHost", bundle.c_str(),
-                             qelMain, argc, argv);
+    int32_t code = fqRunMain(1u << 20, 256u * 1024, 64u * 1024, 64u * 1024, 64u * 1024, "WinHost",
+                             bundle.c_str(), qelMain, argc, argv);
     std::printf("run ended with %d\n", code);
     return code == 77 ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 // The natives of the test plug-in WinPlug: TRIPLE answers three times its integer.
-#include "winplug_stub.h"
 #include "qel/native.h"
 #include "qel/sends.h"
+#include "winplug_stub.h"
 
 using namespace qel;
 

@@ -4,8 +4,10 @@
 // opens (a machine without audio), the caller gets null, as with SDL.
 #include "sound/sound_mixer.h"
 
-#include <mmsystem.h>
 #include <windows.h>
+
+// after windows.h, whose types it uses
+#include <mmsystem.h>
 
 #include <array>
 #include <atomic>
