@@ -1,6 +1,7 @@
 // The i686 Windows DLLs as they ship, read with mingw's objdump: 32-bit PE files whose
 // exports are exactly their interface's names and whose imports are the system's DLLs and
 // the one GCC runtime copied beside them.
+#include "engine_platform_services.h"
 #include "process_runner.h"
 
 #include <gtest/gtest.h>
@@ -196,20 +197,12 @@ const std::map<std::string, long> kMavoOrdinals = {{"Mavo_DeleteSoundChannel", 1
                                                    {"Mavo_SupportURL", 32},
                                                    {"Mavo_TerminateModule", 33}};
 
-// The platform services the engine may import.
-const std::set<std::string> kEnginePlatformServices = {
-    "OS_Block_AllocateClear",  "OS_Block_Free",       "OS_Debug_ReportError", "OS_Handle_Allocate",
-    "OS_Handle_Free",          "OS_Handle_Lock",      "OS_Handle_Resize",     "OS_Handle_Unlock",
-    "OS_Kernel_Initialize",    "OS_Kernel_Terminate", "OS_Memory_memcpy",     "OS_Memory_strcpy",
-    "OS_Memory_strlen",        "OS_Time_Allocate",    "OS_Time_Free",         "OS_Time_GetAsTimeValue",
-    "OS_Time_SetAsLoHi",       "OS_Timer_Allocate",   "OS_Timer_Finished",    "OS_Timer_Free",
-    "OS_Timer_GetAsTimeValue", "OS_Timer_GoTo",       "OS_Timer_Running",     "OS_Timer_SetAsTimeValue",
-    "OS_Timer_SetDuration",    "OS_Timer_SetRate"};
-
 TEST(WindowsDlls, SonariumExportsTheMavoInterfaceWithFixedOrdinals) {
     const std::string headers = PrivateHeaders(kDlls / "Sonarium.dll");
     EXPECT_NE(headers.find("file format pei-i386"), std::string::npos) << "not a PE32 file";
-    ASSERT_EQ(kEnginePlatformServices.size(), 26u);
+    const std::set<std::string> services(std::begin(kEnginePlatformServices),
+                                         std::end(kEnginePlatformServices));
+    ASSERT_EQ(services.size(), 26u);
     ASSERT_EQ(kMavoOrdinals.size(), 33u);
     // Exactly these names and ordinals: cdecl names carry no decoration.
     EXPECT_EQ(ExportedOrdinals(headers), kMavoOrdinals);
@@ -217,7 +210,7 @@ TEST(WindowsDlls, SonariumExportsTheMavoInterfaceWithFixedOrdinals) {
     const std::set<std::string> platform = ImportedNames(headers, "Platcore.dll");
     EXPECT_FALSE(platform.empty());
     for (const std::string& name : platform)
-        EXPECT_TRUE(kEnginePlatformServices.contains(name)) << name;
+        EXPECT_TRUE(services.contains(name)) << name;
     // Nothing else of ours: the toolbox pieces are linked in.
     const std::set<std::string> allowed = {"KERNEL32.dll", "msvcrt.dll", "WINMM.DLL", "Platcore.dll"};
     for (const std::string& imported : ImportedDlls(headers))

@@ -22,19 +22,28 @@ const std::filesystem::path kTestBuild = WINDOWS_TEST_BUILD;
 [[maybe_unused]] const auto* const kSession = ::testing::AddGlobalTestEnvironment(
     new WineSession(WINDOWS_WINE_PREFIX, WINDOWS_WINE, WINDOWS_WINESERVER, "windows_wine_test"));
 
+// Runs a program of the test build under wine; the run with its output's lines ended by
+// LF (the console's text mode ends them with CR LF).
+ProgramRun RunUnderWine(std::vector<std::string> arguments, std::vector<std::string> extraEnvironment = {}) {
+    arguments.insert(arguments.begin(), WINDOWS_WINE);
+    std::vector<std::string> environment =
+        WineEnvironment(WINDOWS_WINE_PREFIX, WINDOWS_WINE, WINDOWS_WINESERVER);
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    ProgramRun run = RunProgram(arguments, environment);
+    std::erase(run.output, '\r');
+    return run;
+}
+
 TEST(WindowsDllsUnderWine, PlatcoreRunsTheEnginesCalls) {
-    ProgramRun run = RunProgram({WINDOWS_WINE, WindowsPath(kTestBuild / "platcore_host.exe")},
-                                WineEnvironment(WINDOWS_WINE_PREFIX, WINDOWS_WINE, WINDOWS_WINESERVER));
+    const ProgramRun run = RunUnderWine({WindowsPath(kTestBuild / "platcore_host.exe")});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    std::string output = run.output; // the console's text mode ends lines with CR LF
-    std::erase(output, '\r');
-    EXPECT_NE(output.find("the engine's 26 imports resolve\n"
-                          "block zeroed, text copied, length 8\n"
-                          "time 200/1000 s reads 120/600 s\n"
-                          "timer ran 200 ms and finished\n"
-                          "platcore ok\n"),
+    EXPECT_NE(run.output.find("the engine's 26 imports resolve\n"
+                              "block zeroed, text copied, length 8\n"
+                              "time 200/1000 s reads 120/600 s\n"
+                              "timer ran 200 ms and finished\n"
+                              "platcore ok\n"),
               std::string::npos)
-        << output;
+        << run.output;
 }
 
 // libqel.dll runs a compiled main module: KERNEL.qel from beside the DLL, the module from
@@ -43,18 +52,15 @@ TEST(WindowsDllsUnderWine, PlatcoreRunsTheEnginesCalls) {
 // compiled method, and a raise from the host's native unwinding through the DLL boundary
 // to end the run.
 TEST(WindowsDllsUnderWine, LibqelRunsACompiledModule) {
-    ProgramRun run = RunProgram({WINDOWS_WINE, WindowsPath(kTestBuild / "qel_host.exe")},
-                                WineEnvironment(WINDOWS_WINE_PREFIX, WINDOWS_WINE, WINDOWS_WINESERVER));
+    const ProgramRun run = RunUnderWine({WindowsPath(kTestBuild / "qel_host.exe")});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    std::string output = run.output;
-    std::erase(output, '\r');
-    EXPECT_NE(output.find("answer 5050\n"
-                          "answer 4004\n"
-                          "answer 43\n"
-                          "raising 77\n"
-                          "run ended with 77\n"),
+    EXPECT_NE(run.output.find("answer 5050\n"
+                              "answer 4004\n"
+                              "answer 43\n"
+                              "raising 77\n"
+                              "run ended with 77\n"),
               std::string::npos)
-        << output;
+        << run.output;
 }
 
 // A WAV file of a 440 Hz tone: 16-bit mono at 22050 Hz, half a second, at half scale.
@@ -117,18 +123,15 @@ Heard Listen(const std::filesystem::path& capture) {
 // Sonarium.dll under wine: every export found by name and by its ordinal at one address,
 // and rates set as 16.16 (1.5, and negative ones) read back unchanged.
 TEST(WindowsDllsUnderWine, SonariumExportsResolveAndRatesReadBack) {
-    ProgramRun run = RunProgram({WINDOWS_WINE, WindowsPath(kTestBuild / "sonarium_host.exe")},
-                                WineEnvironment(WINDOWS_WINE_PREFIX, WINDOWS_WINE, WINDOWS_WINESERVER));
+    const ProgramRun run = RunUnderWine({WindowsPath(kTestBuild / "sonarium_host.exe")});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    std::string output = run.output;
-    std::erase(output, '\r');
-    EXPECT_NE(output.find("33 exports resolve by name and ordinal to one address\n"
-                          "rate 98304 read back\n"
-                          "rate -32768 read back\n"
-                          "rate -196608 read back\n"
-                          "sonarium ok\n"),
+    EXPECT_NE(run.output.find("33 exports resolve by name and ordinal to one address\n"
+                              "rate 98304 read back\n"
+                              "rate -32768 read back\n"
+                              "rate -196608 read back\n"
+                              "sonarium ok\n"),
               std::string::npos)
-        << output;
+        << run.output;
 }
 
 // The sound plug-in on libqel.dll and Sonarium.dll: the test module RunVessa loads
@@ -158,37 +161,31 @@ TEST(WindowsDllsUnderWine, SoundElementPlaysThroughRunChime) {
     ASSERT_EQ(WindowsPath(tooLong).size(), 256u);
     const fs::path capture = folder / "capture.raw";
 
-    const std::vector<std::string> wine =
-        WineEnvironment(WINDOWS_WINE_PREFIX, WINDOWS_WINE, WINDOWS_WINESERVER);
-    std::vector<std::string> headless = wine;
-    headless.push_back("OSTREL_SOUND_OUTPUT=headless");
-    headless.push_back("OSTREL_SOUND_CAPTURE=" + WindowsPath(capture));
     const std::string host = WindowsPath(kTestBuild / "sound_host.exe");
-    ProgramRun run = RunProgram(
-        {WINDOWS_WINE, host, WindowsPath(tone), WindowsPath(longest), WindowsPath(tooLong)}, headless);
+    ProgramRun run =
+        RunUnderWine({host, WindowsPath(tone), WindowsPath(longest), WindowsPath(tooLong)},
+                     {"OSTREL_SOUND_OUTPUT=headless", "OSTREL_SOUND_CAPTURE=" + WindowsPath(capture)});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    std::string output = run.output;
-    std::erase(output, '\r');
     const std::string played = "event cSoundEventOption_StreamOpen\n"
                                "event cSoundEventOption_StreamDone\n"
                                "event cSoundEventOption_StreamReady\n"
                                "event cSoundEventOption_Begun\n"
                                "event CFINISHEDEVENT\n";
-    EXPECT_NE(output.find("playing file 1\n" + played + "playing file 2\n" + played +
-                          "playing file 3\nfailed -37\nevent cSoundEvent\nsound host ok\nrun ended with 0\n"),
-              std::string::npos)
-        << output;
+    EXPECT_NE(
+        run.output.find("playing file 1\n" + played + "playing file 2\n" + played +
+                        "playing file 3\nfailed -37\nevent cSoundEvent\nsound host ok\nrun ended with 0\n"),
+        std::string::npos)
+        << run.output;
     // Two plays of half a second at 44100 frames a second, a 440 Hz tone changing sign
     // 880 times a second.
     const Heard heard = Listen(capture);
     EXPECT_NEAR(static_cast<double>(heard.soundingFrames), 44100.0, 44100 * 0.05);
     EXPECT_NEAR(heard.signChangesPerSecond, 2 * kToneHertz, 2 * kToneHertz * 0.05);
 
-    run = RunProgram({WINDOWS_WINE, host, WindowsPath(tone)}, wine);
+    run = RunUnderWine({host, WindowsPath(tone)});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    output = run.output;
-    std::erase(output, '\r');
-    EXPECT_NE(output.find("playing file 1\n" + played + "sound host ok\n"), std::string::npos) << output;
+    EXPECT_NE(run.output.find("playing file 1\n" + played + "sound host ok\n"), std::string::npos)
+        << run.output;
     fs::remove_all(folder);
 }
 

@@ -9,22 +9,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine_platform_services.h"
+
 namespace {
 
 using Pointer = void*;
 using Time = void*;
 using Timer = void*;
-
-// The 26 functions the engine imports, by name.
-const char* const kEngineImports[] = {
-    "OS_Block_AllocateClear",  "OS_Block_Free",       "OS_Debug_ReportError", "OS_Handle_Allocate",
-    "OS_Handle_Free",          "OS_Handle_Lock",      "OS_Handle_Resize",     "OS_Handle_Unlock",
-    "OS_Kernel_Initialize",    "OS_Kernel_Terminate", "OS_Memory_memcpy",     "OS_Memory_strcpy",
-    "OS_Memory_strlen",        "OS_Time_Allocate",    "OS_Time_Free",         "OS_Time_GetAsTimeValue",
-    "OS_Time_SetAsLoHi",       "OS_Timer_Allocate",   "OS_Timer_Finished",    "OS_Timer_Free",
-    "OS_Timer_GetAsTimeValue", "OS_Timer_GoTo",       "OS_Timer_Running",     "OS_Timer_SetAsTimeValue",
-    "OS_Timer_SetDuration",    "OS_Timer_SetRate",
-};
 
 HMODULE gLibrary = nullptr;
 
@@ -42,7 +33,7 @@ int Fail(int step, const char* what) {
 int main() {
     gLibrary = LoadLibraryW(L"Platcore.dll");
     if (gLibrary == nullptr) return Fail(1, "Platcore.dll does not load");
-    for (const char* name : kEngineImports)
+    for (const char* name : kEnginePlatformServices)
         if (GetProcAddress(gLibrary, name) == nullptr) return Fail(2, name);
     std::printf("the engine's 26 imports resolve\n");
 
