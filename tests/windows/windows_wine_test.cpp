@@ -34,16 +34,20 @@ ProgramRun RunUnderWine(std::vector<std::string> arguments, std::vector<std::str
     return run;
 }
 
-TEST(WindowsDllsUnderWine, PlatcoreRunsTheEnginesCalls) {
-    const ProgramRun run = RunUnderWine({WindowsPath(kTestBuild / "platcore_host.exe")});
+// Runs a program of the test build without arguments: it must end with 0 having printed
+// lines.
+void ExpectRunPrints(const char* program, const std::string& lines) {
+    const ProgramRun run = RunUnderWine({WindowsPath(kTestBuild / program)});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("the engine's 26 imports resolve\n"
-                              "block zeroed, text copied, length 8\n"
-                              "time 200/1000 s reads 120/600 s\n"
-                              "timer ran 200 ms and finished\n"
-                              "platcore ok\n"),
-              std::string::npos)
-        << run.output;
+    EXPECT_NE(run.output.find(lines), std::string::npos) << run.output;
+}
+
+TEST(WindowsDllsUnderWine, PlatcoreRunsTheEnginesCalls) {
+    ExpectRunPrints("platcore_host.exe", "the engine's 26 imports resolve\n"
+                                         "block zeroed, text copied, length 8\n"
+                                         "time 200/1000 s reads 120/600 s\n"
+                                         "timer ran 200 ms and finished\n"
+                                         "platcore ok\n");
 }
 
 // libqel.dll runs a compiled main module: KERNEL.qel from beside the DLL, the module from
@@ -52,15 +56,11 @@ TEST(WindowsDllsUnderWine, PlatcoreRunsTheEnginesCalls) {
 // compiled method, and a raise from the host's native unwinding through the DLL boundary
 // to end the run.
 TEST(WindowsDllsUnderWine, LibqelRunsACompiledModule) {
-    const ProgramRun run = RunUnderWine({WindowsPath(kTestBuild / "qel_host.exe")});
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("answer 5050\n"
-                              "answer 4004\n"
-                              "answer 43\n"
-                              "raising 77\n"
-                              "run ended with 77\n"),
-              std::string::npos)
-        << run.output;
+    ExpectRunPrints("qel_host.exe", "answer 5050\n"
+                                    "answer 4004\n"
+                                    "answer 43\n"
+                                    "raising 77\n"
+                                    "run ended with 77\n");
 }
 
 // A WAV file of a 440 Hz tone: 16-bit mono at 22050 Hz, half a second, at half scale.
@@ -123,15 +123,11 @@ Heard Listen(const std::filesystem::path& capture) {
 // Sonarium.dll under wine: every export found by name and by its ordinal at one address,
 // and rates set as 16.16 (1.5, and negative ones) read back unchanged.
 TEST(WindowsDllsUnderWine, SonariumExportsResolveAndRatesReadBack) {
-    const ProgramRun run = RunUnderWine({WindowsPath(kTestBuild / "sonarium_host.exe")});
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("33 exports resolve by name and ordinal to one address\n"
-                              "rate 98304 read back\n"
-                              "rate -32768 read back\n"
-                              "rate -196608 read back\n"
-                              "sonarium ok\n"),
-              std::string::npos)
-        << run.output;
+    ExpectRunPrints("sonarium_host.exe", "33 exports resolve by name and ordinal to one address\n"
+                                         "rate 98304 read back\n"
+                                         "rate -32768 read back\n"
+                                         "rate -196608 read back\n"
+                                         "sonarium ok\n");
 }
 
 // The sound plug-in on libqel.dll and Sonarium.dll: the test module RunVessa loads
