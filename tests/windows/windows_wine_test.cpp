@@ -134,7 +134,8 @@ TEST(WindowsDllsUnderWine, SonariumExportsResolveAndRatesReadBack) {
 // RunChime.dll, makes a sound element and plays WAV files through it, printing the
 // element's events. On the headless output with a capture file, the tone's frequency and
 // length are in the samples. A path of 255 bytes plays; one of 256 bytes fails with
-// bdNamErr (-37) through the sound error event, since its length byte would wrap. On the
+// bdNamErr (-37) through the sound error event, since its length byte would wrap. A URL
+// fails with Mavo_ErrNoDataHandler (-24010): this build has no URL data handler. On the
 // default output (waveOut; wine here has no audio device) the sound plays silently to
 // its end.
 TEST(WindowsDllsUnderWine, SoundElementPlaysThroughRunChime) {
@@ -156,10 +157,11 @@ TEST(WindowsDllsUnderWine, SoundElementPlaysThroughRunChime) {
     ASSERT_EQ(WindowsPath(longest).size(), 255u);
     ASSERT_EQ(WindowsPath(tooLong).size(), 256u);
     const fs::path capture = folder / "capture.raw";
+    const std::string url = "http://127.0.0.1:9/tone.wav";
 
     const std::string host = WindowsPath(kTestBuild / "sound_host.exe");
     ProgramRun run =
-        RunUnderWine({host, WindowsPath(tone), WindowsPath(longest), WindowsPath(tooLong)},
+        RunUnderWine({host, WindowsPath(tone), WindowsPath(longest), WindowsPath(tooLong), url},
                      {"OSTREL_SOUND_OUTPUT=headless", "OSTREL_SOUND_CAPTURE=" + WindowsPath(capture)});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::string played = "event cSoundEventOption_StreamOpen\n"
@@ -167,10 +169,11 @@ TEST(WindowsDllsUnderWine, SoundElementPlaysThroughRunChime) {
                                "event cSoundEventOption_StreamReady\n"
                                "event cSoundEventOption_Begun\n"
                                "event CFINISHEDEVENT\n";
-    EXPECT_NE(
-        run.output.find("playing file 1\n" + played + "playing file 2\n" + played +
-                        "playing file 3\nfailed -37\nevent cSoundEvent\nsound host ok\nrun ended with 0\n"),
-        std::string::npos)
+    EXPECT_NE(run.output.find("playing file 1\n" + played + "playing file 2\n" + played +
+                              "playing file 3\nfailed -37\nevent cSoundEvent\n"
+                              "playing file 4\nfailed -24010\nevent cSoundEvent\n"
+                              "sound host ok\nrun ended with 0\n"),
+              std::string::npos)
         << run.output;
     // Two plays of half a second at 44100 frames a second, a 440 Hz tone changing sign
     // 880 times a second.

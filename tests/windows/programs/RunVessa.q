@@ -25,6 +25,8 @@ object oSoundHost is ANY has
     PRINT(text) external "cSoundHostPrint";
     SLEEP(milliseconds) external "cSoundHostSleep";
     ARGUMENT(n) external "cSoundHostArgument";
+    -- BOOLEAN: whether argument n is a local file's path rather than a URL ("scheme://").
+    ISLOCALFILE(n) external "cSoundHostIsLocalFile";
     ARGUMENTCOUNT() external "cSoundHostArgumentCount";
     WORLD() external "cSoundHostWorld";
 end;
@@ -81,7 +83,7 @@ program RunVessa(...) use plugin; type; element; index; answer; turns; do
         element.FAILED := false;
         element.DEFAULTS();
         element.OpenSoundData();
-        answer := element.PushURL(oSoundHost.ARGUMENT(index), true, 0);
+        answer := element.PushURL(oSoundHost.ARGUMENT(index), oSoundHost.ISLOCALFILE(index), 0);
         if answer is? cErrorStatus then oSoundHost.PRINT("push failed " + answer.ERRORNUMBER.ToString()); end;
         element.Start(true);
         from turns := 0; while (not element.FINISHED) and (not element.FAILED) and (turns < 4000) loop

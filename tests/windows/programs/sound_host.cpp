@@ -1,11 +1,13 @@
 // A Windows host of libqel.dll and the sound plug-in: runs the test module RunVessa
 // (RunVessa.bundle beside the program), which loads RunChime.dll from the program's
-// folder and plays each sound file named on the command line through a sound element.
+// folder and plays each sound file (a path, or a URL) named on the command line through a
+// sound element.
 // Its natives print lines, sleep, and hand the module its arguments and a graphics world
 // for the stage. Exits with the run's error code (0 when the program ran to its end).
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "program_folder.h"
@@ -52,6 +54,12 @@ QEL_NATIVE(cSoundHostArgument) {
     if (index < 1 || index >= gArgumentCount) fqJump(machine, kRuntimeFailure);
     fqFromCString(machine, gArguments[index]);
     fqAnswer(machine, machine->accumulator);
+}
+
+QEL_NATIVE(cSoundHostIsLocalFile) {
+    const int32_t index = integerOf(fqArgument(machine, 1, kTagInteger));
+    if (index < 1 || index >= gArgumentCount) fqJump(machine, kRuntimeFailure);
+    fqAnswer(machine, makeBoolean(std::strstr(gArguments[index], "://") == nullptr));
 }
 
 QEL_NATIVE(cSoundHostWorld) {
