@@ -174,8 +174,9 @@ void SetHandleSize(Handle handle, Size newSize) {
         SetResult(memFullErr);
         return;
     }
-    // Grow geometrically so that a run of small appends stays linear.
-    Size capacity = std::max(newSize, std::min(record->capacity * 2, kMaximumBlockSize));
+    // Grow geometrically so that a run of small appends stays linear (doubling at most
+    // half the limit, so that a 32-bit Size cannot overflow).
+    Size capacity = std::max(newSize, std::min(record->capacity, kMaximumBlockSize / 2) * 2);
     auto* grown = static_cast<char*>(std::realloc(record->master, static_cast<std::size_t>(capacity)));
     if (grown == nullptr) {
         SetResult(memFullErr);
