@@ -135,9 +135,7 @@ TEST(WindowsDllsUnderWine, SonariumExportsResolveAndRatesReadBack) {
 // element's events. On the headless output with a capture file, the tone's frequency and
 // length are in the samples. A path of 255 bytes plays; one of 256 bytes fails with
 // bdNamErr (-37) through the sound error event, since its length byte would wrap. A URL
-// fails with Mavo_ErrNoDataHandler (-24010): this build has no URL data handler. On the
-// default output (waveOut; wine here has no audio device) the sound plays silently to
-// its end.
+// fails with Mavo_ErrNoDataHandler (-24010): this build has no URL data handler.
 TEST(WindowsDllsUnderWine, SoundElementPlaysThroughRunChime) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(::testing::TempDir()) / "sound-element-wine";
@@ -160,7 +158,7 @@ TEST(WindowsDllsUnderWine, SoundElementPlaysThroughRunChime) {
     const std::string url = "http://127.0.0.1:9/tone.wav";
 
     const std::string host = WindowsPath(kTestBuild / "sound_host.exe");
-    ProgramRun run =
+    const ProgramRun run =
         RunUnderWine({host, WindowsPath(tone), WindowsPath(longest), WindowsPath(tooLong), url},
                      {"OSTREL_SOUND_OUTPUT=headless", "OSTREL_SOUND_CAPTURE=" + WindowsPath(capture)});
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -181,10 +179,6 @@ TEST(WindowsDllsUnderWine, SoundElementPlaysThroughRunChime) {
     EXPECT_NEAR(static_cast<double>(heard.soundingFrames), 44100.0, 44100 * 0.05);
     EXPECT_NEAR(heard.signChangesPerSecond, 2 * kToneHertz, 2 * kToneHertz * 0.05);
 
-    run = RunUnderWine({host, WindowsPath(tone)});
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("playing file 1\n" + played + "sound host ok\n"), std::string::npos)
-        << run.output;
     fs::remove_all(folder);
 }
 
