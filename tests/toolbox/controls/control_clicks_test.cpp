@@ -112,3 +112,19 @@ TEST_F(ControlClicks, PressBesideTheControls) {
     EXPECT_EQ(controlClicks, 0);
     EXPECT_EQ(contentClicks, 1);
 }
+
+// The secondary button does not work the frame: a right press on the title bar drags nothing and
+// the loop goes on.
+TEST_F(ControlClicks, SecondaryPressOnTheFrameDoesNothing) {
+    InputScript script;
+    script.PressMouse(0.1, At(250, 90), kEventMouseButtonSecondary)
+        .MoveMouse(0.2, At(280, 120))
+        .ReleaseMouse(0.3, At(280, 120), kEventMouseButtonSecondary)
+        .EndAt(1);
+    OwnedWindow window = MakeWindow(kContent, kDocumentWindowClass, 0x0200001F);
+    ShowWindow(window.get());
+    RunUntil(0.5);
+    Rect content{};
+    GetWindowBounds(window.get(), kWindowContentRgn, &content);
+    EXPECT_TRUE(Same(content, kContent));
+}
