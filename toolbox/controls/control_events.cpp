@@ -2,6 +2,7 @@
 // control's target with no lock held.
 #include "controls/control_record.h"
 
+#include "display/backend.h"
 #include "events/event_object.h"
 #include "windows/window_record.h"
 
@@ -157,7 +158,10 @@ void HideControl(ControlRef control) {
         owner = record->owner;
         bounds = record->bounds;
     }
-    InvalWindowRect(owner, &bounds); // what it covered needs drawing again
+    // What it covered needs drawing again (content coordinates, whatever the port's origin).
+    std::lock_guard displayGuard(toolbox::display::DisplayMutex());
+    if (WindowRecord* record = toolbox::windows::LiveWindow(owner); record != nullptr)
+        toolbox::windows::InvalidateContent(*record, bounds);
 }
 
 OSErr SetControlVisibility(ControlRef control, Boolean visible, Boolean draw) {

@@ -174,6 +174,9 @@ OSStatus DrawControlsToUpdate(WindowRef window) {
     if (port == nullptr) return errInvalidWindowRef;
     ScopedRgn visible;
     GetPortVisibleRegion(port, visible);
+    Rect local;
+    GetPortBounds(port, &local); // controls' bounds have the origin at (0, 0), whatever SetOrigin did
+    OffsetRgn(visible, static_cast<SInt16>(-local.left), static_cast<SInt16>(-local.top));
     UpdateControls(window, visible);
     return noErr;
 }

@@ -18,13 +18,7 @@ namespace {
 constexpr Rect kContent{100, 100, 300, 400}; // port (0, 0) is global (100, 100)
 constexpr Rect kPaneBounds{10, 20, 60, 120}; // global (120, 110)-(220, 160)
 
-class ControlClicks : public EventTest {
-  protected:
-    static void RunUntil(double seconds) {
-        ScopedTimer stop(seconds, 0, [] { QuitApplicationEventLoop(); });
-        RunApplicationEventLoop();
-    }
-};
+using ControlClicks = EventTest;
 
 } // namespace
 

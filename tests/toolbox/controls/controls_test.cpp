@@ -42,14 +42,7 @@ ControlRef ControlOf(EventRef event) {
     return control;
 }
 
-class Controls : public EventTest {
-  protected:
-    // Runs the application loop until the script's time.
-    static void RunUntil(double seconds) {
-        ScopedTimer stop(seconds, 0, [] { QuitApplicationEventLoop(); });
-        RunApplicationEventLoop();
-    }
-};
+using Controls = EventTest;
 
 } // namespace
 
@@ -160,6 +153,9 @@ TEST_F(Controls, ActivityAndVisibilityThroughEmbedding) {
 
     HideControl(group);
     EXPECT_FALSE(IsControlVisible(a));
+    Rect update{};
+    GetWindowBounds(window.get(), kWindowUpdateRgn, &update);
+    EXPECT_TRUE(Same(update, Rect{100, 100, 200, 200})) << "what it covered, in global coordinates";
     ShowControl(group);
     EXPECT_TRUE(IsControlVisible(a));
     EXPECT_EQ(SetControlVisibility(a, false, false), noErr);

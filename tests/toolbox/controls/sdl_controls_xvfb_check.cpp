@@ -14,33 +14,21 @@
 #include <string>
 
 // Xlib last: its macros (None, Bool, Status...) would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "../display/x_screen.h"
+
 #include <X11/extensions/XTest.h>
 
 using namespace test;
 using namespace toolbox::display;
+using x_screen::RgbOf;
+using x_screen::XDisplayCloser;
+using x_screen::XImageDestroyer;
 
 namespace {
-
-struct XDisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
-};
-
-struct XImageDestroyer {
-    void operator()(XImage* image) const { XDestroyImage(image); }
-};
 
 constexpr Rect kContent{100, 150, 300, 450}; // 300 × 200 at (150, 100)
 constexpr Rect kPane{30, 20, 130, 220};      // global (170, 130)-(370, 230)
 constexpr std::uint32_t kPainted = 0x2080C0, kWhite = 0xFFFFFF;
-
-// The screen's colour at a root-window point of a shot taken at the content's top-left.
-std::uint32_t RgbAt(XImage* shot, int h, int v) {
-    unsigned long pixel = XGetPixel(shot, h, v);
-    return static_cast<std::uint32_t>((pixel & shot->red_mask) >> 16 << 16 |
-                                      (pixel & shot->green_mask) >> 8 << 8 | (pixel & shot->blue_mask));
-}
 
 } // namespace
 
@@ -108,7 +96,8 @@ TEST(SdlControlsOnX, PaneDrawsAndTakesBothButtons) {
     for (int v = 0; v < 200; v += 5)
         for (int h = 0; h < 300; h += 5) {
             Point local{static_cast<SInt16>(v), static_cast<SInt16>(h)};
-            mismatches += RgbAt(shot.get(), h, v) != (PtInRect(local, &kPane) ? kPainted : kWhite);
+            mismatches += RgbOf(shot.get(), XGetPixel(shot.get(), h, v)) !=
+                          (PtInRect(local, &kPane) ? kPainted : kWhite);
         }
     EXPECT_EQ(mismatches, 0) << "the pane, and only the pane, shows its colour";
 }

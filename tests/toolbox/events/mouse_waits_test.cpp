@@ -20,10 +20,6 @@ constexpr Rect kContent{100, 100, 300, 400};
 
 class MouseWaits : public EventTest {
   protected:
-    static void RunUntil(double seconds) {
-        ScopedTimer stop(seconds, 0, [] { QuitApplicationEventLoop(); });
-        RunApplicationEventLoop();
-    }
     // Runs body inside the handling of a content click at (150, 160).
     static void OnContentClick(WindowRef window, double until, const std::function<void()>& body) {
         ScopedHandler click(GetWindowEventTarget(window), WindowKinds({kEventWindowHandleContentClick}),

@@ -30,11 +30,6 @@ const std::vector<EventTypeSpec> kWatched = WindowKinds(
 
 class StandardWindowHandler : public EventTest {
   protected:
-    // Runs the application loop until the script's time.
-    static void RunUntil(double seconds) {
-        ScopedTimer stop(seconds, 0, [] { QuitApplicationEventLoop(); });
-        RunApplicationEventLoop();
-    }
     // The window's content rectangle.
     static Rect ContentOf(WindowRef window) {
         Rect bounds{};

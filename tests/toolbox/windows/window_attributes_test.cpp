@@ -16,10 +16,6 @@ constexpr Rect kContent{100, 100, 300, 400};
 
 class WindowAttributesTest : public EventTest {
   protected:
-    static void RunUntil(double seconds) {
-        ScopedTimer stop(seconds, 0, [] { QuitApplicationEventLoop(); });
-        RunApplicationEventLoop();
-    }
     static bool HasPart(WindowRef window, WindowRegionCode part) {
         Rect bounds = Bounds(window, part);
         return !EmptyRect(&bounds);

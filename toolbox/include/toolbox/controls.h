@@ -21,8 +21,8 @@
 // own flag, and activating it again brings back those that were active). When a
 // control's effective activity changes it gets kEventControlActivate (9) or
 // kEventControlDeactivate (10); a window becoming active or inactive (the activation
-// events of windows.h) activates or deactivates its root control the same way, before
-// the window's own handlers hear of it.
+// events of windows.h, as the Carbon loop delivers them) activates or deactivates its root
+// control the same way, before the window's own handlers hear of it.
 //
 // Events. Each control's target hangs under its owner window's target: an event a
 // control's handlers leave unhandled passes on to the window's handlers, then to the
