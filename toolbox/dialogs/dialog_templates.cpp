@@ -1,8 +1,10 @@
 // Dialogs from 'DLOG' templates and 'DITL' item lists: reading the layouts (which come
 // from resource files, so every size and count is checked), making the window, the
 // registry of live dialogs, and the item accessors.
+#include "controls/control_record.h"
 #include "dialogs/dialog_record.h"
 
+#include <toolbox/controls.h>
 #include <toolbox/display.h>
 #include <toolbox/memory.h>
 #include <toolbox/quickdraw.h>
@@ -167,6 +169,7 @@ DialogRef MakeDialog(Rect bounds, UInt16 position, WindowClass windowClass, Wind
         DisposeItems(made->items);
         return nullptr;
     }
+    toolbox::controls::MakeItemControls(made->window, made->items);
     DialogRef dialog = made.get();
     std::lock_guard guard(dialogsMutex);
     liveDialogs.push_back(std::move(made));
@@ -282,7 +285,10 @@ void SetDialogItem(DialogRef dialog, DialogItemIndex index, DialogItemType type,
     DialogItem* item = ItemOf(dialog, index);
     if (item == nullptr) return;
     item->type = type;
-    if (box != nullptr) item->box = *box;
+    if (box != nullptr) {
+        item->box = *box;
+        SetControlBounds(item->control, box); // the item's control keeps its place
+    }
     if (item->Kind() == kUserDialogItem) item->procedure = reinterpret_cast<UserItemUPP>(handle);
 }
 

@@ -92,6 +92,12 @@ class EventTest : public ::testing::Test {
     void TearDown() override { FlushEventQueue(GetMainEventQueue()); }
 };
 
+// Runs the application loop until the given time (virtual under an input script).
+inline void RunUntil(double seconds) {
+    ScopedTimer stop(seconds, 0, [] { QuitApplicationEventLoop(); });
+    RunApplicationEventLoop();
+}
+
 // A point from its h and v (the order points are read in).
 inline Point At(SInt16 h, SInt16 v) {
     return Point{v, h};
