@@ -28,7 +28,22 @@ enum : ThemeDrawState { kThemeStateInactive = 0, kThemeStateActive = 1, kThemeSt
 // rectangle or an unknown state, noErr (nothing drawn) for an empty rectangle.
 TOOLBOX_API OSStatus DrawThemePlacard(const Rect* bounds, ThemeDrawState state);
 
+// A saved drawing state of the current port: pen (size, mode), fore and back colours, the
+// background pattern and the text settings (font, size, face, mode). States nest freely:
+// each GetThemeDrawingState makes a new one that its SetThemeDrawingState(..., true) or
+// DisposeThemeDrawingState releases; a released or forged state is refused (paramErr).
+struct ThemeDrawingStateRecord;
+using ThemeDrawingState = ThemeDrawingStateRecord*;
+// Saves the current port's drawing state; paramErr when no port is current.
+TOOLBOX_API OSStatus GetThemeDrawingState(ThemeDrawingState* state);
+// Puts a saved state back into the current port, releasing it when disposeNow.
+TOOLBOX_API OSStatus SetThemeDrawingState(ThemeDrawingState state, Boolean disposeNow);
+TOOLBOX_API OSStatus DisposeThemeDrawingState(ThemeDrawingState state);
+
 namespace toolbox::appearance {
+
+// States made by GetThemeDrawingState and not yet released.
+TOOLBOX_API int LiveDrawingStates();
 
 // Registrations not yet matched by an unregistration.
 TOOLBOX_API int ClientCount();

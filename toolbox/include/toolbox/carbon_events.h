@@ -30,7 +30,8 @@
 // through the application's standard handler to the window under the mouse (hit
 // test 1003, then a click kind 32, 33, 34, 35, 36 or 37; the window's standard
 // handler turns a content click 37 into 85, runs drags and resizes with 26/27,
-// sends 72 or 74 when the close or zoom box is released inside); window events go to
+// sends 72 (74 with Option held) or 75 when the close or zoom box is released inside;
+// controls under a content click hear of it first, controls.h); window events go to
 // their window. A key press or repeat is first matched against the menus' key
 // equivalents (menus.h): a match becomes kEventCommandUpdateStatus and then, when the
 // item is enabled after it, kEventCommandProcess, both with an HICommand of the item's
@@ -169,7 +170,8 @@ enum : UInt32 {
     kEventWindowClickContentRgn = 37,
     kEventWindowClose = 72,
     kEventWindowClosed = 73,
-    kEventWindowZoom = 74,
+    kEventWindowCloseAll = 74, // the close box released with Option held
+    kEventWindowZoom = 75,
     kEventWindowZoomed = 76,
     kEventWindowGetIdealSize = 80,
     kEventWindowGetMinimumSize = 81,
@@ -337,7 +339,8 @@ TOOLBOX_API OSStatus ReceiveNextEvent(UInt32 count, const EventTypeSpec* list, E
                                       Boolean pull, EventRef* event);
 // The event being dispatched (the innermost), or null.
 TOOLBOX_API EventRef GetCurrentEvent();
-// Mouse buttons held as of the event a loop took last: bit 0 the primary button.
+// Mouse buttons held as of the event a loop took last: bit 0 the primary button, bit 1 the
+// secondary one.
 TOOLBOX_API UInt32 GetCurrentEventButtonState();
 // Modifiers as of the event a loop took last.
 TOOLBOX_API UInt32 GetCurrentEventKeyModifiers();
@@ -375,6 +378,15 @@ enum : UInt32 { kHICommandFromMenu = 1 };
 TOOLBOX_API OSStatus ProcessHICommand(const HICommand* command);
 
 // ---- Mouse tracking ----
+
+// True while the mouse button is held. Each call first takes the mouse events that came
+// (waiting up to one tick for them, so a headless input script moves on by a tick): a
+// release among them answers false and is taken out of the queue. A script that runs out
+// while the button is held stops the program with a message, as every wait does.
+TOOLBOX_API Boolean WaitMouseUp();
+// Waits until the mouse moves more than 2 pixels on either axis away from initialGlobal
+// (true) or the button is released (false, the release taken out of the queue).
+TOOLBOX_API Boolean WaitMouseMoved(Point initialGlobal);
 
 enum : MouseTrackingResult {
     kMouseTrackingMouseDown = 1,

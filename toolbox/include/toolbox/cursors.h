@@ -28,6 +28,7 @@ using CursHandle = CursPtr*;
 using ThemeCursor = UInt32;
 enum : ThemeCursor {
     kThemeArrowCursor = 0,
+    kThemeContextualMenuArrowCursor = 3, // shown as the arrow under SDL, which has no such shape
     kThemeIBeamCursor = 4,
     kThemeCrossCursor = 5,
     kThemePlusCursor = 6,

@@ -28,6 +28,8 @@
 //   Ctrl -> Command cmdKey 0x0100        Shift -> shiftKey 0x0200
 //   Caps Lock -> alphaLock 0x0400        Alt (and AltGr) -> Option optionKey 0x0800
 //   Super -> Control controlKey 0x1000   Num Lock -> nothing
+// The right mouse button is the secondary button (kEventParamMouseButton 2, chord bit 1);
+// the classic calls and Button() see only the primary one.
 // Ctrl stands for Command because it is what Linux programs use for shortcuts
 // (Ctrl+O opens), which the Command-key shortcuts of menus then match.
 #pragma once

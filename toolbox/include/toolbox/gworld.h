@@ -63,7 +63,8 @@ struct GrafPort {
     RgnHandle visRgn = nullptr;       // visible area, local coordinates; set by the window code
     RgnHandle clipRgn = nullptr;      // clip set by the program, local coordinates; starts unlimited
     RGBColor foreColor{0, 0, 0};      // colour of Paint* and Frame*
-    RGBColor backColor{0xFFFF, 0xFFFF, 0xFFFF}; // colour of Erase*
+    RGBColor backColor{0xFFFF, 0xFFFF, 0xFFFF}; // colour of Erase* where backPattern is clear
+    Pattern backPattern;                        // Erase*'s pattern (BackPat); all clear: backColor only
     RGBColor opColor{0, 0, 0};                  // weight of the blend transfer mode
     Point penLocation;                          // pen position, local coordinates
     Point penSize{1, 1};                        // pen height (v) and width (h) in pixels

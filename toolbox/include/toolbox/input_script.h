@@ -65,8 +65,10 @@ class TOOLBOX_API InputScript {
 
     // Mouse entries, global coordinates.
     InputScript& MoveMouse(double seconds, Point where);
-    InputScript& PressMouse(double seconds, Point where);
-    InputScript& ReleaseMouse(double seconds, Point where);
+    // button: kEventMouseButtonPrimary (1) or kEventMouseButtonSecondary (2), which are
+    // pressed and released independently.
+    InputScript& PressMouse(double seconds, Point where, UInt16 button = 1);
+    InputScript& ReleaseMouse(double seconds, Point where, UInt16 button = 1);
     // A key: scancode as SDL_Scancode (USB usage IDs), modifiers as SDL_Keymod bits.
     InputScript& Key(double seconds, int scancode, UInt16 sdlModifiers, KeyStroke stroke);
     // A key pressed and released at the same time.

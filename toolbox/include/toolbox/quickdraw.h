@@ -61,7 +61,7 @@ TOOLBOX_API void PenMode(SInt16 mode);
 TOOLBOX_API SInt16 GetPortPenMode(struct GrafPort* port);
 // Sets the pen's width and height (negative values count as 0: nothing is drawn).
 TOOLBOX_API void PenSize(SInt16 width, SInt16 height);
-// Pen back to 1 by 1.
+// Pen back to 1 by 1 and its mode to patCopy.
 TOOLBOX_API void PenNormal();
 // Moves the pen without drawing.
 TOOLBOX_API void MoveTo(SInt16 h, SInt16 v);
@@ -78,8 +78,12 @@ TOOLBOX_API void GetPen(Point* point);
 
 // Fills the rectangle with the fore colour.
 TOOLBOX_API void PaintRect(const Rect* rect);
-// Fills the rectangle with the back colour.
+// Fills the rectangle with the background: the back colour where the port's background pattern
+// (BackPat) has a clear bit, the fore colour where it has a set one; the pattern repeats from
+// the port's local (0, 0).
 TOOLBOX_API void EraseRect(const Rect* rect);
+// Sets the current port's background pattern (all bits clear when a port starts).
+TOOLBOX_API void BackPat(const Pattern* pattern);
 // Inverts the colour bits of the rectangle's pixels.
 TOOLBOX_API void InvertRect(const Rect* rect);
 // Draws the outline of the rectangle inside it, pen width thick at the sides and pen height at top and
@@ -87,13 +91,13 @@ TOOLBOX_API void InvertRect(const Rect* rect);
 TOOLBOX_API void FrameRect(const Rect* rect);
 // The oval inscribed in the rectangle: the pixels whose centres lie inside the ellipse.
 TOOLBOX_API void PaintOval(const Rect* rect);
-// Fills the oval with the back colour.
+// Fills the oval with the background (as EraseRect).
 TOOLBOX_API void EraseOval(const Rect* rect);
 // Draws the oval minus the oval inset by the pen.
 TOOLBOX_API void FrameOval(const Rect* rect);
 // Fills the region with the fore colour.
 TOOLBOX_API void PaintRgn(RgnHandle region);
-// Fills the region with the back colour.
+// Fills the region with the background (as EraseRect).
 TOOLBOX_API void EraseRgn(RgnHandle region);
 // Inverts the colour bits of the region's pixels.
 TOOLBOX_API void InvertRgn(RgnHandle region);
@@ -124,11 +128,11 @@ TOOLBOX_API void PolyToRgn(PolyHandle polygon, RgnHandle region);
 
 // Transfer modes of CopyBits.
 enum : SInt16 {
-    srcCopy = 0,    // destination := source
-    srcOr = 1,      // destination := destination | source
-    srcXor = 2,     // destination := destination ^ source (colour bits; alpha stays opaque)
-    srcBic = 3,     // destination := destination & ~source
-    patCopy = 8,    // pen mode: paint the fore colour
+    srcCopy = 0,      // destination := source
+    srcOr = 1,        // destination := destination | source
+    srcXor = 2,       // destination := destination ^ source (colour bits; alpha stays opaque)
+    srcBic = 3,       // destination := destination & ~source
+    patCopy = 8,      // pen mode: paint the fore colour
     blend = 32,       // destination := source × w + destination × (1 − w), w = OpColor per component
     transparent = 36, // as srcCopy, leaving out source pixels whose colour is the back colour
     ditherCopy = 64   // as srcCopy: 32-bit to 32-bit needs no dithering

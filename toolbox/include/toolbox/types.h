@@ -76,6 +76,11 @@ struct RGBColor {
     UInt16 blue = 0;
 };
 
+// An 8 × 8 one-bit pattern: a byte per row, top row first, the most significant bit leftmost.
+struct Pattern {
+    UInt8 pat[8] = {};
+};
+
 // Makes a four-character code from its four characters, first character in the high byte.
 constexpr FourCharCode MakeFourCharCode(std::string_view text) {
     FourCharCode code = 0;

@@ -80,7 +80,8 @@ enum : WindowAttributes {
     kWindowResizableAttribute = 1u << 4,
     kWindowStandardDocumentAttributes = 0x1F,
     kWindowStandardHandlerAttribute = 1u << 25,
-    kWindowHideOnFullScreenAttribute = 1u << 26
+    kWindowHideOnFullScreenAttribute = 1u << 26,
+    kWindowLiveResizeAttribute = 1u << 28 // the content follows a resize as it happens (it always does here)
 };
 
 // Parts of a window whose bounds GetWindowBounds and whose area GetWindowRegion answer, in global
@@ -94,7 +95,8 @@ enum : WindowRegionCode {
     kWindowCollapseBoxRgn = 7,
     kWindowStructureRgn = 32,
     kWindowContentRgn = 33,
-    kWindowUpdateRgn = 34
+    kWindowUpdateRgn = 34,
+    kWindowGlobalPortRgn = 40 // the port's area (the content rectangle) in global coordinates
 };
 
 // What FindWindow finds under a point.
@@ -162,6 +164,25 @@ TOOLBOX_API Boolean IsWindowHilited(WindowRef window);
 TOOLBOX_API Boolean IsWindowActive(WindowRef window);
 TOOLBOX_API WindowClass GetWindowClassOf(WindowRef window);
 TOOLBOX_API OSStatus GetWindowAttributes(WindowRef window, WindowAttributes* attributes);
+// Sets the attributes in setThese, then clears those in clearThese (the close, zoom, collapse
+// and grow boxes follow at once; kWindowStandardHandlerAttribute set gives the window its
+// standard handler, cleared takes it away).
+TOOLBOX_API OSStatus ChangeWindowAttributes(WindowRef window, WindowAttributes setThese,
+                                            WindowAttributes clearThese);
+// The frame's width on each side of the content: top is the title bar's height, the other
+// sides are 0 (the frame has no borders).
+TOOLBOX_API OSStatus GetWindowStructureWidths(WindowRef window, Rect* widths);
+// Draws the window as active (true) or inactive whatever its place; the next change of the
+// active window recomputes it. Visible floating windows stay as set here until then.
+TOOLBOX_API void HiliteWindow(WindowRef window, Boolean hilited);
+// The modified mark: a modified window's title is drawn with a bullet and a space before it
+// ("\u2022 "); GetWTitle answers the title without the mark.
+TOOLBOX_API OSStatus SetWindowModified(WindowRef window, Boolean modified);
+TOOLBOX_API Boolean IsWindowModified(WindowRef window);
+// The window's port rectangle (local coordinates); bounds is answered.
+TOOLBOX_API Rect* GetWindowPortBounds(WindowRef window, Rect* bounds);
+// Makes the window's port the current port (nothing for a reference that is not a live window).
+TOOLBOX_API void SetPortWindowPort(WindowRef window);
 TOOLBOX_API SRefCon GetWRefCon(WindowRef window);
 TOOLBOX_API void SetWRefCon(WindowRef window, SRefCon refCon);
 // The window part under a global point and the window it belongs to (null on the desk or menu bar).
