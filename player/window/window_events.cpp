@@ -22,7 +22,7 @@ namespace {
 
 // The window event kinds the handler asks for, in this order.
 const EventTypeSpec kWindowEventKinds[] = {
-    {kEventClassWindow, kEventWindowClose},          {kEventClassWindow, kEventWindowZoom},
+    {kEventClassWindow, kEventWindowClose},          {kEventClassWindow, kEventWindowCloseAll},
     {kEventClassWindow, kEventWindowDrawContent},    {kEventClassWindow, kEventWindowActivated},
     {kEventClassWindow, kEventWindowDeactivated},    {kEventClassWindow, kEventWindowBoundsChanging},
     {kEventClassWindow, kEventWindowBoundsChanged},  {kEventClassWindow, kEventWindowClickCloseRgn},
@@ -168,8 +168,8 @@ OSStatus handleWindowEvent(EventHandlerCallRef call, EventRef event, void* userD
         CallNextEventHandler(call, event);
         return noErr;
     case kEventWindowClose:
-    case kEventWindowZoom:
-        sendToWindow(window, Q_GOAWAY, {qel::makeBoolean(GetEventKind(event) == kEventWindowZoom)});
+    case kEventWindowCloseAll:
+        sendToWindow(window, Q_GOAWAY, {qel::makeBoolean(GetEventKind(event) == kEventWindowCloseAll)});
         return noErr;
     case kEventWindowGetIdealSize:
     case kEventWindowGetMaximumSize:

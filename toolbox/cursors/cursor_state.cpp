@@ -52,6 +52,7 @@ void ChangeLevel(SInt16 step) {
 bool IsKnownTheme(ThemeCursor theme) {
     switch (theme) {
     case kThemeArrowCursor:
+    case kThemeContextualMenuArrowCursor:
     case kThemeIBeamCursor:
     case kThemeCrossCursor:
     case kThemePlusCursor:

@@ -3,6 +3,8 @@
 
 #include <toolbox/dialogs.h>
 
+struct ControlRecord;
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +19,7 @@ struct DialogItem {
     Handle text = nullptr;                 // text items: their text (owned); null otherwise
     SInt16 resourceID = 0;                 // icon, picture and control items
     UserItemUPP procedure = nullptr;       // user items: how they draw
+    ControlRecord* control = nullptr;      // its control (controls.h), disposed with the window
 
     DialogItemType Kind() const { return static_cast<DialogItemType>(type & ~kItemDisableBit); }
     bool Enabled() const { return (type & kItemDisableBit) == 0; }

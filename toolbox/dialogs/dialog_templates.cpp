@@ -1,6 +1,7 @@
 // Dialogs from 'DLOG' templates and 'DITL' item lists: reading the layouts (which come
 // from resource files, so every size and count is checked), making the window, the
 // registry of live dialogs, and the item accessors.
+#include "controls/control_record.h"
 #include "dialogs/dialog_record.h"
 
 #include <toolbox/display.h>
@@ -167,6 +168,7 @@ DialogRef MakeDialog(Rect bounds, UInt16 position, WindowClass windowClass, Wind
         DisposeItems(made->items);
         return nullptr;
     }
+    toolbox::controls::MakeItemControls(made->window, made->items);
     DialogRef dialog = made.get();
     std::lock_guard guard(dialogsMutex);
     liveDialogs.push_back(std::move(made));

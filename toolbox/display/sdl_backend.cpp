@@ -81,8 +81,8 @@ class SdlBackend final : public Backend {
             SDL_CreateWindow("", record.content.left, record.content.top, std::max<int>(1, record.Width()),
                              std::max<int>(1, record.Height()), flags);
         if (made->window == nullptr) return errWindowNotCreated;
-        SetWindowTitle(made->window, record.title);
-        made->title = record.title;
+        SetWindowTitle(made->window, toolbox::windows::ShownTitle(record));
+        made->title = toolbox::windows::ShownTitle(record);
         made->renderer = SDL_CreateRenderer(made->window, -1, SDL_RENDERER_SOFTWARE);
         if (made->renderer == nullptr || !MakeTexture(*made, record.Width(), record.Height()))
             return errWindowNotCreated;
@@ -95,9 +95,9 @@ class SdlBackend final : public Backend {
     void Update(WindowRecord& record) override {
         SdlWindow* sdl = Find(record);
         if (sdl == nullptr) return;
-        if (sdl->title != record.title) {
-            SetWindowTitle(sdl->window, record.title);
-            sdl->title = record.title;
+        if (std::string shown = toolbox::windows::ShownTitle(record); sdl->title != shown) {
+            SetWindowTitle(sdl->window, shown);
+            sdl->title = shown;
         }
         SDL_SetWindowPosition(sdl->window, record.content.left, record.content.top);
         if (sdl->width != record.Width() || sdl->height != record.Height()) {
@@ -213,9 +213,12 @@ class SdlBackend final : public Backend {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (WindowRecord* record = RecordOf(event.button.windowID);
-                record != nullptr && event.button.button == SDL_BUTTON_LEFT)
+                record != nullptr &&
+                (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT))
                 PostMouseButton(MousePoint(*record, event.button.x, event.button.y),
-                                event.type == SDL_MOUSEBUTTONDOWN);
+                                event.type == SDL_MOUSEBUTTONDOWN,
+                                event.button.button == SDL_BUTTON_RIGHT ? kEventMouseButtonSecondary
+                                                                        : kEventMouseButtonPrimary);
             break;
         case SDL_MOUSEWHEEL:
             if (WindowRecord* record = RecordOf(event.wheel.windowID); record != nullptr)

@@ -46,6 +46,8 @@ bool ClassicForm(EventRef event, EventRecord& record) {
     case kEventClassMouse:
         if (event->kind != kEventMouseDown && event->kind != kEventMouseUp) return false;
         record.what = event->kind == kEventMouseDown ? mouseDown : mouseUp;
+        // The secondary button reaches classic code as the Control-click it stands for.
+        if (!IsPrimaryPressOrRelease(event)) record.modifiers |= controlKey;
         return true;
     case kEventClassKeyboard: {
         if (event->kind < kEventRawKeyDown || event->kind > kEventRawKeyUp) return false;
@@ -185,7 +187,9 @@ void FlushEvents(EventMask mask, EventMask stopMask) {
 
 Boolean StillDown() {
     if (!ButtonNow()) return false;
-    return !PeekFirst([](EventRef event) { return IsEvent(event, kEventClassMouse, kEventMouseUp); });
+    return !PeekFirst([](EventRef event) {
+        return IsEvent(event, kEventClassMouse, kEventMouseUp) && IsPrimaryPressOrRelease(event);
+    });
 }
 
 WindowRecord* GetWindowFromEventMessage(const EventRecord* event) {

@@ -1,6 +1,7 @@
 // The Carbon event loop: running and quitting it (nested too), receiving events,
 // routing what the loop takes, synchronous commands, and the seams to the Apple Event
 // Manager and the menus.
+#include "controls/control_record.h"
 #include "events/classic_form.h"
 #include "events/event_queue.h"
 #include "events/event_targets.h"
@@ -133,7 +134,13 @@ bool CarryOutKeyEquivalent(EventRef key) {
 } // namespace
 
 OSStatus RouteEvent(EventRef event) {
-    if (event->target != nullptr) return SendToWindow(event->target, event);
+    if (event->target != nullptr) {
+        // A window's controls follow its activation before its handlers hear of it.
+        if (event->eventClass == kEventClassWindow &&
+            (event->kind == kEventWindowActivated || event->kind == kEventWindowDeactivated))
+            toolbox::controls::FollowWindowActivation(event->target, event->kind == kEventWindowActivated);
+        return SendToWindow(event->target, event);
+    }
     if (event->eventClass == kEventClassKeyboard) {
         bool press = event->kind == kEventRawKeyDown || event->kind == kEventRawKeyRepeat;
         if (press && CarryOutKeyEquivalent(event)) return noErr;

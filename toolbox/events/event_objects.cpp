@@ -3,6 +3,7 @@
 #include "events/event_object.h"
 
 #include <toolbox/clock.h>
+#include <toolbox/controls.h>
 
 #include <limits>
 #include <optional>
@@ -19,7 +20,8 @@ struct IntegerType {
 constexpr IntegerType kIntegerTypes[] = {{typeUInt32, 4, false},           {typeSInt32, 4, true},
                                          {typeUInt16, 2, false},           {typeSInt16, 2, true},
                                          {typeMouseButton, 2, false},      {typeWindowRegionCode, 2, false},
-                                         {typeWindowDefPartCode, 2, true}, {typeWindowPartCode, 2, true}};
+                                         {typeWindowDefPartCode, 2, true}, {typeWindowPartCode, 2, true},
+                                         {typeControlPartCode, 2, true}};
 
 const IntegerType* FindIntegerType(EventParamType type) {
     for (const IntegerType& entry : kIntegerTypes)

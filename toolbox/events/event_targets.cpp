@@ -6,6 +6,7 @@
 // removed meanwhile is skipped (its record stays alive while the chain holds it).
 #include "events/event_targets.h"
 
+#include "controls/control_record.h"
 #include "display/backend.h"
 #include "events/event_queue.h"
 #include "windows/window_events.h"
@@ -178,6 +179,16 @@ EventTargetRef MakeWindowTarget(WindowRecord* window, bool standardHandler) {
     return Register(std::move(made));
 }
 
+EventTargetRef MakeChildTarget(EventTargetRef parent) {
+    auto made = std::make_shared<EventTargetObject>();
+    {
+        std::lock_guard guard(Registry().mutex);
+        made->parent = Live(parent);
+        if (made->parent == nullptr) return nullptr;
+    }
+    return Register(std::move(made));
+}
+
 void DisposeWindowTarget(EventTargetRef target) {
     std::shared_ptr<EventTargetObject> removed;
     std::lock_guard guard(Registry().mutex);
@@ -334,7 +345,15 @@ namespace {
 
 void ForgetWindow(WindowRecord* window) {
     RemoveMatching([window](EventRef event) { return event->target == window; });
+    toolbox::controls::ForgetWindowControls(window);
     DisposeWindowTarget(window->target);
+}
+
+void SetStandardHandler(WindowRecord* window, bool standardHandler) {
+    EventTargetRef target = GetWindowEventTarget(window);
+    std::lock_guard guard(Registry().mutex);
+    if (std::shared_ptr<EventTargetObject> live = Live(target); live != nullptr)
+        live->standard = standardHandler ? StandardHandler::Window : StandardHandler::None;
 }
 
 void QueueActivation(WindowRecord* window, bool active) {
@@ -381,6 +400,7 @@ void InstallWindowEventHooks() {
         .queueActivation = QueueActivation,
         .askRegion = AskRegion,
         .boundsChange = BoundsChange,
+        .setStandardHandler = SetStandardHandler,
     });
 }
 

@@ -14,7 +14,10 @@ enum class StandardHandler { None, Application, Window };
 
 // Makes the target of a new window, with the standard window handler when asked.
 EventTargetRef MakeWindowTarget(WindowRecord* window, bool standardHandler);
-// Forgets a window's target; a dispatch in progress finishes with what it had.
+// Makes a target whose events pass on to parent (a control's, under its window's); null when
+// parent is not a live target.
+EventTargetRef MakeChildTarget(EventTargetRef parent);
+// Forgets a window's (or a child's) target; a dispatch in progress finishes with what it had.
 void DisposeWindowTarget(EventTargetRef target);
 
 // The standard handlers (standard_app_handler.cpp, standard_window_handler.cpp).

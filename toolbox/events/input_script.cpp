@@ -92,18 +92,18 @@ InputScript& InputScript::MoveMouse(double seconds, Point where) {
     return *this;
 }
 
-InputScript& InputScript::PressMouse(double seconds, Point where) {
-    AddEntry(*timeline, seconds, [where] {
+InputScript& InputScript::PressMouse(double seconds, Point where, UInt16 button) {
+    AddEntry(*timeline, seconds, [where, button] {
         if (MouseNow().h != where.h || MouseNow().v != where.v) PostMouseMoved(where);
-        PostMouseButton(where, true);
+        PostMouseButton(where, true, button);
     });
     return *this;
 }
 
-InputScript& InputScript::ReleaseMouse(double seconds, Point where) {
-    AddEntry(*timeline, seconds, [where] {
+InputScript& InputScript::ReleaseMouse(double seconds, Point where, UInt16 button) {
+    AddEntry(*timeline, seconds, [where, button] {
         if (MouseNow().h != where.h || MouseNow().v != where.v) PostMouseMoved(where);
-        PostMouseButton(where, false);
+        PostMouseButton(where, false, button);
     });
     return *this;
 }

@@ -29,7 +29,8 @@ constexpr UInt32 kKeyThresholdTicks = 30;
 struct InputState {
     std::mutex mutex;
     Point mouse;
-    bool button = false;
+    bool button = false;    // the primary button
+    bool secondary = false; // the secondary button
     UInt16 modifiers = 0;
     UInt8 keys[16] = {};
     bool active = true; // the application is in front
@@ -71,13 +72,18 @@ WindowRef WindowUnder(Point where) {
     return window;
 }
 
+// The chord of buttons held: bit 0 primary, bit 1 secondary. Lock held.
+UInt32 Chord(const InputState& state) {
+    return (state.button ? 1u : 0u) | (state.secondary ? 2u : 0u);
+}
+
 // Queues a mouse event of the kind with the state given.
-void QueueMouseEvent(UInt32 kind, Point where, UInt16 modifiers, UInt32 buttons, UInt32 clickCount) {
+void QueueMouseEvent(UInt32 kind, Point where, UInt16 modifiers, UInt32 buttons, UInt32 clickCount,
+                     EventMouseButton button = kEventMouseButtonPrimary) {
     EventHolder event = MakeEvent(kEventClassMouse, kind);
     SetParameter(event.get(), kEventParamMouseLocation, typeQDPoint, where);
     SetParameter(event.get(), kEventParamKeyModifiers, typeUInt32, UInt32(modifiers));
-    SetParameter(event.get(), kEventParamMouseButton, typeMouseButton,
-                 EventMouseButton(kEventMouseButtonPrimary));
+    SetParameter(event.get(), kEventParamMouseButton, typeMouseButton, button);
     SetParameter(event.get(), kEventParamMouseChord, typeUInt32, buttons);
     if (kind == kEventMouseDown || kind == kEventMouseUp)
         SetParameter(event.get(), kEventParamClickCount, typeUInt32, clickCount);
@@ -129,6 +135,15 @@ UInt16 CurrentEventModifiers() {
     return Input().currentModifiers;
 }
 
+bool IsPrimaryPressOrRelease(EventRef event) {
+    if (event->eventClass != kEventClassMouse ||
+        (event->kind != kEventMouseDown && event->kind != kEventMouseUp))
+        return false;
+    EventMouseButton button = kEventMouseButtonPrimary;
+    GetParameter(event, kEventParamMouseButton, typeMouseButton, button);
+    return button == kEventMouseButtonPrimary;
+}
+
 void PostMouseWheel(Point where, SInt32 delta, UInt16 axis) {
     UInt16 modifiers;
     UInt32 buttons;
@@ -136,7 +151,7 @@ void PostMouseWheel(Point where, SInt32 delta, UInt16 axis) {
         std::lock_guard guard(Input().mutex);
         Input().mouse = where;
         modifiers = Input().modifiers;
-        buttons = Input().button ? 1u : 0u;
+        buttons = Chord(Input());
     }
     EventHolder event = MakeEvent(kEventClassMouse, kEventMouseWheelMoved);
     SetParameter(event.get(), kEventParamMouseLocation, typeQDPoint, where);
@@ -151,26 +166,27 @@ void PostMouseWheel(Point where, SInt32 delta, UInt16 axis) {
 
 void PostMouseMoved(Point where) {
     UInt16 modifiers;
-    bool button;
+    UInt32 chord;
     {
         std::lock_guard guard(Input().mutex);
         Input().mouse = where;
         modifiers = Input().modifiers;
-        button = Input().button;
+        chord = Chord(Input());
     }
-    QueueMouseEvent(button ? kEventMouseDragged : kEventMouseMoved, where, modifiers, button ? 1 : 0, 0);
+    QueueMouseEvent(chord != 0 ? kEventMouseDragged : kEventMouseMoved, where, modifiers, chord, 0);
 }
 
 // Counts a press as the next click of a series when it comes soon enough near the last one.
-void PostMouseButton(Point where, bool down) {
+void PostMouseButton(Point where, bool down, EventMouseButton button) {
     UInt16 modifiers;
-    UInt32 clicks;
+    UInt32 clicks, chord;
     {
         InputState& state = Input();
         std::lock_guard guard(state.mutex);
-        if (state.button == down && state.mouse.h == where.h && state.mouse.v == where.v) return;
+        bool& held = button == kEventMouseButtonSecondary ? state.secondary : state.button;
+        if (held == down && state.mouse.h == where.h && state.mouse.v == where.v) return;
         state.mouse = where;
-        state.button = down;
+        held = down;
         modifiers = state.modifiers;
         if (down) {
             UInt32 now = TickCount();
@@ -183,8 +199,9 @@ void PostMouseButton(Point where, bool down) {
             state.lastClick = where;
         }
         clicks = state.clickCount;
+        chord = Chord(state);
     }
-    QueueMouseEvent(down ? kEventMouseDown : kEventMouseUp, where, modifiers, down ? 1 : 0, clicks);
+    QueueMouseEvent(down ? kEventMouseDown : kEventMouseUp, where, modifiers, chord, clicks, button);
 }
 
 // Keys become raw key events with the Mac key code, modifiers and plain character.
@@ -233,6 +250,7 @@ void ResetInput() {
     InputState& state = Input();
     std::lock_guard guard(state.mutex);
     state.button = false;
+    state.secondary = false;
     state.modifiers = 0;
     std::memset(state.keys, 0, sizeof state.keys);
     state.active = true;

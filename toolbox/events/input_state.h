@@ -25,8 +25,12 @@ UInt16 CurrentEventModifiers();
 
 // The mouse moved to a global point: kEventMouseMoved, or kEventMouseDragged while pressed.
 void PostMouseMoved(Point where);
-// The primary button went down or up at a global point: kEventMouseDown/Up with the click count.
-void PostMouseButton(Point where, bool down);
+// A button (primary unless said) went down or up at a global point: kEventMouseDown/Up with
+// the button, the chord of buttons held and the click count.
+void PostMouseButton(Point where, bool down, EventMouseButton button = kEventMouseButtonPrimary);
+// True for a mouse press or release of the primary button (the only one classic calls, tracking
+// and Button see); false for the secondary button's and for other events.
+bool IsPrimaryPressOrRelease(EventRef event);
 // The wheel turned over a global point: kEventMouseWheelMoved with the axis, the delta
 // (positive away from the user or to the right) and the window under the point.
 void PostMouseWheel(Point where, SInt32 delta, UInt16 axis);

@@ -10,14 +10,17 @@
 
 #include <toolbox/quickdraw.h>
 
+#include <cstdlib>
+
 namespace toolbox::events {
 
 namespace {
 
+// Moves, drags and the primary button's presses and releases; the secondary button's stay queued.
 bool IsMouseEvent(EventRef event) {
-    return event->eventClass == kEventClassMouse &&
-           (event->kind == kEventMouseDown || event->kind == kEventMouseUp ||
-            event->kind == kEventMouseMoved || event->kind == kEventMouseDragged);
+    return IsPrimaryPressOrRelease(event) ||
+           (event->eventClass == kEventClassMouse &&
+            (event->kind == kEventMouseMoved || event->kind == kEventMouseDragged));
 }
 
 } // namespace
@@ -69,6 +72,43 @@ OSStatus TrackMouseLocationWithOptions(GrafPtr port, OptionBits, EventTimeout ti
     if (modifiers != nullptr) *modifiers = held;
     if (result != nullptr) *result = tracked;
     return noErr;
+}
+
+namespace {
+
+// True while the primary button is held or its release still waits in the queue.
+bool ReleaseToCome() {
+    return ButtonNow() || PeekFirst([](EventRef event) {
+               return IsPrimaryPressOrRelease(event) && event->kind == kEventMouseUp;
+           });
+}
+
+} // namespace
+
+// Takes the mouse events of up to one tick; a release ends the wait at once.
+Boolean WaitMouseUp() {
+    if (!ReleaseToCome()) return false;
+    UInt64 deadline = DeadlineAfterTicks(1);
+    for (;;) {
+        Point where;
+        UInt32 modifiers = 0;
+        MouseTrackingResult result = TrackMouseGlobal(deadline, where, modifiers);
+        if (result == kMouseTrackingMouseUp) return false;
+        if (result == kMouseTrackingTimedOut) return true;
+    }
+}
+
+Boolean WaitMouseMoved(Point initialGlobal) {
+    constexpr int kSlop = 2; // pixels a hand may tremble without moving
+    if (!ReleaseToCome()) return false;
+    for (;;) {
+        Point where;
+        UInt32 modifiers = 0;
+        MouseTrackingResult result = TrackMouseGlobal(kNever, where, modifiers);
+        if (result == kMouseTrackingMouseUp) return false;
+        if (std::abs(where.h - initialGlobal.h) > kSlop || std::abs(where.v - initialGlobal.v) > kSlop)
+            return true;
+    }
 }
 
 OSStatus TrackMouseLocation(GrafPtr port, Point* where, MouseTrackingResult* result) {

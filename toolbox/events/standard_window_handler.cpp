@@ -1,16 +1,21 @@
 // The standard window handler: what a window made with kWindowStandardHandlerAttribute
 // does with the events its own handlers pass on. Clicks: content becomes 85, the drag
 // region moves the window, the grow box resizes it within the sizes 81 and 82 answer,
-// the close and zoom boxes send 72 and 74 when released inside; updates draw with 2
-// between BeginUpdate and EndUpdate; close disposes of the window, zoom toggles between
-// the user's size and the ideal one (80).
+// the close box sends 72 (74 with Option held) and the zoom box 75 when released inside;
+// a content press goes to the control under it first (controls.h); updates draw with 2
+// between BeginUpdate and EndUpdate, which draws the controls in the area to redraw;
+// close disposes of the window, close-all sends 72 to every visible window of its class,
+// zoom toggles between the user's size and the ideal one (80).
+#include "controls/control_record.h"
 #include "events/event_targets.h"
+#include "events/input_state.h"
 #include "events/mouse_tracking.h"
 
 #include "display/backend.h"
 
 #include "windows/window_record.h"
 
+#include <toolbox/controls.h>
 #include <toolbox/display.h>
 #include <toolbox/quickdraw.h>
 #include <toolbox/windows.h>
@@ -152,11 +157,35 @@ OSStatus ZoomWindowStandard(WindowRef window) {
     return toolbox::windows::ChangeWindowBounds(window, target, kWindowBoundsChangeZoom);
 }
 
-// A content click becomes kEventWindowHandleContentClick with the same parameters.
+// A content click goes to the control under it; unhandled there, it becomes
+// kEventWindowHandleContentClick with the same parameters.
 OSStatus HandleContentClick(WindowRef window, EventRef click) {
+    if (toolbox::controls::OfferClickToControl(window, click)) return noErr;
     EventHolder handle = MakeEvent(kEventClassWindow, kEventWindowHandleContentClick);
     handle.get()->parameters = click->parameters;
     SendToWindow(window, handle.get());
+    return noErr;
+}
+
+// Draws the window's controls that meet the port's visible region (the area being updated
+// between BeginUpdate and EndUpdate).
+OSStatus DrawControlsToUpdate(WindowRef window) {
+    CGrafPtr port = GetWindowPort(window);
+    if (port == nullptr) return errInvalidWindowRef;
+    ScopedRgn visible;
+    GetPortVisibleRegion(port, visible);
+    UpdateControls(window, visible);
+    return noErr;
+}
+
+// Sends kEventWindowClose to every visible window of the window's class, front to back.
+OSStatus CloseAllOfClass(WindowRef window) {
+    WindowClass windowClass = GetWindowClassOf(window);
+    std::vector<WindowRef> closing;
+    for (WindowRef each = GetWindowList(); each != nullptr; each = GetNextWindow(each))
+        if (IsWindowVisible(each) && GetWindowClassOf(each) == windowClass) closing.push_back(each);
+    for (WindowRef each : closing)
+        if (GetWindowPort(each) != nullptr) SendKind(each, kEventWindowClose); // still live
     return noErr;
 }
 
@@ -171,7 +200,8 @@ OSStatus RunStandardWindowHandler(EventHandlerCallRef, EventRef event, WindowRec
         return noErr;
     }
     case kEventWindowDrawContent:
-        return noErr; // the window keeps its pixels: nothing is lost to redraw
+        // The window keeps its pixels: only what its controls draw is redrawn, where needed.
+        return DrawControlsToUpdate(window);
     case kEventWindowHitTest:
         SetParameter(event, kEventParamWindowDefPart, typeWindowDefPartCode,
                      toolbox::windows::HitTestFrame(window, ClickPoint(event)));
@@ -183,7 +213,9 @@ OSStatus RunStandardWindowHandler(EventHandlerCallRef, EventRef event, WindowRec
     case kEventWindowClickResizeRgn:
         return ResizeWindowWithMouse(window, event);
     case kEventWindowClickCloseRgn:
-        if (ReleasedInBox(window, kWindowCloseBoxRgn)) SendKind(window, kEventWindowClose);
+        if (ReleasedInBox(window, kWindowCloseBoxRgn))
+            SendKind(window,
+                     (CurrentEventModifiers() & optionKey) != 0 ? kEventWindowCloseAll : kEventWindowClose);
         return noErr;
     case kEventWindowClickZoomRgn:
         if (ReleasedInBox(window, kWindowZoomBoxRgn)) SendKind(window, kEventWindowZoom);
@@ -194,6 +226,8 @@ OSStatus RunStandardWindowHandler(EventHandlerCallRef, EventRef event, WindowRec
     case kEventWindowClose:
         DisposeWindow(window);
         return noErr;
+    case kEventWindowCloseAll:
+        return CloseAllOfClass(window);
     case kEventWindowZoom:
         return ZoomWindowStandard(window);
     default:

@@ -67,6 +67,16 @@ std::uint32_t BlendPixel(std::uint32_t ink, std::uint32_t below, const RGBColor&
            MixChannel(ink & 0xFF, below & 0xFF, weights.blue);
 }
 
+// True when a background pattern has any bit set (all clear erases with the back colour alone).
+bool PatternHasInk(const Pattern& pattern) {
+    return std::any_of(std::begin(pattern.pat), std::end(pattern.pat), [](UInt8 row) { return row != 0; });
+}
+
+// The pattern's bit at a local point; the pattern repeats every 8 pixels from (0, 0).
+bool PatternBit(const Pattern& pattern, int h, int v) {
+    return (pattern.pat[v & 7] >> (7 - (h & 7))) & 1;
+}
+
 } // namespace
 
 namespace toolbox::quickdraw {
@@ -100,7 +110,11 @@ void FillArea(GrafPort& port, pixman_region32_t* area, FillKind kind) {
             else if (kind == FillKind::Fore && port.penMode == blend)
                 for (std::size_t x = 0; x < width; ++x)
                     first[x] = BlendPixel(color, first[x], port.opColor);
-            else
+            else if (kind == FillKind::Back && PatternHasInk(port.backPattern)) {
+                std::uint32_t ink = PixelForColor(port.foreColor);
+                for (std::size_t x = 0; x < width; ++x)
+                    first[x] = PatternBit(port.backPattern, box.x1 + int(x), y) ? ink : color;
+            } else
                 std::fill_n(first, width, color);
         }
     }
@@ -163,9 +177,15 @@ void PenSize(SInt16 width, SInt16 height) {
     if (GrafPtr port = DrawingPort(); port != nullptr) port->penSize = Point{height, width};
 }
 
-// Pen back to 1 by 1.
+// Pen back to 1 by 1, mode patCopy.
 void PenNormal() {
     PenSize(1, 1);
+    PenMode(patCopy);
+}
+
+// Sets the current port's background pattern.
+void BackPat(const Pattern* pattern) {
+    if (GrafPtr port = DrawingPort(); port != nullptr && pattern != nullptr) port->backPattern = *pattern;
 }
 
 // Moves the pen; starts a new polygon contour point when a polygon is open.

@@ -27,6 +27,8 @@ struct WindowEventHooks {
     // original and current bounds; a handler of the first may change current.
     OSStatus (*boundsChange)(WindowRecord* window, UInt32 kind, UInt32 attributes, const Rect& original,
                              Rect& current) = nullptr;
+    // Gives the window's target the standard window handler, or takes it away.
+    void (*setStandardHandler)(WindowRecord* window, bool standardHandler) = nullptr;
 };
 
 // Installs the hooks (the event side, once, at start-up).

@@ -178,6 +178,9 @@ OSStatus GetWindowBounds(WindowRef window, WindowRegionCode part, Rect* bounds) 
     WindowRecord* record = LiveWindow(window);
     if (record == nullptr) return errInvalidWindowRef;
     switch (part) {
+    case kWindowGlobalPortRgn:
+        *bounds = record->content;
+        return noErr;
     case kWindowContentRgn:
     case kWindowStructureRgn: {
         bool content = part == kWindowContentRgn;
@@ -253,7 +256,8 @@ OSStatus GetWindowRegion(WindowRef window, WindowRegionCode part, RgnHandle regi
     case kWindowCloseBoxRgn:
     case kWindowZoomBoxRgn:
     case kWindowCollapseBoxRgn:
-    case kWindowGrowRgn: {
+    case kWindowGrowRgn:
+    case kWindowGlobalPortRgn: {
         Rect bounds;
         GetWindowBounds(window, part, &bounds);
         RectRgn(region, &bounds);

@@ -96,7 +96,7 @@ WindowRef ActiveWindow() {
 void UpdateActivation() {
     WindowRecord* active = ActiveWindow();
     for (WindowRecord* window : WindowOrder())
-        if (IsFloating(window->windowClass)) window->hilited = window->visible;
+        if (IsFloating(window->windowClass)) window->hilited = window->visible && !window->floatingDimmed;
     if (active == lastActive) return;
     if (WindowRecord* previous = LiveWindow(lastActive); previous != nullptr) {
         previous->hilited = false;

@@ -35,6 +35,8 @@ struct WindowRecord {
     Rect userState;                   // content rectangle to zoom back to
     bool hiddenForFullScreen = false; // hidden by BeginFullScreen, shown again by EndFullScreen
     bool surface = false;             // a display surface (the menu bar, a menu), outside the window list
+    bool modified = false;            // SetWindowModified: the title shows the modified mark
+    bool floatingDimmed = false;      // a floating window HiliteWindow(false) dimmed, until HiliteWindow(true)
 
     SInt16 Width() const { return static_cast<SInt16>(content.right - content.left); }
     SInt16 Height() const { return static_cast<SInt16>(content.bottom - content.top); }
@@ -46,6 +48,9 @@ namespace toolbox::windows {
 WindowRecord* LiveWindow(WindowRef window);
 // The same, taking the display lock itself.
 WindowRecord* LiveWindowLocked(WindowRef window);
+
+// The title as the frame shows it: with the modified mark when the window is modified.
+std::string ShownTitle(const WindowRecord& window);
 
 // Height of the virtual title bar of a window class.
 SInt16 TitleBarHeight(WindowClass windowClass);

@@ -61,7 +61,7 @@ TEST_F(WindowEvents, EachKind) {
     };
     const Case cases[] = {
         {kEventWindowClose, noErr, {"GOAWAY false"}, {}, {"SENDQUIT"}},
-        {kEventWindowZoom, noErr, {"GOAWAY true"}, {}, {}},
+        {kEventWindowCloseAll, noErr, {"GOAWAY true"}, {}, {}},
         {kEventWindowDrawContent, noErr, {"DRAW 0 0 300 200"}, {}, {}},
         {kEventWindowActivated, noErr, {}, {"ACTIVATE true"}, {}},
         {kEventWindowDeactivated, noErr, {}, {"ACTIVATE false"}, {}},
@@ -119,7 +119,18 @@ TEST_F(WindowEvents, SizeQuestions) {
 TEST_F(WindowEvents, FailuresAreReported) {
     setField(roots[0], Q_FAILMESSAGE, string("GOAWAY"));
     setField(roots[0], Q_FAILCODE, integer(-43));
-    EXPECT_EQ(sendKind(window(), kEventWindowZoom), noErr);
+    EXPECT_EQ(sendKind(window(), kEventWindowCloseAll), noErr);
     EXPECT_EQ(takeNotes(3), (std::vector<std::string>{"REPORTERROR -43"}));
     EXPECT_EQ(machine->error, 0);
+}
+
+// The zoom event is not the player's: the standard handler zooms the window to the ideal
+// size its handler answers, and no GOAWAY reaches qel.
+TEST_F(WindowEvents, ZoomGoesToTheStandardHandler) {
+    EXPECT_EQ(sendKind(window(), kEventWindowZoom), noErr);
+    EXPECT_EQ(takeNotes(0), std::vector<std::string>{});
+    Rect content{};
+    ASSERT_EQ(GetWindowBounds(window(), kWindowContentRgn, &content), noErr);
+    EXPECT_EQ(content.right - content.left, 300);
+    EXPECT_EQ(content.bottom - content.top, 215);
 }

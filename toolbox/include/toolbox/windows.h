@@ -172,8 +172,8 @@ TOOLBOX_API OSStatus ChangeWindowAttributes(WindowRef window, WindowAttributes s
 // The frame's width on each side of the content: top is the title bar's height, the other
 // sides are 0 (the frame has no borders).
 TOOLBOX_API OSStatus GetWindowStructureWidths(WindowRef window, Rect* widths);
-// Draws the window as active (true) or inactive whatever its place; the next change of the
-// active window recomputes it. Visible floating windows stay as set here until then.
+// Draws the window as active (true) or inactive whatever its place. A floating window keeps
+// that until the next HiliteWindow; another one until the active window next changes.
 TOOLBOX_API void HiliteWindow(WindowRef window, Boolean hilited);
 // The modified mark: a modified window's title is drawn with a bullet and a space before it
 // ("\u2022 "); GetWTitle answers the title without the mark.
