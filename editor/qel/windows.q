@@ -41,47 +41,49 @@ class cUIHostWindowList is ANY; has
     SETLENSNONECURSOR() external "cUIWindowListSetLensNoneCursor";
     SETLENSPLUSCURSOR() external "cUIWindowListSetLensPlusCursor";
 
-    -- window is known as reference (replacing what had that number).
-    ADDWINDOW(window, reference) do
-        self.REMOVEWINDOW(reference);
+    -- Names are one symbol whatever their case: parameters and locals keep clear of the
+    -- field and message names.
+    -- win is known as number (replacing what had that number).
+    ADDWINDOW(win, number) do
+        self.REMOVEWINDOW(number);
         if self.WINDOWS = void then self.WINDOWS := []; end;
-        self.WINDOWS := self.WINDOWS + [[reference, window]];
+        self.WINDOWS := self.WINDOWS + [[number, win]];
     end;
-    -- Forgets the window of reference, if any.
-    REMOVEWINDOW(reference) use kept; at; row; do
+    -- Forgets the window of number, if any.
+    REMOVEWINDOW(number) use kept; at; row; do
         if self.WINDOWS <> void then
             kept := [];
             from at := 1; while at <= self.WINDOWS.Count() loop
                 row := self.WINDOWS.GetAt(at);
-                if row.GetAt(1) <> reference then kept := kept + [row]; end;
+                if row.GetAt(1) <> number then kept := kept + [row]; end;
             step at := at + 1;
             end;
             self.WINDOWS := kept;
         end;
     end;
-    -- The window of reference, or NONE.
-    GETWINDOW(reference) use at; row; do
+    -- The window of number, or NONE.
+    GETWINDOW(number) use at; row; do
         if self.WINDOWS <> void then
             from at := 1; while at <= self.WINDOWS.Count() and result = void loop
                 row := self.WINDOWS.GetAt(at);
-                if row.GetAt(1) = reference then result := row.GetAt(2); end;
+                if row.GetAt(1) = number then result := row.GetAt(2); end;
             step at := at + 1;
             end;
         end;
     end;
-    -- message with its arguments to the window of reference; answers its result. A number
-    -- no window has is ignored.
-    DISPATCHWINDOW(reference, message, ...) use window; do
-        window := self.GETWINDOW(reference);
-        if window <> void then result := window.(message)(...); end;
+    -- message with its arguments to the window of number; answers its result. A number no
+    -- window has is ignored.
+    DISPATCHWINDOW(number, message, ...) use win; do
+        win := self.GETWINDOW(number);
+        if win <> void then result := win.(message)(...); end;
     end;
-    -- message with its arguments to control item of the window of reference; answers its
+    -- message with its arguments to control which of the window of number; answers its
     -- result. A number or an item that is not known is ignored.
-    DISPATCHCONTROL(reference, item, message, ...) use window; control; do
-        window := self.GETWINDOW(reference);
-        if window <> void then
-            control := window.GETCONTROL(item);
-            if control <> void then result := control.(message)(...); end;
+    DISPATCHCONTROL(number, which, message, ...) use win; ctl; do
+        win := self.GETWINDOW(number);
+        if win <> void then
+            ctl := win.GETCONTROL(which);
+            if ctl <> void then result := ctl.(message)(...); end;
         end;
     end;
 end;
@@ -149,17 +151,17 @@ class cUIWindow is ANY; has
     -- The modified mark.
     SHOWDIRTY(dirty) external "cUIWindowShowDirty";
 
-    -- Opens the window as reference: known to gUIWindowList, then the dialog made.
-    OPEN(reference) do
-        self.REFERENCE := reference;
-        gUIWindowList.ADDWINDOW(self, reference);
-        self.OPENDATA(reference);
+    -- Opens the window as number: known to gUIWindowList, then the dialog made.
+    OPEN(number) do
+        self.REFERENCE := number;
+        gUIWindowList.ADDWINDOW(self, number);
+        self.OPENDATA(number);
     end;
     -- Closes the window and forgets it.
-    CLOSE() use reference; do
-        reference := self.REFERENCE;
+    CLOSE() use number; do
+        number := self.REFERENCE;
         self.CLOSEDATA();
-        gUIWindowList.REMOVEWINDOW(reference);
+        gUIWindowList.REMOVEWINDOW(number);
     end;
     INITIALIZE(dialog) do self.INITIALIZEDATA(dialog); end;
     -- The controls' ends, then the window's own.
@@ -173,20 +175,20 @@ class cUIWindow is ANY; has
         end;
         self.TERMINATEDATA();
     end;
-    -- control becomes the window's control of item.
-    ADDCONTROL(control, item) do
-        control.WINDOW := self;
-        control.ITEM := item;
-        control.INITIALIZEDATA(item);
+    -- ctl becomes the window's control of item which.
+    ADDCONTROL(ctl, which) do
+        ctl.WINDOW := self;
+        ctl.ITEM := which;
+        ctl.INITIALIZEDATA(which);
         if self.CONTROLS = void then self.CONTROLS := []; end;
-        self.CONTROLS := self.CONTROLS + [control];
+        self.CONTROLS := self.CONTROLS + [ctl];
     end;
-    -- The control of item, or NONE.
-    GETCONTROL(item) use at; control; do
+    -- The control of item which, or NONE.
+    GETCONTROL(which) use at; ctl; do
         if self.CONTROLS <> void then
             from at := 1; while at <= self.CONTROLS.Count() and result = void loop
-                control := self.CONTROLS.GetAt(at);
-                if control.ITEM = item then result := control; end;
+                ctl := self.CONTROLS.GetAt(at);
+                if ctl.ITEM = which then result := ctl; end;
             step at := at + 1;
             end;
         end;
