@@ -129,6 +129,8 @@ class cRecordingView is cUIView; has
     ATONCE;
     DRAGMODE;
     CONTEXTUAL;
+    -- PAINT := [x, y, width, height].
+    PAINTS(x, y, width, height) do self.PAINT := [x, y, width, height]; end;
     DRAW(x, y, width, height) do
         gApplication.NOTE("DRAW", self.NAME, x, y, width, height);
         self.cUIView:DRAW(x, y, width, height);
