@@ -164,11 +164,12 @@ class cUIWindow is ANY; has
         gUIWindowList.REMOVEWINDOW(number);
     end;
     INITIALIZE(dialog) do self.INITIALIZEDATA(dialog); end;
-    -- The controls' ends, then the window's own.
-    TERMINATE() use at; do
+    -- The ends of the controls still bound, then the window's own.
+    TERMINATE() use at; ctl; do
         if self.CONTROLS <> void then
             from at := 1; while at <= self.CONTROLS.Count() loop
-                self.CONTROLS.GetAt(at).TERMINATEDATA();
+                ctl := self.CONTROLS.GetAt(at);
+                if ctl.DATA <> void then ctl.TERMINATEDATA(); end;
             step at := at + 1;
             end;
             self.CONTROLS := void;

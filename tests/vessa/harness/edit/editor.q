@@ -100,6 +100,12 @@ class cRecordingWindow is cUIFileWindow; has
         result.PutAt(width, 3);
         result.PutAt(height, 4);
     end;
+    -- ctl becomes the window's only control, as item which, without a dialog item.
+    ADOPT(ctl, which) do
+        ctl.ITEM := which;
+        ctl.WINDOW := self;
+        self.CONTROLS := [ctl];
+    end;
     -- A vector of three elements, too short for a placement.
     SHORTPLACEMENT() do result := {0, 0, 0}.Resize(3); end;
 end;
