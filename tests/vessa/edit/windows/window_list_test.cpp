@@ -54,6 +54,7 @@ TEST_F(EditWindowList, PollingFollowsTheMouseAcrossViews) {
     SelectWindow(w);
     {
         InputScript script;
+        script.MoveMouse(0.05, Point{740, 1000}); // on the desktop, whatever came before
         play(script, 0.1);
     }
     // Each move polls once; the timer is kept quiet.
