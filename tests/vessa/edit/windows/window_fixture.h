@@ -24,8 +24,11 @@ class EditWindows : public EditTest {
   protected:
     void SetUp() override {
         EditTest::SetUp();
-        const Rect screen{0, 0, 768, 1024};
-        ASSERT_EQ(toolbox::display::ConfigureScreens(std::span(&screen, 1), 22), noErr);
+        // Under the sdl backend the screens are the display's own.
+        if (toolbox::display::CurrentBackend() == toolbox::display::BackendKind::Headless) {
+            const Rect screen{0, 0, 768, 1024};
+            ASSERT_EQ(toolbox::display::ConfigureScreens(std::span(&screen, 1), 22), noErr);
+        }
         editor::ResetViewState();
         editor::ResetWindowTracking();
         editor::ResetFileWindowStagger();
