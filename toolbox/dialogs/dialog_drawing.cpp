@@ -1,6 +1,8 @@
 // Drawing a dialog's items into its port.
 #include "dialogs/dialog_record.h"
 
+#include <toolbox/controls.h>
+
 #include <toolbox/pictures.h>
 #include <toolbox/quickdraw.h>
 #include <toolbox/text.h>
@@ -118,8 +120,9 @@ void DrawOne(DialogRef dialog, const DialogRecord& record, DialogItemIndex index
         break;
     case kUserDialogItem:
         if (item.procedure != nullptr) item.procedure(dialog, index);
+        Draw1Control(item.control); // its user pane's handlers draw too (views)
         break;
-    default: // icons and controls: no Control Manager yet
+    default: // icons and 'CNTL' items draw nothing
         break;
     }
 }

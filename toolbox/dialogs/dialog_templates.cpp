@@ -4,6 +4,7 @@
 #include "controls/control_record.h"
 #include "dialogs/dialog_record.h"
 
+#include <toolbox/controls.h>
 #include <toolbox/display.h>
 #include <toolbox/memory.h>
 #include <toolbox/quickdraw.h>
@@ -284,7 +285,10 @@ void SetDialogItem(DialogRef dialog, DialogItemIndex index, DialogItemType type,
     DialogItem* item = ItemOf(dialog, index);
     if (item == nullptr) return;
     item->type = type;
-    if (box != nullptr) item->box = *box;
+    if (box != nullptr) {
+        item->box = *box;
+        SetControlBounds(item->control, box); // the item's control keeps its place
+    }
     if (item->Kind() == kUserDialogItem) item->procedure = reinterpret_cast<UserItemUPP>(handle);
 }
 

@@ -1,6 +1,6 @@
 // The application's standard handler: a mouse press in the menu bar chooses from the menus,
 // one elsewhere goes to the window under it (hit test 1003, then the click kind of the part
-// hit), the quit command ends the loop, Apple
+// hit; the secondary button's presses reach the content only), the quit command ends the loop, Apple
 // Event notices go to the Apple Event Manager, and an update nobody handled is
 // validated so that it does not come back.
 #include "events/event_targets.h"
@@ -62,13 +62,18 @@ UInt32 ClickKindOf(WindowDefPartCode part) {
 
 // A press in a window: a press in the content of an inactive window only activates it
 // (so that a click to bring a window forward does nothing else); other parts act at once.
+// The secondary button acts on content only: the bar, the frame and its boxes track the
+// primary button.
 OSStatus RoutePress(EventRef press) {
     Point where;
     if (!GetParameter(press, kEventParamMouseLocation, typeQDPoint, where)) return eventNotHandledErr;
+    bool secondary = !IsPrimaryPressOrRelease(press);
     WindowRef window = nullptr;
-    if (FindWindow(where, &window) == inMenuBar) return CarryOutMenuBarPress(press, where);
+    if (FindWindow(where, &window) == inMenuBar)
+        return secondary ? noErr : CarryOutMenuBarPress(press, where);
     if (window == nullptr) return eventNotHandledErr;
     WindowDefPartCode part = AskHitTest(window, press, where);
+    if (secondary && part != wInContent) return noErr;
     bool floating = toolbox::windows::IsFloating(GetWindowClassOf(window));
     if (!floating && !IsWindowActive(window)) {
         SelectWindow(window);

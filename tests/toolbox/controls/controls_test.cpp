@@ -373,6 +373,20 @@ TEST_F(Controls, DialogItemsAreControls) {
         EXPECT_EQ(FindControlUnderMouse(middle, GetDialogWindow(dialog), &part), control);
         EXPECT_EQ(part, entry.part);
     }
+    int paneDraws = 0;
+    {
+        ScopedHandler draws(GetControlEventTarget(controls[1]), ControlKinds({kEventControlDraw}),
+                            [&](auto, auto) {
+                                ++paneDraws;
+                                return OSStatus{noErr};
+                            });
+        DrawDialog(dialog);
+    }
+    EXPECT_EQ(paneDraws, 1) << "the user item's pane draws with the dialog";
+    const Rect moved{20, 30, 40, 50};
+    SetDialogItem(dialog, 2, kUserDialogItem, nullptr, &moved);
+    Rect bounds;
+    EXPECT_TRUE(Same(*GetControlBounds(controls[1], &bounds), moved)) << "the control follows the item";
     ControlRef none = nullptr;
     EXPECT_EQ(GetDialogItemAsControl(dialog, 6, &none), errItemNotControl);
     EXPECT_EQ(GetDialogItemAsControl(dialog, 0, &none), errItemNotControl);

@@ -52,6 +52,8 @@ TEST_F(Cursors, ThemeCursors) {
     EXPECT_EQ(CurrentCursor().theme, kThemeWatchCursor);
     EXPECT_EQ(SetThemeCursor(999), paramErr);
     EXPECT_EQ(CurrentCursor().theme, kThemeWatchCursor);
+    ASSERT_EQ(SetThemeCursor(kThemeContextualMenuArrowCursor), noErr);
+    EXPECT_EQ(CurrentCursor().theme, kThemeContextualMenuArrowCursor);
     InitCursor();
     EXPECT_EQ(CurrentCursor().theme, kThemeArrowCursor);
 }

@@ -1,6 +1,7 @@
 // Cursors under the sdl backend on a real X server (run under xvfb-run): with the pointer
 // over one of our windows, the X server's cursor image (XFixes) is the record we set,
-// pixel for pixel with its hot spot, and hiding the cursor blanks it. Fails, never skips,
+// pixel for pixel with its hot spot, hiding the cursor blanks it, and the contextual-menu
+// arrow (theme cursor 3) shows as the arrow. Fails, never skips,
 // when there is no display or SDL cannot open a window.
 #include <toolbox/cursors.h>
 #include <toolbox/display.h>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 // Xlib last: its macros (None, Bool, Status...) would break the headers above; its own
 // Cursor type is renamed so that it does not clash with the cursor record.
@@ -102,5 +104,27 @@ TEST(SdlCursorOnX, TheServerShowsTheRecordAndHidesIt) {
     });
     EXPECT_TRUE(hidden) << "the X cursor still shows pixels after HideCursor";
     ShowCursor();
+
+    // The contextual-menu arrow (theme cursor 3) is the arrow: from the I-beam it turns back
+    // into exactly the arrow's image.
+    using Pixels = std::vector<unsigned long>;
+    auto pixelsOf = [](XFixesCursorImage* image) {
+        return Pixels(image->pixels, image->pixels + image->width * image->height);
+    };
+    Pixels arrow;
+    ASSERT_EQ(SetThemeCursor(kThemeArrowCursor), noErr);
+    ASSERT_TRUE(WaitForCursor(x.get(), [&](XFixesCursorImage* image) {
+        bool stillTheRecord =
+            image->width == 16 && image->height == 16 && image->xhot == 5 && image->yhot == 2;
+        if (stillTheRecord) return false;
+        arrow = pixelsOf(image);
+        return true;
+    }));
+    ASSERT_EQ(SetThemeCursor(kThemeIBeamCursor), noErr);
+    EXPECT_TRUE(WaitForCursor(x.get(), [&](XFixesCursorImage* image) { return pixelsOf(image) != arrow; }))
+        << "the I-beam never showed";
+    ASSERT_EQ(SetThemeCursor(kThemeContextualMenuArrowCursor), noErr);
+    EXPECT_TRUE(WaitForCursor(x.get(), [&](XFixesCursorImage* image) { return pixelsOf(image) == arrow; }))
+        << "theme cursor 3 is not the arrow";
     DisposeWindow(window);
 }

@@ -1,6 +1,6 @@
 // The standard window handler, driven by scripted clicks: the title bar drags with 26/27,
 // the grow box resizes within what 81 and 82 answer, the close box sends 72 only when
-// released inside, the zoom box 74, a reshaped window drags by its caption, a click
+// released inside, the zoom box 75, a reshaped window drags by its caption, a click
 // activates an inactive window, and an update draws with 2 inside BeginUpdate/EndUpdate.
 #include "event_support.h"
 

@@ -16,8 +16,8 @@
 // DrawDialog erases the content and draws every item: buttons framed with their title
 // centred (the default button with a heavier outline), check boxes and radio buttons with
 // their box, static text wrapped into its rectangle, edit text framed, pictures scaled
-// into their rectangle, user items by their procedure. Icons and controls ('CNTL') draw
-// nothing: there is no Control Manager yet.
+// into their rectangle, user items by their procedure and then by their user pane's draw
+// handlers (controls.h). Icons and 'CNTL' items draw nothing.
 //
 // ModalDialog runs a modal loop over the front dialog: every event goes to the filter
 // first, and an event the filter handles ends the call with the filter's item. Otherwise:
