@@ -5,10 +5,10 @@
 #include <toolbox/controls.h>
 #include <toolbox/gestalt.h>
 #include <toolbox/gworld.h>
-#include <toolbox/windows.h>
 #include <toolbox/memory.h>
 #include <toolbox/menus.h>
 #include <toolbox/resources.h>
+#include <toolbox/windows.h>
 
 #include <vector>
 
@@ -192,8 +192,8 @@ QEL_NATIVE(cUIMenuBarShowMaximized) {}
 QEL_NATIVE(cUIMenuBarTrackContextualMenu) {
     SInt32 contextual = 0;
     if (Gestalt(gestaltContextualMenuAttr, &contextual) != noErr) return;
-    ControlRef control = editor::controlOfHandle(
-        machine, qel::fqGetField(machine, vessa::argumentAt(machine, 1), Q_DATA));
+    ControlRef control =
+        editor::controlOfHandle(machine, qel::fqGetField(machine, vessa::argumentAt(machine, 1), Q_DATA));
     const SInt16 x = vessa::coordinateArgument(machine, 2), y = vessa::coordinateArgument(machine, 3);
     MenuRef menu = GetMenu(kContextualMenuID);
     if (menu == nullptr) fqJump(machine, qel::kOutOfMemory);
@@ -222,8 +222,8 @@ QEL_NATIVE(cUIMenuBarTrackContextualMenu) {
     MenuID chosenMenu = 0;
     MenuItemIndex chosenItem = 0;
     int32_t chosen = 0;
-    if (ContextualMenuSelect(menu, where, false, kCMHelpItemRemoveHelp, nullptr, nullptr, &selection, &chosenMenu,
-                             &chosenItem) == noErr) {
+    if (ContextualMenuSelect(menu, where, false, kCMHelpItemRemoveHelp, nullptr, nullptr, &selection,
+                             &chosenMenu, &chosenItem) == noErr) {
         if (selection == kCMShowHelpSelected) {
             chosen = kHelpChoice;
         } else if (selection == kCMMenuItemSelected) {

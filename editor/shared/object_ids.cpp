@@ -56,11 +56,12 @@ void releaseId(qel::Machine* machine, uint32_t kind, const void* object) {
 }
 
 void releaseAllIds(qel::Machine* machine, uint32_t kind) {
-    releaseIdsWhere(machine, kind, [](const void*, const void*) { return true; }, nullptr);
+    releaseIdsWhere(
+        machine, kind, [](const void*, const void*) { return true; }, nullptr);
 }
 
-void releaseIdsWhere(qel::Machine* machine, uint32_t kind, bool (*owned)(const void* object, const void* owner),
-                     const void* owner) {
+void releaseIdsWhere(qel::Machine* machine, uint32_t kind,
+                     bool (*owned)(const void* object, const void* owner), const void* owner) {
     auto& entries = entriesOf(kind);
     for (auto entry = entries.begin(); entry != entries.end();) {
         if (!owned(entry->first, owner)) {

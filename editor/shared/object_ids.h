@@ -26,7 +26,7 @@ void releaseId(qel::Machine* machine, uint32_t kind, const void* object);
 // Releases every id of kind (for the end of their owner, and for tests).
 void releaseAllIds(qel::Machine* machine, uint32_t kind);
 // Releases the ids of kind whose object answers true to owned.
-void releaseIdsWhere(qel::Machine* machine, uint32_t kind, bool (*owned)(const void* object, const void* owner),
-                     const void* owner);
+void releaseIdsWhere(qel::Machine* machine, uint32_t kind,
+                     bool (*owned)(const void* object, const void* owner), const void* owner);
 
 } // namespace editor

@@ -34,7 +34,7 @@ constexpr EventMask kKeyEvents = 0x38;
 
 struct Tracker {
     qel::Machine* machine;
-    Rect bounds; // the view's, window coordinates
+    Rect bounds;     // the view's, window coordinates
     Point current{}; // the view point handed to the messages
 
     void send(uint16_t id, std::initializer_list<qel::Value> extra = {}) {
@@ -66,7 +66,8 @@ bool trackDrag(Tracker& tracker, Point p, bool atOnce, WindowRef window) {
     if (!atOnce && !WaitMouseMoved(p)) return false;
     SetPortWindowPort(window);
     GlobalToLocal(&p);
-    tracker.current = Point{static_cast<SInt16>(p.v - tracker.bounds.top), static_cast<SInt16>(p.h - tracker.bounds.left)};
+    tracker.current =
+        Point{static_cast<SInt16>(p.v - tracker.bounds.top), static_cast<SInt16>(p.h - tracker.bounds.left)};
     tracker.send(Q_MOUSEDOWN);
     UInt32 now = TickCount(), last = now;
     while (WaitMouseUp()) {

@@ -22,9 +22,9 @@
 #include "native_support.h"
 #include "qel/errors.h"
 #include "qel/interpreter.h"
-#include "qel/reports.h"
 #include "qel/module.h"
 #include "qel/native.h"
+#include "qel/reports.h"
 #include "qel/sends.h"
 #include "views.h"
 
@@ -67,7 +67,8 @@ qel::Value sendToSelf(qel::Machine* machine, uint16_t id, std::initializer_list<
 }
 
 Rect viewRect(const Rect& bounds) {
-    return Rect{0, 0, static_cast<SInt16>(bounds.bottom - bounds.top), static_cast<SInt16>(bounds.right - bounds.left)};
+    return Rect{0, 0, static_cast<SInt16>(bounds.bottom - bounds.top),
+                static_cast<SInt16>(bounds.right - bounds.left)};
 }
 
 void resetPortOrigin() {
@@ -113,7 +114,8 @@ void putControlKey(qel::Machine* machine, bool down) {
 // The count of a click at point (window coordinates) in the program's one series.
 UInt16 countClick(Point point) {
     const bool late = TickCount() - gClickTime > GetDblTime();
-    const bool far = std::abs(point.h - gClickPoint.h) > kClickSlop || std::abs(point.v - gClickPoint.v) > kClickSlop;
+    const bool far =
+        std::abs(point.h - gClickPoint.h) > kClickSlop || std::abs(point.v - gClickPoint.v) > kClickSlop;
     if (late || far) {
         gClickCount = 1;
         gClickPoint = point;
@@ -174,7 +176,8 @@ OSStatus cUIViewEventHandler(EventHandlerCallRef, EventRef event, void*) {
     if (GetEventClass(event) != kEventClassControl) return eventNotHandledErr;
     const UInt32 kind = GetEventKind(event);
     ControlRef control = nullptr;
-    GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr, &control);
+    GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr,
+                      &control);
     switch (kind) {
     case kEventControlHitTest: {
         const ControlPartCode part = kViewPart;
@@ -186,8 +189,8 @@ OSStatus cUIViewEventHandler(EventHandlerCallRef, EventRef event, void*) {
             SetPortWindowPort(GetControlOwner(control));
             const Rect b = controlBounds(control);
             dispatchToControl(frame.machine(), control, Q_UPDATE,
-                              {qel::makeInteger(b.left), qel::makeInteger(b.top), qel::makeInteger(b.right - b.left),
-                               qel::makeInteger(b.bottom - b.top)});
+                              {qel::makeInteger(b.left), qel::makeInteger(b.top),
+                               qel::makeInteger(b.right - b.left), qel::makeInteger(b.bottom - b.top)});
         });
         return noErr;
     case kEventControlActivate:
@@ -203,7 +206,8 @@ OSStatus cUIViewEventHandler(EventHandlerCallRef, EventRef event, void*) {
         vessa::runReportingErrors([&](vessa::CallbackFrame& frame) { handleClick(frame, event, contextual); },
                                   [&](vessa::CallbackFrame& frame) {
                                       gMouseControl = nullptr;
-                                      if (contextual) frame.run([&] { putControlKey(frame.machine(), false); });
+                                      if (contextual)
+                                          frame.run([&] { putControlKey(frame.machine(), false); });
                                   });
         return noErr;
     }
@@ -335,12 +339,14 @@ QEL_NATIVE(cUIViewFrame) {
     if (!nested) {
         GrafPtr port = nullptr;
         GetPort(&port);
-        qel::fqPutField(machine, vessa::selfOf(machine), Q_VIEWCONTEXT, editor::savedPortPointer(machine, port));
+        qel::fqPutField(machine, vessa::selfOf(machine), Q_VIEWCONTEXT,
+                        editor::savedPortPointer(machine, port));
         vessa::putIntegerField(machine, Q_VIEWCONTEXTCOUNTER, 1);
     } else {
         fqPrint("cUIViewFrame Q_VIEWCONTEXT <> void\n");
         vessa::putIntegerField(machine, Q_VIEWCONTEXTCOUNTER,
-                               vessa::integerField(machine, vessa::selfOf(machine), Q_VIEWCONTEXTCOUNTER) + 1);
+                               vessa::integerField(machine, vessa::selfOf(machine), Q_VIEWCONTEXTCOUNTER) +
+                                   1);
     }
     SetPortWindowPort(GetControlOwner(control));
     const Rect bounds = editor::controlBounds(control);
@@ -365,7 +371,8 @@ QEL_NATIVE(cUIViewUnframe) {
     if (depth == 1) {
         editor::sendToSelf(machine, Q_CLEANUP);
         editor::resetPortOrigin();
-        SetPort(editor::takeSavedPort(machine, qel::fqGetField(machine, vessa::selfOf(machine), Q_VIEWCONTEXT)));
+        SetPort(
+            editor::takeSavedPort(machine, qel::fqGetField(machine, vessa::selfOf(machine), Q_VIEWCONTEXT)));
         qel::fqPutField(machine, vessa::selfOf(machine), Q_VIEWCONTEXT, gqVoid);
     } else if (!editor::gThemeDrawingStates.empty() && editor::gThemeDrawingStates.back().nestedFrame) {
         DisposeThemeDrawingState(editor::gThemeDrawingStates.back().state);

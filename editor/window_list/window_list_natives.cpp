@@ -136,7 +136,8 @@ QEL_NATIVE(cUIWindowListGetFrontFileWindow) {
 
 // GETNEXTFILEWINDOW(window): the next visible window behind window's dialog.
 QEL_NATIVE(cUIWindowListGetNextFileWindow) {
-    DialogRef dialog = editor::dialogOfPointer(machine, qel::fqGetField(machine, vessa::argumentAt(machine, 1), Q_DATA));
+    DialogRef dialog =
+        editor::dialogOfPointer(machine, qel::fqGetField(machine, vessa::argumentAt(machine, 1), Q_DATA));
     editor::answerWindowObject(machine, editor::nextVisible(GetNextWindow(GetDialogWindow(dialog))));
 }
 

@@ -42,30 +42,31 @@ QEL_NATIVE(oUIFileWindowSupportTerminate) {}
 QEL_NATIVE(cUIFileWindowDefaultState) {
     WindowRef window = editor::selfWindow(machine);
     {
-    vessa::LockedVector locked(machine, vessa::argumentAt(machine, 1));
-    auto e = locked.elements();
-    if (e.size() < 4) fqJump(machine, qel::kRuntimeFailure);
-    Rect frame{};
-    GetWindowStructureWidths(window, &frame);
-    Rect r = (*GetMainDevice())->bounds;
-    r.left = static_cast<SInt16>(r.left + editor::kLeftMargin);
-    r.top = static_cast<SInt16>(r.top + GetMBarHeight());
-    r.bottom = static_cast<SInt16>(r.bottom - editor::kBottomMargin);
-    r.right = static_cast<SInt16>(r.right - (r.right - r.left) / 7);
-    r.bottom = static_cast<SInt16>(r.bottom - (r.bottom - r.top) / 7);
-    const auto step = static_cast<SInt16>(editor::gStagger * frame.top);
-    OffsetRect(&r, step, step);
-    if (++editor::gStagger == editor::kStaggerSteps) editor::gStagger = 0;
-    r.left = static_cast<SInt16>(r.left + frame.left);
-    r.top = static_cast<SInt16>(r.top + frame.top);
-    r.right = static_cast<SInt16>(r.right - frame.right);
-    r.bottom = static_cast<SInt16>(r.bottom - frame.bottom);
-    e[0] = r.left;
-    e[1] = r.top;
-    e[2] = r.right - r.left;
-    e[3] = r.bottom - r.top;
+        vessa::LockedVector locked(machine, vessa::argumentAt(machine, 1));
+        auto e = locked.elements();
+        if (e.size() < 4) fqJump(machine, qel::kRuntimeFailure);
+        Rect frame{};
+        GetWindowStructureWidths(window, &frame);
+        Rect r = (*GetMainDevice())->bounds;
+        r.left = static_cast<SInt16>(r.left + editor::kLeftMargin);
+        r.top = static_cast<SInt16>(r.top + GetMBarHeight());
+        r.bottom = static_cast<SInt16>(r.bottom - editor::kBottomMargin);
+        r.right = static_cast<SInt16>(r.right - (r.right - r.left) / 7);
+        r.bottom = static_cast<SInt16>(r.bottom - (r.bottom - r.top) / 7);
+        const auto step = static_cast<SInt16>(editor::gStagger * frame.top);
+        OffsetRect(&r, step, step);
+        if (++editor::gStagger == editor::kStaggerSteps) editor::gStagger = 0;
+        r.left = static_cast<SInt16>(r.left + frame.left);
+        r.top = static_cast<SInt16>(r.top + frame.top);
+        r.right = static_cast<SInt16>(r.right - frame.right);
+        r.bottom = static_cast<SInt16>(r.bottom - frame.bottom);
+        e[0] = r.left;
+        e[1] = r.top;
+        e[2] = r.right - r.left;
+        e[3] = r.bottom - r.top;
     }
     machine->frame->slots[qel::kSlotResult] = qel::fqGetField(machine, vessa::selfOf(machine), Q_SCROLLER);
-    qel::fqSend(machine, Q_DEFAULTSTATE, machine->frame->slots[qel::kSlotResult], {vessa::argumentAt(machine, 1)});
+    qel::fqSend(machine, Q_DEFAULTSTATE, machine->frame->slots[qel::kSlotResult],
+                {vessa::argumentAt(machine, 1)});
     machine->frame->slots[qel::kSlotResult] = gqVoid;
 }

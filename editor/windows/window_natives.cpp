@@ -17,11 +17,11 @@
 #include "callback_scope.h"
 #include "host_stub.h"
 #include "native_support.h"
-#include "window_events.h"
 #include "qel/errors.h"
 #include "qel/native.h"
 #include "qel/sends.h"
 #include "qel/text.h"
+#include "window_events.h"
 #include "window_handles.h"
 
 namespace editor {
@@ -43,12 +43,12 @@ bool growing = false;
 Rect oldRect{};
 
 constexpr EventTypeSpec kWindowEventTypes[] = {
-    {kEventClassWindow, kEventWindowClose},           {kEventClassWindow, kEventWindowCloseAll},
-    {kEventClassWindow, kEventWindowActivated},       {kEventClassWindow, kEventWindowDeactivated},
-    {kEventClassWindow, kEventWindowBoundsChanging},  {kEventClassWindow, kEventWindowBoundsChanged},
-    {kEventClassWindow, kEventWindowClickCloseRgn},   {kEventClassWindow, kEventWindowClickDragRgn},
-    {kEventClassWindow, kEventWindowClickResizeRgn},  {kEventClassWindow, kEventWindowClickZoomRgn},
-    {kEventClassWindow, kEventWindowGetIdealSize},    {kEventClassWindow, kEventWindowGetMinimumSize},
+    {kEventClassWindow, kEventWindowClose},          {kEventClassWindow, kEventWindowCloseAll},
+    {kEventClassWindow, kEventWindowActivated},      {kEventClassWindow, kEventWindowDeactivated},
+    {kEventClassWindow, kEventWindowBoundsChanging}, {kEventClassWindow, kEventWindowBoundsChanged},
+    {kEventClassWindow, kEventWindowClickCloseRgn},  {kEventClassWindow, kEventWindowClickDragRgn},
+    {kEventClassWindow, kEventWindowClickResizeRgn}, {kEventClassWindow, kEventWindowClickZoomRgn},
+    {kEventClassWindow, kEventWindowGetIdealSize},   {kEventClassWindow, kEventWindowGetMinimumSize},
     {kEventClassWindow, kEventWindowGetMaximumSize},
 };
 
@@ -103,12 +103,14 @@ void placeWindow(WindowRef window, const std::array<SInt16, 4>& placement) {
 qel::Value windowObject(vessa::CallbackFrame& frame, WindowRef window) {
     qel::Machine* machine = frame.machine();
     const qel::Value list = qel::fqFetch(machine, Q_GUIWINDOWLIST);
-    frame.slot(qel::kSlotResult) = qel::fqSend(machine, Q_GETWINDOW, list, {qel::makeInteger(referenceOf(window))});
+    frame.slot(qel::kSlotResult) =
+        qel::fqSend(machine, Q_GETWINDOW, list, {qel::makeInteger(referenceOf(window))});
     return frame.slot(qel::kSlotResult);
 }
 
 // The INTEGER answer of a size question to the window object.
-SInt16 sizeAnswer(vessa::CallbackFrame& frame, uint16_t id, std::initializer_list<qel::Value> arguments = {}) {
+SInt16 sizeAnswer(vessa::CallbackFrame& frame, uint16_t id,
+                  std::initializer_list<qel::Value> arguments = {}) {
     return static_cast<SInt16>(
         vessa::integerAnswer(frame.machine(), frame.slot(qel::kSlotResult), id, arguments));
 }
@@ -121,14 +123,15 @@ void snapToScreen(qel::Machine* machine, EventRef event) {
     if (GetEventParameter(event, kEventParamCurrentBounds, typeQDRectangle, nullptr, sizeof bounds, nullptr,
                           &bounds) != noErr)
         return;
-    Rect structure{static_cast<SInt16>(bounds.top + oldRect.top), static_cast<SInt16>(bounds.left + oldRect.left),
+    Rect structure{static_cast<SInt16>(bounds.top + oldRect.top),
+                   static_cast<SInt16>(bounds.left + oldRect.left),
                    static_cast<SInt16>(bounds.bottom + oldRect.bottom),
                    static_cast<SInt16>(bounds.right + oldRect.right)};
     GDHandle device = GetMaxDevice(&structure);
     if (device == nullptr) return;
     const Rect screen = usableRect(device);
-    const auto grid =
-        static_cast<SInt16>(vessa::integerField(machine, qel::fqFetch(machine, Q_GAPPLICATION), Q_POSITIONGRID));
+    const auto grid = static_cast<SInt16>(
+        vessa::integerField(machine, qel::fqFetch(machine, Q_GAPPLICATION), Q_POSITIONGRID));
     auto shift = [grid](int nearEdge, int nearScreen, int farEdge, int farScreen) {
         if (std::abs(nearScreen - nearEdge) < grid) return nearScreen - nearEdge;
         if (std::abs(farScreen - farEdge) < grid) return farScreen - farEdge;
@@ -186,7 +189,8 @@ OSStatus handleWindowEvent(EventHandlerCallRef call, EventRef event, WindowRef w
     }
     case kEventWindowBoundsChanging:
         if (dragging)
-            vessa::runReportingErrors([&](vessa::CallbackFrame& frame) { snapToScreen(frame.machine(), event); });
+            vessa::runReportingErrors(
+                [&](vessa::CallbackFrame& frame) { snapToScreen(frame.machine(), event); });
         else if (growing)
             oldRect = portBounds(window);
         return noErr;
@@ -194,8 +198,8 @@ OSStatus handleWindowEvent(EventHandlerCallRef call, EventRef event, WindowRef w
         if (!growing) return noErr;
         vessa::runReportingErrors([&](vessa::CallbackFrame& frame) {
             const Rect bounds = portBounds(window);
-            sendAdjust(frame.machine(), windowObject(frame, window), width(oldRect), height(oldRect), width(bounds),
-                       height(bounds));
+            sendAdjust(frame.machine(), windowObject(frame, window), width(oldRect), height(oldRect),
+                       width(bounds), height(bounds));
             BeginUpdate(window);
             DrawControls(window);
             EndUpdate(window);
@@ -320,7 +324,8 @@ QEL_NATIVE(cUIWindowStateToData) {
     const Point corner{placement[1], placement[0]};
     bool onScreen = false;
     for (GDHandle device = GetDeviceList(); device != nullptr && !onScreen; device = GetNextDevice(device)) {
-        if (!TestDeviceAttribute(device, screenDevice) || !TestDeviceAttribute(device, screenActive)) continue;
+        if (!TestDeviceAttribute(device, screenDevice) || !TestDeviceAttribute(device, screenActive))
+            continue;
         const Rect screen = editor::usableRect(device);
         onScreen = PtInRect(corner, &screen);
     }

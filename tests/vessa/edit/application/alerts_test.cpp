@@ -78,8 +78,9 @@ TEST_F(EditAlerts, EachAnswerReturnsOrEndsTheCallerWithinItsBracket) {
         EXPECT_EQ(alerts[0].explanation, "");
         EXPECT_EQ(alerts[0].buttons.size(), c.object == Q_OUIRESTORELABELSALERT ? 2u : 1u);
         // Closing a modal window refreshes the media palette.
-        EXPECT_EQ(notes(), c.modal ? (Notes{"BEFOREOPENINGMODALWINDOW", "AFTERCLOSINGMODALWINDOW", "REFRESHMEDIA"})
-                                   : (Notes{"BEFOREBLOCKINGCALLBACKS", "AFTERBLOCKINGCALLBACKS"}));
+        EXPECT_EQ(notes(),
+                  c.modal ? (Notes{"BEFOREOPENINGMODALWINDOW", "AFTERCLOSINGMODALWINDOW", "REFRESHMEDIA"})
+                          : (Notes{"BEFOREBLOCKINGCALLBACKS", "AFTERBLOCKINGCALLBACKS"}));
     }
 }
 

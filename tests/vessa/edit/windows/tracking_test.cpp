@@ -21,7 +21,9 @@ class EditTracking : public EditWindows {
         play(script, 0.1);
     }
     // A global point at h, v of view A (at (20, 30) of the window at (300, 100)).
-    static Point inA(SInt16 h, SInt16 v) { return Point{static_cast<SInt16>(130 + v), static_cast<SInt16>(320 + h)}; }
+    static Point inA(SInt16 h, SInt16 v) {
+        return Point{static_cast<SInt16>(130 + v), static_cast<SInt16>(320 + h)};
+    }
     // The notes but the resting reports.
     static Notes moves() {
         Notes kept;
@@ -97,7 +99,8 @@ TEST_F(EditTracking, ClickByClickModeGoesOnUntilAPressNearTheStartOrADoublePress
             .ReleaseMouse(0.45, inA(160, 50))
             .PressMouse(0.5, inA(static_cast<SInt16>(160 + c.apart), 50))
             .ReleaseMouse(0.55, inA(static_cast<SInt16>(160 + c.apart), 50));
-        if (c.apart > 5) script.MoveMouse(0.7, inA(83, 53)).PressMouse(0.8, inA(83, 53)).ReleaseMouse(0.85, inA(83, 53));
+        if (c.apart > 5)
+            script.MoveMouse(0.7, inA(83, 53)).PressMouse(0.8, inA(83, 53)).ReleaseMouse(0.85, inA(83, 53));
         play(script, 1.0);
         EXPECT_EQ(moves(), c.sent);
         for (const std::string& note : notes())
@@ -114,7 +117,8 @@ class EditContextualMenu : public EditTracking {
             fqFromMessage(machine, Q_TRIGGER);
             trigger = machine->accumulator;
         });
-        send(Q_SETITEM, global(Q_GUIMENUBAR), {integer(item), global(Q_GAPPLICATION), trigger, gqVoid, string(value)});
+        send(Q_SETITEM, global(Q_GUIMENUBAR),
+             {integer(item), global(Q_GAPPLICATION), trigger, gqVoid, string(value)});
     }
     // The items of the open contextual menu, separators as "-".
     static std::vector<std::string> openItems() {
@@ -142,7 +146,9 @@ TEST_F(EditContextualMenu, ShowsThePossibleItemsAndPostsTheChoice) {
     };
     // The menu: Undo, -, Cut, Copy, Paste, Clear, -, Select All ('undo' 15 ... 'sall' 20).
     const MenuCase cases[] = {
-        {"two separators around disabled items show one", {{15, "undo"}, {20, "all"}}, {"Undo", "-", "Select All"},
+        {"two separators around disabled items show one",
+         {{15, "undo"}, {20, "all"}},
+         {"Undo", "-", "Select All"},
          "Select All"},
         {"no trailing separator", {{15, "undo"}, {16, "cut"}}, {"Undo", "-", "Cut"}, "Cut"},
         {"no leading separator", {{17, "copy"}}, {"Copy"}, "Copy"},
@@ -162,9 +168,7 @@ TEST_F(EditContextualMenu, ShowsThePossibleItemsAndPostsTheChoice) {
             play(script, 0.5);
         }
         EXPECT_EQ(shown, c.shown);
-        Notes triggers;
-        for (const std::string& note : notes())
-            if (note.rfind("TRIGGER", 0) == 0) triggers.push_back(note);
+        Notes triggers = notesStarting("TRIGGER");
         EXPECT_EQ(triggers, Notes{std::string("TRIGGER ") + c.rows.back().second});
         EXPECT_EQ(GetMenuHandle(256), nullptr) << "the menu is gone";
     }
@@ -184,9 +188,7 @@ TEST_F(EditContextualMenu, ShowsThePossibleItemsAndPostsTheChoice) {
         play(script, 0.4);
     }
     EXPECT_EQ(GetMenuHandle(256), nullptr);
-    Notes reports;
-    for (const std::string& note : notes())
-        if (note.rfind("REPORTERROR", 0) == 0) reports.push_back(note);
+    Notes reports = notesStarting("REPORTERROR");
     EXPECT_EQ(reports, (Notes{"REPORTERROR 77"}));
     setField(global(Q_GAPPLICATION), Q_FAILCODE, gqVoid);
 }

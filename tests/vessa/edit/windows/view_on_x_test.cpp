@@ -23,9 +23,7 @@ TEST_F(EditOnX, AViewDrawsOnTheScreenAndTakesAClick) {
         for (const std::string& note : notes())
             clicked = clicked || note.rfind("CLICK WA", 0) == 0;
     }
-    Notes clicks;
-    for (const std::string& note : notes())
-        if (note.rfind("CLICK", 0) == 0) clicks.push_back(note);
+    Notes clicks = notesStarting("CLICK");
     EXPECT_EQ(clicks, (Notes{"CLICK WA 100 50 1 false true"})) << "the click at (420, 180) of the screen";
 }
 

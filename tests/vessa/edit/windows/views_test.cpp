@@ -131,9 +131,7 @@ TEST_F(EditViews, FramesNestAndCleanUpOnce) {
     EXPECT_EQ(port.left, -20) << "the origin at the view's corner";
     send(Q_UNFRAME, roots[1]);
     send(Q_UNFRAME, roots[1]);
-    Notes cleanups;
-    for (const std::string& note : notes())
-        if (note.rfind("CLEANUP", 0) == 0) cleanups.push_back(note);
+    Notes cleanups = notesStarting("CLEANUP");
     EXPECT_EQ(cleanups.size(), 2u) << "the update's own, then the scope's";
     GrafPtr after = nullptr;
     GetPort(&after);
@@ -176,7 +174,7 @@ TEST_F(EditViews, ClicksCountInOneSeriesForTheProgram) {
     InputScript script;
     double when = 0.1;
     // 3 px apart, then a third within time; later, 6 px apart on either axis.
-    const std::pair<SInt16, SInt16> presses[] = {{100, 80}, {103, 80}, {106, 80},
+    const std::pair<SInt16, SInt16> presses[] = {{100, 80},  {103, 80},  {106, 80},
                                                  {100, 120}, {106, 120}, {100, 126}};
     for (auto [h, v] : presses) {
         script.PressMouse(when, at(h, v)).ReleaseMouse(when + 0.02, at(h, v));
@@ -184,9 +182,7 @@ TEST_F(EditViews, ClicksCountInOneSeriesForTheProgram) {
         if (h == 106 && v == 80) when += 2; // a new series
     }
     play(script, when + 0.1);
-    Notes clicks;
-    for (const std::string& note : notes())
-        if (note.rfind("CLICK", 0) == 0) clicks.push_back(note);
+    Notes clicks = notesStarting("CLICK");
     EXPECT_EQ(clicks, (Notes{"CLICK WA 80 50 1 false true", "CLICK WA 83 50 2 false true",
                              "CLICK WA 86 50 1 false true", "CLICK WA 80 90 1 false true",
                              "CLICK WA 86 90 1 false true", "CLICK WA 80 96 1 false true"}));
@@ -199,9 +195,7 @@ TEST_F(EditViews, ASecondaryClickHoldsTheControlKeyAndAFailingClickIsReported) {
             .ReleaseMouse(0.2, at(100, 80), kEventMouseButtonSecondary);
         play(script, 0.3);
     }
-    Notes clicks;
-    for (const std::string& note : notes())
-        if (note.rfind("CLICK", 0) == 0) clicks.push_back(note);
+    Notes clicks = notesStarting("CLICK");
     EXPECT_EQ(clicks, (Notes{"CLICK WA 80 50 1 true true"}));
     EXPECT_EQ(field(global(Q_GMODIFIERS), Q_CONTROLKEY), gqFalse);
     setField(roots[1], Q_CLICKCODE, integer(1234));
@@ -214,9 +208,7 @@ TEST_F(EditViews, ASecondaryClickHoldsTheControlKeyAndAFailingClickIsReported) {
         EXPECT_EQ(editor::gMouseControl, nullptr);
         EXPECT_EQ(field(global(Q_GMODIFIERS), Q_CONTROLKEY), gqFalse);
     }
-    Notes reports;
-    for (const std::string& note : notes())
-        if (note.rfind("REPORTERROR", 0) == 0) reports.push_back(note);
+    Notes reports = notesStarting("REPORTERROR");
     EXPECT_EQ(reports, (Notes{"REPORTERROR 1234", "REPORTERROR 1234"}));
     setField(roots[1], Q_CLICKCODE, gqVoid);
 }

@@ -76,6 +76,13 @@ class EditWindows : public EditTest {
         script.Call(seconds, [] { QuitApplicationEventLoop(); });
         RunApplicationEventLoop();
     }
+    // The notes so far that start with prefix.
+    static Notes notesStarting(const std::string& prefix) {
+        Notes kept;
+        for (const std::string& note : notes())
+            if (note.rfind(prefix, 0) == 0) kept.push_back(note);
+        return kept;
+    }
     void setGrid(int32_t grid) { setField(global(Q_GAPPLICATION), Q_POSITIONGRID, integer(grid)); }
 
     std::vector<int> open;

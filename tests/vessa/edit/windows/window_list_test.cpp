@@ -18,12 +18,7 @@ class EditWindowList : public EditWindows {
   protected:
     Value list() { return global(Q_GUIWINDOWLIST); }
     // The notes of the cursor messages since the last clear.
-    static Notes cursorNotes() {
-        Notes kept;
-        for (const std::string& note : editNotes())
-            if (note.rfind("CURSOR", 0) == 0) kept.push_back(note);
-        return kept;
-    }
+    static Notes cursorNotes() { return notesStarting("CURSOR"); }
 };
 
 TEST_F(EditWindowList, DispatchingForwardsAndIgnoresTheUnknown) {
@@ -67,9 +62,17 @@ TEST_F(EditWindowList, PollingFollowsTheMouseAcrossViews) {
         std::optional<ThemeCursor> cursor; // when no view is under the mouse
     };
     const Step steps[] = {
-        {"into view A", {150, 350}, true, {"CURSORENTER WA 30 20", "CURSORMOVED WA 30 20", "CURSORIDLE WA 30 20"}, {}},
+        {"into view A",
+         {150, 350},
+         true,
+         {"CURSORENTER WA 30 20", "CURSORMOVED WA 30 20", "CURSORIDLE WA 30 20"},
+         {}},
         {"within A", {152, 351}, false, {"CURSORMOVED WA 31 22"}, {}},
-        {"into view B", {150, 560}, false, {"CURSORLEAVE WA 240 20", "CURSORENTER WB 20 20", "CURSORMOVED WB 20 20"}, {}},
+        {"into view B",
+         {150, 560},
+         false,
+         {"CURSORLEAVE WA 240 20", "CURSORENTER WB 20 20", "CURSORMOVED WB 20 20"},
+         {}},
         {"into the inactive window's view", {500, 350}, false, {"CURSORLEAVE WB 110 470"}, kThemeArrowCursor},
         {"over the text field", {255, 350}, false, {}, kThemeIBeamCursor},
         {"over the button", {305, 330}, false, {}, kThemeArrowCursor},
@@ -134,8 +137,8 @@ class FloatingWindow {
         const Rect paneBounds{10, 10, 50, 50};
         CreateUserPaneControl(window, &paneBounds, 0, &pane);
         SetControlReference(pane, reinterpret_cast<SRefCon>(intptr_t{1}));
-        InstallControlEventHandler(pane, NewEventHandlerUPP(editor::cUIViewEventHandler), std::size(kTypes), kTypes,
-                                   pane, nullptr);
+        InstallControlEventHandler(pane, NewEventHandlerUPP(editor::cUIViewEventHandler), std::size(kTypes),
+                                   kTypes, pane, nullptr);
         ShowWindow(window);
     }
     ~FloatingWindow() { DisposeWindow(window); }
@@ -163,7 +166,10 @@ TEST_F(EditWindowList, NestedModalRunsDimFloatingWindowsOnce) {
         {Q_BEFOREOPENINGMODALWINDOW, true, false, {"BEFOREOPENINGMODALWINDOW", "HILITE F false"}},
         {Q_BEFOREOPENINGMODALWINDOW, true, false, {"BEFOREOPENINGMODALWINDOW"}},
         {Q_AFTERCLOSINGMODALWINDOW, true, false, {"AFTERCLOSINGMODALWINDOW", "REFRESHMEDIA"}},
-        {Q_AFTERCLOSINGMODALWINDOW, false, true, {"AFTERCLOSINGMODALWINDOW", "HILITE F true", "REFRESHMEDIA"}},
+        {Q_AFTERCLOSINGMODALWINDOW,
+         false,
+         true,
+         {"AFTERCLOSINGMODALWINDOW", "HILITE F true", "REFRESHMEDIA"}},
     };
     for (const auto& step : steps) {
         editNotes().clear();

@@ -15,7 +15,8 @@ class EditWindowsTest : public EditWindows {
   protected:
     // A placement vector in roots[6].
     Value placement(int32_t left, int32_t top, int32_t width, int32_t height) {
-        roots[6] = send(Q_PLACEMENT, roots[0], {integer(left), integer(top), integer(width), integer(height)});
+        roots[6] =
+            send(Q_PLACEMENT, roots[0], {integer(left), integer(top), integer(width), integer(height)});
         return roots[6];
     }
     std::vector<int32_t> elements(Value vector) {
@@ -111,7 +112,8 @@ TEST_F(EditWindowsTest, FileWindowsStaggerOnTheMainScreen) {
     Notes expected;
     for (int n = 0; n < 11; ++n) {
         const int step = 22 * (n % 10);
-        expected.push_back("SCROLLER " + std::to_string(256 + step) + " " + std::to_string(44 + step) + " 659 508");
+        expected.push_back("SCROLLER " + std::to_string(256 + step) + " " + std::to_string(44 + step) +
+                           " 659 508");
         send(Q_DEFAULTSTATE, roots[0], {placement(0, 0, 0, 0)});
     }
     EXPECT_EQ(notes(), expected);
@@ -203,7 +205,8 @@ TEST_F(EditWindowsTest, FrameBoxesReachTheWindowObject) {
         play(script, 0.4);
     }
     sent = notes();
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), "ADJUST W 500 300 300 200"), 1) << testing::PrintToString(sent);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "ADJUST W 500 300 300 200"), 1)
+        << testing::PrintToString(sent);
     for (const std::string& note : sent)
         EXPECT_EQ(note.find("GOAWAY"), std::string::npos) << note;
     Rect port{};
@@ -219,9 +222,7 @@ TEST_F(EditWindowsTest, FrameBoxesReachTheWindowObject) {
         script.PressMouse(0.1, grow).MoveMouse(0.2, shrunk).ReleaseMouse(0.3, shrunk);
         play(script, 0.5);
     }
-    Notes adjusts;
-    for (const std::string& note : notes())
-        if (note.rfind("ADJUST", 0) == 0) adjusts.push_back(note);
+    Notes adjusts = notesStarting("ADJUST");
     ASSERT_FALSE(adjusts.empty());
     EXPECT_EQ(adjusts.back(), "ADJUST W 300 200 150 120");
 }
@@ -242,9 +243,7 @@ TEST_F(EditWindowsTest, ActivationIsToldUnlessAModalWindowRuns) {
             InputScript script;
             play(script, 0.1);
         }
-        Notes sent;
-        for (const std::string& note : notes())
-            if (note.rfind("ACTIVATE", 0) == 0) sent.push_back(note);
+        Notes sent = notesStarting("ACTIVATE");
         EXPECT_EQ(sent, modal == 0 ? (Notes{"ACTIVATE V false", "ACTIVATE W true", "ACTIVATE W false",
                                             "ACTIVATE V true"})
                                    : Notes{});

@@ -4,8 +4,8 @@
 #include <toolbox/quickdraw.h>
 
 #include "edit_recorder.h"
-#include "native_support.h"
 #include "host_stub.h"
+#include "native_support.h"
 #include "note_text.h"
 #include "qel/native.h"
 
