@@ -17,13 +17,21 @@ constexpr OSErr errAEEventFailed = -10000;
 int32_t lastAppleEventCode = 0;
 } // namespace
 
-void runReportingErrors(const std::function<void(CallbackFrame&)>& work) {
+bool runReportingErrors(const std::function<void(CallbackFrame&)>& work,
+                        const std::function<void(CallbackFrame&)>& afterRaise) {
     // Once the kernel's run is over there is no qel left to tell.
-    if (fqMainContext() == nullptr) return;
+    if (fqMainContext() == nullptr) return false;
     CallbackFrame frame(fqMainContext());
-    int32_t code = frame.run([&] { work(frame); });
-    if (code == 0) return;
+    bool finished = false;
+    int32_t code = frame.run([&] {
+        work(frame);
+        finished = true;
+    });
+    if (finished) return true;
+    if (afterRaise) afterRaise(frame);
+    if (code == 0) return false;
     frame.run([&] { sendToApplication(frame.machine(), Q_REPORTERROR, {qel::makeInteger(code), gqVoid}); });
+    return false;
 }
 
 OSErr runForAppleEvent(const std::function<void(CallbackFrame&)>& work) {

@@ -21,8 +21,11 @@
 namespace vessa {
 
 // Runs work in a callback frame; a raise is reported through REPORTERROR. A report that
-// raises itself has nobody left to tell: its code is dropped.
-void runReportingErrors(const std::function<void(CallbackFrame&)>& work);
+// raises itself has nobody left to tell: its code is dropped. Answers whether work ran to
+// its end. afterRaise, when given, runs right after a raise (the stack and frame restored),
+// before the report: where a handler puts its own state back.
+bool runReportingErrors(const std::function<void(CallbackFrame&)>& work,
+                        const std::function<void(CallbackFrame&)>& afterRaise = {});
 
 // Runs work in a callback frame; answers the Apple Event result of what it raised.
 OSErr runForAppleEvent(const std::function<void(CallbackFrame&)>& work);

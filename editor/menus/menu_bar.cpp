@@ -2,13 +2,18 @@
 // 'MBAR' 128, the refresh of its item states through the qel item table, and the
 // contextual menu.
 
+#include <toolbox/controls.h>
 #include <toolbox/gestalt.h>
+#include <toolbox/gworld.h>
 #include <toolbox/memory.h>
 #include <toolbox/menus.h>
 #include <toolbox/resources.h>
+#include <toolbox/windows.h>
 
 #include <vector>
 
+#include "../views/views.h"
+#include "../windows/window_handles.h"
 #include "command_table.h"
 #include "host_stub.h"
 #include "menu_handles.h"
@@ -24,6 +29,9 @@ constexpr SInt16 kMenuBarID = 128;
 constexpr MenuID kFirstBarMenu = 128;
 // Menus whose last two items the program does not offer.
 constexpr MenuID kTrimmedMenus[] = {129, 130};
+// The contextual menu, and the choice its help item gives.
+constexpr MenuID kContextualMenuID = 256;
+constexpr int32_t kHelpChoice = 59;
 
 // The menu IDs of an 'MBAR' resource: a 16-bit count, then that many 16-bit IDs
 // (big-endian). IDs the resource's size does not hold are not read.
@@ -50,14 +58,18 @@ void trimLastTwo(MenuRef menu) {
 
 // The item's own enabled flag (IsMenuItemEnabled answers false for every item of a
 // disabled menu), with the menu enabled for the question.
-bool anyItemEnabled(MenuRef menu) {
+bool itemEnabled(MenuRef menu, MenuItemIndex item) {
     const bool menuWasEnabled = IsMenuItemEnabled(menu, 0);
     EnableMenuItem(menu, 0);
-    bool any = false;
-    for (UInt16 item = 1; item <= CountMenuItems(menu) && !any; ++item)
-        any = IsMenuItemEnabled(menu, item);
+    const bool enabled = IsMenuItemEnabled(menu, item);
     if (!menuWasEnabled) DisableMenuItem(menu, 0);
-    return any;
+    return enabled;
+}
+
+bool anyItemEnabled(MenuRef menu) {
+    for (UInt16 item = 1; item <= CountMenuItems(menu); ++item)
+        if (itemEnabled(menu, item)) return true;
+    return false;
 }
 
 void disableAll(MenuRef menu) {
@@ -81,6 +93,42 @@ void updateMenu(qel::Machine* machine, MenuRef menu) {
                    {qel::makeInteger(*item), editor::menuHandle(machine, menu), qel::makeInteger(index)});
     }
     if (anyItemEnabled(menu)) EnableMenuItem(menu, 0);
+}
+
+// The item number a contextual item's command ID asks the table about: the standard
+// commands' own, any other ID itself.
+int32_t contextualItemOf(MenuCommand command) {
+    return editor::standardItemOf(command).value_or(static_cast<int32_t>(command));
+}
+
+// Asks the item table about each item of the contextual menu (UPDATEITEM; they arrive
+// disabled) and deletes those that stay disabled, and separators that would come first,
+// last or right after another.
+void keepPossibleItems(qel::Machine* machine, MenuRef menu) {
+    MenuItemIndex pendingSeparator = 0;
+    for (MenuItemIndex index = 1; index <= CountMenuItems(menu);) {
+        MenuCommand command = 0;
+        GetMenuItemCommandID(menu, index, &command);
+        if (command == 0) {
+            if (index == 1 || pendingSeparator != 0) {
+                DeleteMenuItem(menu, index);
+            } else {
+                pendingSeparator = index;
+                ++index;
+            }
+            continue;
+        }
+        sendToSelf(machine, Q_UPDATEITEM,
+                   {qel::makeInteger(contextualItemOf(command)), editor::menuHandle(machine, menu),
+                    qel::makeInteger(index)});
+        if (!itemEnabled(menu, index)) {
+            DeleteMenuItem(menu, index);
+            continue;
+        }
+        pendingSeparator = 0;
+        ++index;
+    }
+    if (pendingSeparator != 0) DeleteMenuItem(menu, pendingSeparator);
 }
 
 } // namespace
@@ -138,12 +186,53 @@ QEL_NATIVE(cUIMenuBarTerminate) {
 
 QEL_NATIVE(cUIMenuBarShowMaximized) {}
 
-// TRACKCONTEXTUALMENU(view, x, y): the point comes from the view's control, which the
-// views' natives will provide; until they exist no view can be given here.
+// TRACKCONTEXTUALMENU(view, x, y): menu 256 with only the items the item table enables
+// now (no separator first, last or twice), shown at x, y of the view; the choice goes to
+// POSTITEM. The menu goes again whatever happens, also when UPDATEITEM raises.
 QEL_NATIVE(cUIMenuBarTrackContextualMenu) {
     SInt32 contextual = 0;
     if (Gestalt(gestaltContextualMenuAttr, &contextual) != noErr) return;
-    fqJump(machine, qel::kRuntimeFailure);
+    ControlRef control =
+        editor::controlOfHandle(machine, qel::fqGetField(machine, vessa::argumentAt(machine, 1), Q_DATA));
+    const SInt16 x = vessa::coordinateArgument(machine, 2), y = vessa::coordinateArgument(machine, 3);
+    MenuRef menu = GetMenu(kContextualMenuID);
+    if (menu == nullptr) fqJump(machine, qel::kOutOfMemory);
+    InsertMenu(menu, kInsertHierarchicalMenu);
+    struct Removal {
+        qel::Machine* machine;
+        MenuRef menu;
+        ~Removal() {
+            editor::releaseMenuHandle(machine, menu);
+            DeleteMenu(kContextualMenuID);
+            DisposeMenu(menu);
+        }
+    } removal{machine, menu};
+    disableAll(menu);
+    keepPossibleItems(machine, menu);
+    if (anyItemEnabled(menu)) EnableMenuItem(menu, 0);
+    Point where{};
+    {
+        SavedGWorld saved;
+        const Rect bounds = editor::controlBounds(control);
+        where = Point{static_cast<SInt16>(bounds.top + y), static_cast<SInt16>(bounds.left + x)};
+        SetPortWindowPort(GetControlOwner(control));
+        LocalToGlobal(&where);
+    }
+    UInt32 selection = kCMNothingSelected;
+    MenuID chosenMenu = 0;
+    MenuItemIndex chosenItem = 0;
+    int32_t chosen = 0;
+    if (ContextualMenuSelect(menu, where, false, kCMHelpItemRemoveHelp, nullptr, nullptr, &selection,
+                             &chosenMenu, &chosenItem) == noErr) {
+        if (selection == kCMShowHelpSelected) {
+            chosen = kHelpChoice;
+        } else if (selection == kCMMenuItemSelected) {
+            MenuCommand command = 0;
+            GetMenuItemCommandID(menu, chosenItem, &command);
+            chosen = contextualItemOf(command);
+        }
+    }
+    if (chosen != 0) sendToSelf(machine, Q_POSTITEM, {qel::makeInteger(chosen)});
 }
 
 // INITIALIZEMENUS of oEditMenuBar: cUIMenuBar's own, the item table sized to 1100 items,

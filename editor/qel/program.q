@@ -6,14 +6,16 @@ class cEditProgram is ANY; has
     NEWAPPLICATION() do result := new cUIApplication; end;
     NEWWINDOWLIST() do result := new cUIWindowList; end;
     NEWMENUBAR() do result := oEditMenuBar.Dub(); end;
+    NEWMEDIAPALETTE() do result := new cUIMediaPalette; end;
     -- ARRAY of the support objects: INITIALIZE after the plug-ins load, TERMINATE at the
-    -- end, last first.
-    SUPPORTOBJECTS() do result := []; end;
+    -- end, last first. The windows', file windows' and views' come first.
+    SUPPORTOBJECTS() do result := [oUIWindowSupport, oUIFileWindowSupport, oUIViewSupport]; end;
     RUN() use loaded; support; at; started; do
         gModifiers := oModifiers.Dub();
         gApplication := self.NEWAPPLICATION();
         gUIWindowList := self.NEWWINDOWLIST();
         gUIMenuBar := self.NEWMENUBAR();
+        gUIMediaPalette := self.NEWMEDIAPALETTE();
         loaded := new cPluginList;
         gApplication.PLUGINS := loaded;
         loaded.LOADALL(oUIApplication.GETPATH(), "Edit");

@@ -26,17 +26,10 @@ with
     SHIFTKEY: false;
 end;
 
-class cUIWindowList has
+-- The window list: the global gUIWindowList of the authoring program. Each host declares
+-- cUIHostWindowList, its own part (the authoring program's windows, modal brackets and
+-- cursors; nothing in the player).
+class cUIWindowList is cUIHostWindowList; has
     -- BOOLEAN: the space bar is down now.
     TESTSPACEBAR() external "cUIWindowListTestSpaceBar";
-    -- Around a modal window (alerts, dialogs) and around code that must keep callbacks
-    -- quiet. No effect yet: the window list's nesting counts come with its windows.
-    BEFOREOPENINGMODALWINDOW() do end;
-    AFTERCLOSINGMODALWINDOW() do end;
-    BEFOREBLOCKINGCALLBACKS() do end;
-    AFTERBLOCKINGCALLBACKS() do end;
-    -- Sends message with its arguments to the window of that reference number, and polls
-    -- the cursor: nothing yet, there are no windows.
-    DISPATCHWINDOW(reference, message, ...) do end;
-    POLLCURSOR() do end;
 end;

@@ -57,5 +57,13 @@ inline constexpr uint32_t kMenuKind = 0x6D656E75; // 'menu'
 // The authoring program's 'MBAR' resource (toolbox Handle from GetResource): its menu
 // bar's DATA.
 inline constexpr uint32_t kMenuBarListKind = 0x6D626172; // 'mbar'
+// A DialogRecord* (toolbox DialogRef): the DATA of an authoring program's window.
+inline constexpr uint32_t kDialogKind = 0x646C6F67; // 'dlog'
+// A ControlRecord* (toolbox ControlRef): the DATA of a control or view bound to a dialog
+// item.
+inline constexpr uint32_t kControlKind = 0x636E746C; // 'cntl'
+// A GrafPort* that a view's drawing scope saved to make current again at its end (its
+// VIEWCONTEXT): a window's port or an offscreen world.
+inline constexpr uint32_t kSavedPortKind = 0x76707274; // 'vprt'
 
 } // namespace vessa

@@ -7,7 +7,8 @@ import KERNEL;
 use
     gModifiers; -- the modifier keys (vessa/qel/modifiers.q)
     gCache; -- the URL cache, a cURLCache (vessa/qel/urls.q)
-    gUIWindowList; -- the window list, a cUIWindowList (its modal-window count brackets alerts)
+    gUIWindowList; -- the window list, a cUIWindowList (editor/qel/windows.q)
+    gUIMediaPalette; -- the media palette, a cUIMediaPalette (editor/qel/windows.q)
     gApplication; -- the application object, a cUIApplication (editor/qel/application.q)
     gUIMenuBar; -- the menu bar object, a copy of oEditMenuBar (editor/qel/menus.q)
 end;

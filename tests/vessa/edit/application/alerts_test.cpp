@@ -77,8 +77,10 @@ TEST_F(EditAlerts, EachAnswerReturnsOrEndsTheCallerWithinItsBracket) {
         EXPECT_EQ(alerts[0].message, c.message);
         EXPECT_EQ(alerts[0].explanation, "");
         EXPECT_EQ(alerts[0].buttons.size(), c.object == Q_OUIRESTORELABELSALERT ? 2u : 1u);
-        EXPECT_EQ(notes(), c.modal ? (Notes{"BEFOREOPENINGMODALWINDOW", "AFTERCLOSINGMODALWINDOW"})
-                                   : (Notes{"BEFOREBLOCKINGCALLBACKS", "AFTERBLOCKINGCALLBACKS"}));
+        // Closing a modal window refreshes the media palette.
+        EXPECT_EQ(notes(),
+                  c.modal ? (Notes{"BEFOREOPENINGMODALWINDOW", "AFTERCLOSINGMODALWINDOW", "REFRESHMEDIA"})
+                          : (Notes{"BEFOREBLOCKINGCALLBACKS", "AFTERBLOCKINGCALLBACKS"}));
     }
 }
 
