@@ -68,6 +68,16 @@ bool Holds(RgnHandle region, const Rect& rect) {
     return EmptyRgn(outside.handle);
 }
 
+// Gives a decoder its extra data; false when there is no memory for it.
+bool SetExtraData(AVCodecContext* codec, const std::vector<unsigned char>& extraData) {
+    if (extraData.empty()) return true;
+    codec->extradata = static_cast<uint8_t*>(av_mallocz(extraData.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (codec->extradata == nullptr) return false;
+    std::memcpy(codec->extradata, extraData.data(), extraData.size());
+    codec->extradata_size = static_cast<int>(extraData.size());
+    return true;
+}
+
 // ---- Video ----
 
 // One visual track's decoder: it keeps the frame shown and the next one decoded, and
@@ -100,14 +110,7 @@ class VideoDecoder {
         codec->height = choice.height;
         codec->bits_per_coded_sample = choice.bitsPerCodedSample;
         codec->thread_count = 1;
-        if (!choice.extraData.empty()) {
-            codec->extradata =
-                static_cast<uint8_t*>(av_mallocz(choice.extraData.size() + AV_INPUT_BUFFER_PADDING_SIZE));
-            if (codec->extradata == nullptr) return nullptr;
-            std::memcpy(codec->extradata, choice.extraData.data(), choice.extraData.size());
-            codec->extradata_size = static_cast<int>(choice.extraData.size());
-        }
-        if (avcodec_open2(codec, found, nullptr) < 0) return nullptr;
+        if (!SetExtraData(codec, choice.extraData) || avcodec_open2(codec, found, nullptr) < 0) return nullptr;
         return decoder;
     }
 
@@ -258,14 +261,7 @@ class SoundFeed {
         codec->bits_per_coded_sample = choice.bitsPerCodedSample;
         const int bytesPerSample = std::max(1, choice.bitsPerCodedSample / 8);
         codec->block_align = bytesPerSample * choice.channels;
-        if (!choice.extraData.empty()) {
-            codec->extradata =
-                static_cast<uint8_t*>(av_mallocz(choice.extraData.size() + AV_INPUT_BUFFER_PADDING_SIZE));
-            if (codec->extradata == nullptr) return nullptr;
-            std::memcpy(codec->extradata, choice.extraData.data(), choice.extraData.size());
-            codec->extradata_size = static_cast<int>(choice.extraData.size());
-        }
-        if (avcodec_open2(codec, found, nullptr) < 0) return nullptr;
+        if (!SetExtraData(codec, choice.extraData) || avcodec_open2(codec, found, nullptr) < 0) return nullptr;
         // Output frames before the start time are decoded and dropped.
         feed->drop_ = static_cast<SInt64>(static_cast<double>(mediaStart - sampleStart) * kSoundOutputRate /
                                           media.timeScale);
@@ -445,22 +441,6 @@ class SoundFeed {
 };
 
 // ---- Loading from URLs ----
-
-// Bytes loaded from a URL, owned by the movie that reads them.
-class LoadedBytes final : public SampleSource {
-  public:
-    explicit LoadedBytes(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
-    OSErr Read(SInt64 offset, std::size_t count, unsigned char* into) const override {
-        if (offset < 0 || static_cast<UInt64>(offset) > bytes_.size() || bytes_.size() - offset < count)
-            return couldNotResolveDataRef;
-        if (count != 0) std::memcpy(into, bytes_.data() + offset, count);
-        return noErr;
-    }
-    SInt64 Length() const override { return static_cast<SInt64>(bytes_.size()); }
-
-  private:
-    std::vector<unsigned char> bytes_;
-};
 
 // Reads a URL's bytes through the 'url ' data handler, a chunk at a time, moved on by Step.
 class URLLoader {
@@ -795,7 +775,7 @@ bool Load(MovieRecord& movie, Playback& playback) {
         return false;
     }
     if (!playback.loader->Done()) return false;
-    auto source = std::make_shared<LoadedBytes>(playback.loader->Take());
+    auto source = OwnedMemorySource(playback.loader->Take());
     playback.loader.reset();
     MovieRecord read;
     if (const OSErr result = ReadMovieFrom(source, 0, false, read); result != noErr) {

@@ -38,6 +38,8 @@ class SampleSource {
 
 // The bytes of a 'ptr ' reference; they stay the caller's and must outlive the movie.
 std::shared_ptr<SampleSource> MemorySource(std::span<const unsigned char> bytes);
+// Bytes the source keeps (a movie loaded from a URL).
+std::shared_ptr<SampleSource> OwnedMemorySource(std::vector<unsigned char> bytes);
 // A file read through a descriptor the source owns (a duplicate: the caller may close
 // its own).
 std::shared_ptr<SampleSource> FileSource(int descriptor);
