@@ -1,6 +1,7 @@
 // Movie Toolbox internals: the live-movie registry, results, sample sources and pointer
 // data references.
 #include "quicktime/movie_records.h"
+#include "quicktime/playback.h"
 
 #include "quicktime/sample_descriptions.h"
 
@@ -48,6 +49,20 @@ class MemoryBytes final : public SampleSource {
     std::span<const unsigned char> bytes_;
 };
 
+// Bytes the source keeps, read as MemoryBytes reads a span.
+class OwnedBytes final : public SampleSource {
+  public:
+    explicit OwnedBytes(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)), view_(bytes_) {}
+    OSErr Read(SInt64 offset, std::size_t count, unsigned char* into) const override {
+        return view_.Read(offset, count, into);
+    }
+    SInt64 Length() const override { return view_.Length(); }
+
+  private:
+    std::vector<unsigned char> bytes_;
+    MemoryBytes view_;
+};
+
 // A file read by position through a descriptor of its own.
 class FileBytes final : public SampleSource {
   public:
@@ -79,6 +94,10 @@ class FileBytes final : public SampleSource {
 
 std::shared_ptr<SampleSource> MemorySource(std::span<const unsigned char> bytes) {
     return std::make_shared<MemoryBytes>(bytes);
+}
+
+std::shared_ptr<SampleSource> OwnedMemorySource(std::vector<unsigned char> bytes) {
+    return std::make_shared<OwnedBytes>(std::move(bytes));
 }
 
 std::shared_ptr<SampleSource> FileSource(int descriptor) {
@@ -118,8 +137,19 @@ Movie RegisterMovie(std::unique_ptr<MovieRecord> movie) {
         track->movie = key;
         track->media.track = track.get();
     }
+    if (movie->playback == nullptr) movie->playback = NewPlayback(*movie);
     registry.movies.emplace(key, std::move(movie));
     return key;
+}
+
+std::vector<Movie> LiveMovies() {
+    MovieRegistry& registry = MovieRegistry::Shared();
+    std::lock_guard lock(registry.mutex);
+    std::vector<Movie> movies;
+    movies.reserve(registry.movies.size());
+    for (const auto& entry : registry.movies)
+        movies.push_back(entry.first);
+    return movies;
 }
 
 std::unique_ptr<MovieRecord> UnregisterMovie(Movie movie) {

@@ -20,6 +20,8 @@
 
 namespace toolbox::quicktime {
 
+class Playback; // a movie's time, port and decoders (playback.h)
+
 // Where sample bytes are read from: a movie's file, the bytes of a 'ptr ' reference, or
 // the samples a program added.
 class SampleSource {
@@ -36,6 +38,8 @@ class SampleSource {
 
 // The bytes of a 'ptr ' reference; they stay the caller's and must outlive the movie.
 std::shared_ptr<SampleSource> MemorySource(std::span<const unsigned char> bytes);
+// Bytes the source keeps (a movie loaded from a URL).
+std::shared_ptr<SampleSource> OwnedMemorySource(std::vector<unsigned char> bytes);
 // A file read through a descriptor the source owns (a duplicate: the caller may close
 // its own).
 std::shared_ptr<SampleSource> FileSource(int descriptor);
@@ -133,6 +137,8 @@ struct MovieRecord {
     SInt32 nextTrackID = 1;
     std::vector<std::unique_ptr<TrackRecord>> tracks;
     std::shared_ptr<toolbox::quicktime::AddedSamples> added; // samples added by the program
+    // Last, so that it goes first: its decoders and sound read the tracks.
+    std::shared_ptr<toolbox::quicktime::Playback> playback;
 };
 
 namespace toolbox::quicktime {
