@@ -25,7 +25,8 @@ class MovieFrames {
     double Best(const std::vector<unsigned char>& shown) const {
         double best = 0;
         for (std::size_t at = 0; at + frameBytes_ <= all_.size(); at += frameBytes_) {
-            const std::vector<unsigned char> frame(all_.begin() + long(at), all_.begin() + long(at + frameBytes_));
+            const std::vector<unsigned char> frame(all_.begin() + long(at),
+                                                   all_.begin() + long(at + frameBytes_));
             best = std::max(best, playback_fixtures::Psnr(shown, frame));
         }
         return best;

@@ -197,27 +197,27 @@ Rect UnscaledBox(Movie movie) {
     return box;
 }
 
-} // namespace
-
-// GETDATAWIDTH and GETDATAHEIGHT: the movie's unscaled size, or cElement's answer.
-QEL_NATIVE(cQTControllerGetDataWidth) {
+// GETDATAWIDTH and GETDATAHEIGHT: the movie's unscaled width or height, or cElement's
+// answer to message without a record.
+void AnswerDataSize(qel::Machine* machine, uint16_t message, bool width) {
     RequireMainMachine(machine);
-    if (RecordOfSelf(machine) == nullptr) {
-        qel::fqAnswer(machine, Inherited(machine, Q_GETDATAWIDTH));
+    const ControllerRecord* record = RecordOfSelf(machine);
+    if (record == nullptr) {
+        qel::fqAnswer(machine, Inherited(machine, message));
         return;
     }
-    const Rect box = UnscaledBox(RecordOfSelf(machine)->movie);
-    vessa::answerInteger(machine, box.right - box.left);
+    const Rect box = UnscaledBox(record->movie);
+    vessa::answerInteger(machine, width ? box.right - box.left : box.bottom - box.top);
+}
+
+} // namespace
+
+QEL_NATIVE(cQTControllerGetDataWidth) {
+    AnswerDataSize(machine, Q_GETDATAWIDTH, true);
 }
 
 QEL_NATIVE(cQTControllerGetDataHeight) {
-    RequireMainMachine(machine);
-    if (RecordOfSelf(machine) == nullptr) {
-        qel::fqAnswer(machine, Inherited(machine, Q_GETDATAHEIGHT));
-        return;
-    }
-    const Rect box = UnscaledBox(RecordOfSelf(machine)->movie);
-    vessa::answerInteger(machine, box.bottom - box.top);
+    AnswerDataSize(machine, Q_GETDATAHEIGHT, false);
 }
 
 // ISPLAYABLE: whether the movie has loaded far enough to play. While it loads, the movie

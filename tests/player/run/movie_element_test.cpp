@@ -29,7 +29,8 @@ std::string projectText() {
     return "module is Movies end;\n"
            "object Movies is cRunProject with\n"
            "    WIDTH is 320; HEIGHT is 240; DISPLAYMODE is -1;\n"
-           "    FORERED is 0; FOREGREEN is 0; FOREBLUE is 0; BACKRED is 255; BACKGREEN is 255; BACKBLUE is 255;\n"
+           "    FORERED is 0; FOREGREEN is 0; FOREBLUE is 0; BACKRED is 255; BACKGREEN is 255; BACKBLUE is "
+           "255;\n"
            "    DOCUMENT is cRunDocument with ELEMENTS is [\n"
            "        cQTMovie with X is 100; Y is 60; WIDTH is 128; HEIGHT is 96; URL is \"movie.mov\";\n"
            "            LAYERED is true; LOOPING is true; AUTOPLAY is true;\n"
@@ -62,8 +63,9 @@ class MovieProject : public PlayerWindowTest {
         for (int v = kTop; v < kTop + kHeight; ++v)
             for (int h = kLeft; h < kLeft + kWidth; ++h) {
                 const uint32_t pixel = pixels.at(std::size_t(v) * std::size_t(width) + std::size_t(h));
-                bytes.insert(bytes.end(), {static_cast<unsigned char>(pixel), static_cast<unsigned char>(pixel >> 8),
-                                           static_cast<unsigned char>(pixel >> 16), 0xFF});
+                bytes.insert(bytes.end(),
+                             {static_cast<unsigned char>(pixel), static_cast<unsigned char>(pixel >> 8),
+                              static_cast<unsigned char>(pixel >> 16), 0xFF});
             }
         return bytes;
     }

@@ -12,9 +12,10 @@ class cControllerProbe has
 end;
 
 -- The fields the movie element tests' script adds to its recording movies: whether it is
--- shown, whether it clips to its REGION, and the code its CREATETRACKS raises.
+-- shown, whether it clips to its REGION, and the codes its CREATETRACKS and its notes raise.
 class cMovieTestFields has
     SHOWN;
     CLIPS;
     FAILTRACKS;
+    FAILNOTE;
 end;

@@ -4,8 +4,8 @@
 // clip and bounds table, and movies still loading.
 //
 // The element is a cRecordingMovie of the test script: a cQTMovie whose handlers of the
-// controller's reports note them as texts in NOTES, and whose shape and visibility
-// questions answer its SHOWN and CLIPS fields.
+// controller's reports note them as texts in NOTES (raising FAILNOTE after, when set), and
+// whose shape and visibility questions answer its SHOWN and CLIPS fields.
 #pragma once
 
 #include <toolbox/atom_containers.h>
@@ -51,8 +51,10 @@ inline std::string Script() {
     SHOWN;
     CLIPS;
     FAILTRACKS;
+    FAILNOTE;
     NOTE(line) do
         if self.NOTES = void then self.NOTES := [line]; else self.NOTES := self.NOTES + [line]; end;
+        if self.FAILNOTE <> void then KERNEL.Signal(self.FAILNOTE); end;
     end;
     SETMEDIAISFINISHED() do self.NOTE("FINISHED"); end;
     RATECHANGED(percent) do self.NOTE("RATE " + percent.ToString()); end;
@@ -461,6 +463,20 @@ TEST_F(MovieElement, TheFilterTellsTheElement) {
     QTDisposeAtomContainer(container);
     EXPECT_EQ(notes(), (std::vector<std::string>{"MESSAGE hello", "WIRE 258 two"}));
 
+    // A handler's error ends that action's handling only: the filter's answer stands, the
+    // machine is clear, and the next action is heard.
+    setField(roots[kMovie], Q_FAILNOTE, integer(-99));
+    Handle link = nullptr;
+    PtrToHand("<a>", &link, 3);
+    EXPECT_TRUE(toolbox::quicktime::FireControllerAction(record->controller, mcActionLinkToURL, link));
+    DisposeHandle(link);
+    EXPECT_EQ(machine->error, 0);
+    setField(roots[kMovie], Q_FAILNOTE, gqVoid);
+    EXPECT_EQ(notes(), std::vector<std::string>{"HREF a"});
+    toolbox::quicktime::FireControllerAction(record->controller, mcActionShowMessageString,
+                                             const_cast<unsigned char*>(message));
+    EXPECT_EQ(notes(), std::vector<std::string>{"MESSAGE hello"});
+
     // Another element's movie by name reaches FINDCONTROLLER (consumed); by id, nobody, with
     // the outputs cleared.
     Movie found = reinterpret_cast<Movie>(1);
@@ -562,6 +578,11 @@ TEST_F(MovieElement, ClipAndBoundsFollowTheElement) {
     Rect masked;
     GetRegionBounds(mask, &masked);
     EXPECT_TRUE(EqualRect(&masked, &box));
+
+    // The stage's ports made anew: the service object has every listed element follow.
+    EXPECT_EQ(recordOf(kMovie)->flags & 0x10u, 0u);
+    sendFx(fx::Q_INITIALIZERUNTIME, roots[7], {roots[kStage]});
+    EXPECT_EQ(recordOf(kMovie)->flags & 0x10u, 0x10u);
 }
 
 // ---- Loading ----
