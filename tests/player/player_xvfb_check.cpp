@@ -189,7 +189,7 @@ TEST(PlayerOnX, TheExampleMoviePlays) {
     ASSERT_NE(x, nullptr) << "run under xvfb-run";
     RunningPlayer player(EXAMPLES_FOLDER "/Show.qp");
     std::map<std::uint32_t, int> seen;
-    ASSERT_TRUE(ScreenShows(x.get(), {kOpaque, kFrame}, kOpaqueShown / 2, seen))
+    ASSERT_TRUE(ScreenShows(x.get(), {kOpaque}, kOpaqueShown, seen))
         << "opaque " << seen[kOpaque];
     std::this_thread::sleep_for(std::chrono::milliseconds(1200)); // the opening wipe ends
     int left = 0, top = 0;
