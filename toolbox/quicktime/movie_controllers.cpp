@@ -122,6 +122,8 @@ void Listen(MovieController mc) {
         if (event.kind == PlaybackEvent::Kind::RateChanged) {
             if (mc->carryingRate == 0) mc->pending.push_back(Pending{mcActionPlay, event.rate, {}});
         } else if (mc->carryingTime == 0 && mc->filtering == 0) {
+            // Only the latest jump matters: the filter goes to the time it hears.
+            std::erase_if(mc->pending, [](const Pending& p) { return p.action == mcActionGoToTime; });
             mc->pending.push_back(Pending{mcActionGoToTime, 0, event.time});
         }
     });

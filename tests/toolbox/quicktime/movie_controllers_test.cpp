@@ -133,7 +133,9 @@ TEST(MovieControllers, TheFilterHearsRateTimeAndSizeChangesInsideTheControllersC
     MCDoAction(c.mc, mcActionGoToTime, &half);
     EXPECT_EQ(c.listener.Take(), (Actions{{mcActionGoToTime, scale / 2}}));
     EXPECT_EQ(GetMovieTime(c.movie, nullptr), scale / 2);
-    // A time set on the movie directly is reported as action 12 too.
+    // A time set on the movie directly is reported as action 12 too; of two jumps before
+    // the controller's next call only the last, where the filter must go.
+    SetMovieTimeValue(c.movie, scale / 3);
     SetMovieTimeValue(c.movie, scale / 4);
     MCIdle(c.mc);
     EXPECT_EQ(c.listener.Take(), (Actions{{mcActionGoToTime, scale / 4}}));

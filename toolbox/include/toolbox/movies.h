@@ -148,8 +148,10 @@ TOOLBOX_API OSErr GetMoviesError();
 
 // An empty movie (time scale 600, no tracks); null with the error on failure.
 TOOLBOX_API Movie NewMovie(SInt32 flags);
-// Makes *theMovie from movie data at a 'ptr ' reference; noMovieFound when the bytes
-// hold no movie (sound files go through a movie importer). id is set to 0 when given.
+// Makes *theMovie from movie data at a 'ptr ' reference, or at a 'url ' reference
+// (movie_playback.h: loaded through the URL data handler, as MoviesTask runs with
+// newMovieAsyncOK); noMovieFound when the bytes hold no movie (sound files go through a
+// movie importer). id is set to 0 when given.
 TOOLBOX_API OSErr NewMovieFromDataRef(Movie* theMovie, SInt16 flags, SInt16* id, Handle dataRef,
                                       OSType dataRefType);
 // Releases a movie with its tracks and media; null is ignored.
