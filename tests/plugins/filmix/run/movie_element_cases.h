@@ -263,6 +263,14 @@ TEST_F(MovieElement, EverySourceMakesARecord) {
         EXPECT_EQ(send(kMovie, fx::Q_GETDATAHEIGHT, {}, &height), 0);
         EXPECT_EQ(width, integer(kWidth));
         EXPECT_EQ(height, integer(kHeight));
+        // The movie reads its samples from its own source (the fork and the lent bytes may
+        // be gone): its first frame fills the doubled box.
+        world.Fill(0);
+        ASSERT_EQ(
+            send(kMovie, fx::Q_DRAW, {integer(0), integer(0), integer(2 * kWidth), integer(2 * kHeight)}), 0);
+        EXPECT_GE(Psnr(world.Area(0, 0, 2 * kWidth, 2 * kHeight),
+                       FfmpegFrame(folder, movie, "0", 2 * kWidth, 2 * kHeight)),
+                  35.0);
         EXPECT_EQ(LiveMovieCount(), 1);
         EXPECT_EQ(LiveMovieControllerCount(), 1);
         const int32_t number = recordOf(kMovie)->number;
