@@ -88,7 +88,18 @@ class cRunWindow is cRunWindowEvents; has
         part := (new cRegion).WITHRECTANGLE(x, y, width, height);
         self.RUNTIME.MASKREGION.ADD(part);
         part.TERMINATEDATA();
+        self.REFRESH();
+    end;
+    -- BOOLEAN or NONE: true while a refresh runs (a transition keeps the timer going
+    -- meanwhile, and its ticks must not show the whole mask at once).
+    REFRESHING;
+    -- The stage's refresh, marked in REFRESHING while it runs.
+    REFRESH() do
+        self.REFRESHING := true;
         self.RUNTIME.REFRESHSCREENS();
+        self.REFRESHING := false;
+    undo
+        self.REFRESHING := false;
     end;
     -- Shows project: the stage's project, document and opening transition, the title, and
     -- the project's display mode (a normal window when it has none). The document shown
@@ -116,10 +127,15 @@ class cRunWindow is cRunWindowEvents; has
         stage.TRANSITION := void;
         if shown has? CLOSE then shown.CLOSE(); end;
     end;
-    -- The timer's tick: the document shown idles.
-    IDLEPROJECT() use shown; do
-        shown := self.RUNTIME.DOCUMENT;
+    -- The timer's tick: the document shown idles, then what its elements marked in the
+    -- stage's mask (INVALIDATEDATA) is composed and shown, unless a refresh is under way.
+    IDLEPROJECT() use shown; stage; do
+        stage := self.RUNTIME;
+        shown := stage.DOCUMENT;
         if shown has? IDLE then shown.IDLE(); end;
+        if (self.REFRESHING <> true) and (not (stage.ONSCREEN is? NONE)) and (not (stage.MASKREGION is? NONE)) then
+            if not stage.MASKREGION.ISEMPTY() then self.REFRESH(); end;
+        end;
     end;
     -- The close box (zoom false) asks the player to quit; the zoom box does nothing.
     GOAWAY(zoom) do if not zoom then gApplication.SENDQUIT(); end; end;
