@@ -4,6 +4,6 @@ object oQTHostNames is ANY has
     -- ARRAY: the stage's, the element's and the opener list's messages.
     NAMES() do
         result := [OFFSCREEN, ONSCREEN, QTOFFSCREEN, QTONSCREEN, GETQTOFFSCREEN, GETQTONSCREEN,
-                   RUNTIME, CLIPREGION, RED, GREEN, BLUE, GETMODE, REGISTER];
+                   RUNTIME, CLIPREGION, MASKREGION, RED, GREEN, BLUE, GETMODE, REGISTER];
     end;
 end;

@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -252,6 +252,29 @@ TEST(PlayerProgram, TermDuringALongTransitionEndsThePlayer) {
     const Outcome run = player.finish(std::chrono::seconds(10));
     EXPECT_EQ(run.status, 0) << run.errors;
     fs::remove(project);
+}
+
+// A project that opens with a dissolve (pixel transitions are the authoring build's alone)
+// shows its document at once: the snapshot comes long before the dissolve's day would end,
+// with the example's boxes in it.
+TEST(PlayerProgram, AProjectOpeningWithADissolveShowsAtOnce) {
+    const fs::path project = LongDissolveCopy(kExamples / "Show.qp", "LongDissolve", 86400);
+    ASSERT_FALSE(project.empty());
+    const fs::path picture = fs::temp_directory_path() / ("dissolve-" + std::to_string(getpid()) + ".png");
+    Player player(project.string(),
+                  {{"OSTREL_SNAPSHOT", picture.string()}, {"OSTREL_SOUND_OUTPUT", "headless"}});
+    const Outcome run = player.finish(std::chrono::seconds(120));
+    fs::remove(project);
+    EXPECT_EQ(run.status, 0) << run.errors; // (the copy's media files are not beside it)
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(readPng(picture, pixels, width, height)) << run.out << run.errors;
+    fs::remove(picture);
+    ASSERT_GE(width, 640);
+    ASSERT_GE(height, 480);
+    auto at = [&](int h, int v) { return pixels[std::size_t(v) * width + h]; };
+    EXPECT_EQ(at(40 + 5, 40 + 5), 0xC82828u) << "the first box";
+    EXPECT_EQ(at(10, 10), 0xF5EBD2u) << "the project's background";
 }
 
 // The example as `make run` shows it, headless with the sound on the headless output: it

@@ -15,6 +15,11 @@ template <int Bytes> inline void CopyPixel(const PixelArea& area, std::uint32_t 
         area.source + std::ptrdiff_t(row) * area.sourceRowBytes + std::ptrdiff_t(column) * Bytes, Bytes);
 }
 
+// The register's next value (without a branch: its low bit is as good as random).
+inline std::uint32_t Advance(std::uint32_t s, std::uint32_t mask) {
+    return (s >> 1) ^ ((0u - (s & 1)) & mask);
+}
+
 template <int Bytes> void Dissolve(const PixelArea& area, StepWait& wait) {
     assert(area.width > 0 && area.height > 0 && area.width <= 32767 && area.height <= 32767);
     const int columnBits = BitCount(std::uint32_t(area.width));
@@ -33,7 +38,7 @@ template <int Bytes> void Dissolve(const PixelArea& area, StepWait& wait) {
                 inStep = 0;
             }
         }
-        s = (s >> 1) ^ ((s & 1) != 0 ? mask : 0);
+        s = Advance(s, mask);
     } while (s != 1);
     CopyPixel<Bytes>(area, 0, 0); // the register never yields 0
 }
