@@ -3,8 +3,9 @@
 //
 // Such code runs on the main machine's thread, with no frame of its own. A CallbackFrame
 // pushes the three call slots (INTEGER 0, NONE self, NONE result), makes a CallFrame of
-// them current and sets its module: this host's module by default (the stub's qelPeek),
-// so the host's Q_ constants resolve, or any loaded module the caller names (a plug-in's,
+// them current and sets its module: by default the module of the host or plug-in that
+// includes this header (its stub's qelPeek),
+// so its Q_ constants resolve, or any loaded module the caller names (a plug-in's,
 // found by name), so that module's constants do. `run` links an error handler around the
 // work: a raise inside ends the work, restores stack and frame, and comes back as its code
 // for the caller to report or drop. The destructor pops the frame.
@@ -13,9 +14,12 @@
 #include <cstdint>
 #include <utility>
 
-#include "host_stub.h"
 #include "qel/errors.h"
 #include "qel/module.h"
+
+// Binds the current frame to the module of the code that includes this header: each host
+// and each plug-in defines its own in its module stub.
+void qelPeek(qel::Machine* machine);
 
 namespace vessa {
 

@@ -107,6 +107,23 @@ class cRunDocument is cStageDocument; has
                       (item.Y < areaY + areaHeight) and (areaY < item.Y + item.HEIGHT);
         end;
     end;
+    -- The stage showed a refresh: every opened element hears it (UPDATEDDATA); an error
+    -- on the way is reported and the others still hear it.
+    UPDATED() use at; do
+        if self.OPENED <> void then
+            from at := 1; while at <= self.OPENED.Count() loop
+                self.UPDATEDELEMENT(self.OPENED.GetAt(at));
+            step at := at + 1;
+            end;
+        end;
+    end;
+    UPDATEDELEMENT(item) use failed; do
+        if failed = void then item.UPDATEDDATA(); end;
+    undo
+        if failed = void then item.FAIL(KERNEL.GetError()); end;
+        failed := true;
+        redo;
+    end;
     -- The timer's tick: every opened element idles.
     IDLE() use at; do
         if self.OPENED <> void then

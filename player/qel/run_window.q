@@ -116,10 +116,15 @@ class cRunWindow is cRunWindowEvents; has
         stage.TRANSITION := void;
         if shown has? CLOSE then shown.CLOSE(); end;
     end;
-    -- The timer's tick: the document shown idles.
-    IDLEPROJECT() use shown; do
-        shown := self.RUNTIME.DOCUMENT;
+    -- The timer's tick: the document shown idles, then what its elements marked in the
+    -- stage's mask (INVALIDATEDATA) is composed and shown.
+    IDLEPROJECT() use shown; stage; do
+        stage := self.RUNTIME;
+        shown := stage.DOCUMENT;
         if shown has? IDLE then shown.IDLE(); end;
+        if (not (stage.ONSCREEN is? NONE)) and (not (stage.MASKREGION is? NONE)) then
+            if not stage.MASKREGION.ISEMPTY() then stage.REFRESHSCREENS(); end;
+        end;
     end;
     -- The close box (zoom false) asks the player to quit; the zoom box does nothing.
     GOAWAY(zoom) do if not zoom then gApplication.SENDQUIT(); end; end;

@@ -70,6 +70,104 @@ class cQTMovie is cQTController; has
     FINDBACKWARD(text, caseSensitive, wrapAround) external "cQTMovieFindBackward";
     FINDNEXT(text, caseSensitive, wrapAround) external "cQTMovieFindNext";
     FINDPREVIOUS(text, caseSensitive, wrapAround) external "cQTMovieFindPrevious";
-    -- Wired actions (the playback build's native does nothing).
+    -- Wired actions: none listed yet (both builds answer NONE).
     CREATEWIRES() external "cQTMovieCreateWires";
+
+    -- A movie on a shown document: the file or archived item at URL (relative to the
+    -- project's BASEURL), its controller bar shown when CONTROLLED, composed with the
+    -- other elements when LAYERED, started when it opens when AUTOPLAY is true.
+    URL;
+    AUTOPLAY;
+    -- BOOLEAN: a LOOPING movie reached its end; the next IDLE starts it over (not from
+    -- inside the controller's report of the stop).
+    RESTART;
+    -- Makes the record and the controller, places them and starts the movie. A file is
+    -- read where it lies; an archived item is copied into memory first.
+    OPEN() use location; loader; do
+        self.cElement:OPEN();
+        if not (self.CONTROLLED is? BOOLEAN) then self.CONTROLLED := false; end;
+        if not (self.LAYERED is? BOOLEAN) then self.LAYERED := false; end;
+        if not (self.WIRED is? BOOLEAN) then self.WIRED := false; end;
+        location := oMedia.RESOLVE(self.RUNTIME, self.URL);
+        if oMedia.ITEMOF(location) = "" then
+            self.CREATEDATAWITHURL(location);
+        else
+            loader := oMedia.LOADTOMEMORY(location);
+            self.CREATEDATABUFFERED(loader.DATA, loader.SIZE);
+            oMedia.FREEDATA(loader);
+            loader := void;
+        end;
+        self.RESTART := false;
+        self.CREATECONTROLLER();
+        self.TRANSFORMDATA();
+        if self.AUTOPLAY = true then self.RUNDATA(true); end;
+    undo
+        if not (loader is? NONE) then oMedia.FREEDATA(loader); end;
+    end;
+    -- The controller's idle time; a finished LOOPING movie starts over from 0.
+    IDLE() do
+        self.IDLEDATA();
+        if self.RESTART = true then
+            self.RESTART := false;
+            self.SETMEDIATIME(0);
+            self.RUNDATA(true);
+        end;
+    end;
+    -- Ends the record: no movie or controller stays live.
+    CLOSE() do
+        self.DELETEDATA();
+        self.RESTART := false;
+        self.cElement:CLOSE();
+    end;
+
+    -- What the controller reports (gQTStuff's DISPATCHCONTROLLER brings it here).
+    -- The movie stopped at its end (or at 0): it is finished, the listener hears it, and a
+    -- LOOPING movie starts over on the next IDLE.
+    SETMEDIAISFINISHED() do
+        self.MEDIAISFINISHED := true;
+        self.POSTEVENT(CFINISHEDEVENT);
+        if self.LOOPING = true then self.RESTART := true; end;
+    end;
+    -- The rate changed (percent). A stop keeps RATE, so the next RUNDATA(true) plays at
+    -- the rate it last played at.
+    RATECHANGED(rate) do
+        if rate <> 0 then
+            self.RATE := rate;
+            self.MEDIAISFINISHED := false;
+        end;
+    end;
+    -- The movie moved to time (units of scale): TIME follows, in TIMESCALE.
+    TIMECHANGED(time, scale) use own; do
+        own := self.GETTIMESCALE();
+        if (scale is? INTEGER) and (scale > 0) and (scale <> own) then
+            self.TIME := (time * own) / scale;
+        else
+            self.TIME := time;
+        end;
+    end;
+    -- The controller's size changed: the stage composes the element again.
+    SIZECHANGED() do self.INVALIDATEDATA(); end;
+    -- The movie was edited: its new duration (movie's time scale).
+    DURATIONCHANGED(duration) do self.MEDIADURATION := duration; end;
+    -- INTEGER: the time scale the element's qel code works in.
+    GETTIMESCALE() do
+        result := self.TIMESCALE;
+        if not (result is? INTEGER) then result := self.MEDIATIMESCALE; end;
+        if not (result is? INTEGER) then result := 600; end;
+    end;
+    -- Links, time limits, wired actions and status codes go to the listener as events.
+    EXECUTEHREF(url) do self.POSTEVENT(CQTLINKEVENT, url); end;
+    EXECUTELIMIT(minimum, maximum) do self.POSTEVENT(CQTLIMITEVENT, minimum, maximum); end;
+    EXECUTENUMBERWIRE(number, text) do self.POSTEVENT(CQTWIREEVENT, number, text); end;
+    EXECUTEMESSAGEWIRE(text) do self.POSTEVENT(CQTMESSAGEEVENT, text); end;
+    EXECUTESTATUS(code) do self.POSTEVENT(CQTSTATUSEVENT, code); end;
 end;
+
+-- The events a movie posts besides CFINISHEDEVENT, each with the values the controller
+-- reported: a link's URL; the time limits (minimum, maximum in TIMESCALE); a wired
+-- action's number and text; a message text; a streaming status code (-1: an error).
+class CQTLINKEVENT is cEventOption; end;
+class CQTLIMITEVENT is cEventOption; end;
+class CQTWIREEVENT is cEventOption; end;
+class CQTMESSAGEEVENT is cEventOption; end;
+class CQTSTATUSEVENT is cEventOption; end;

@@ -14,7 +14,19 @@ class cQTStuff is ANY; has
     -- Leaves QuickTime when INITIALIZE entered it.
     TERMINATE() external "cQTStuffTerminate";
     -- stage.QTOFFSCREEN := stage.OFFSCREEN; stage.QTONSCREEN := stage.ONSCREEN.
-    INITIALIZERUNTIME(stage) external "cQTStuffInitializeRuntime";
+    MIRRORRUNTIME(stage) external "cQTStuffInitializeRuntime";
+    -- The stage's OFFSCREEN or ONSCREEN was made or replaced: the ports are mirrored and
+    -- every listed controller element follows them (TRANSFORMDATA). Answers ONSCREEN.
+    INITIALIZERUNTIME(stage) use number; element; do
+        result := self.MIRRORRUNTIME(stage);
+        if gQTControllers <> void then
+            from number := 1; while number <= gQTControllers.Count() loop
+                element := gQTControllers.GetAt(number);
+                if not (element is? NONE) then element.TRANSFORMDATA(); end;
+                number := number + 1;
+            end;
+        end;
+    end;
     -- stage.QTOFFSCREEN and stage.QTONSCREEN := NONE.
     TERMINATERUNTIME(stage) external "cQTStuffTerminateRuntime";
     -- POINTER: a new graphics world of that size, painted black.

@@ -1,6 +1,7 @@
 // Movie Toolbox: movies read from bytes, movie files and data forks, and stored into them.
 #include "quicktime/movie_reader.h"
 #include "quicktime/movie_writer.h"
+#include "quicktime/playback.h"
 
 #include <toolbox/files.h>
 
@@ -88,6 +89,7 @@ OSErr NewMovieFromDataRef(Movie* theMovie, SInt16 flags, SInt16* id, Handle data
     if (theMovie == nullptr) return SetMoviesResult(paramErr);
     *theMovie = nullptr;
     if (id != nullptr) *id = 0;
+    if (dataRefType == URLDataHandlerDataRefType) return NewMovieFromURLDataRef(dataRef, flags, theMovie);
     std::span<const unsigned char> bytes;
     if (OSErr result = ResolveDataRef(dataRef, dataRefType, bytes); result != noErr)
         return SetMoviesResult(result);

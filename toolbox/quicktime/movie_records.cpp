@@ -1,6 +1,7 @@
 // Movie Toolbox internals: the live-movie registry, results, sample sources and pointer
 // data references.
 #include "quicktime/movie_records.h"
+#include "quicktime/playback.h"
 
 #include "quicktime/sample_descriptions.h"
 
@@ -118,8 +119,19 @@ Movie RegisterMovie(std::unique_ptr<MovieRecord> movie) {
         track->movie = key;
         track->media.track = track.get();
     }
+    if (movie->playback == nullptr) movie->playback = NewPlayback(*movie);
     registry.movies.emplace(key, std::move(movie));
     return key;
+}
+
+std::vector<Movie> LiveMovies() {
+    MovieRegistry& registry = MovieRegistry::Shared();
+    std::lock_guard lock(registry.mutex);
+    std::vector<Movie> movies;
+    movies.reserve(registry.movies.size());
+    for (const auto& entry : registry.movies)
+        movies.push_back(entry.first);
+    return movies;
 }
 
 std::unique_ptr<MovieRecord> UnregisterMovie(Movie movie) {

@@ -20,6 +20,8 @@
 
 namespace toolbox::quicktime {
 
+class Playback; // a movie's time, port and decoders (playback.h)
+
 // Where sample bytes are read from: a movie's file, the bytes of a 'ptr ' reference, or
 // the samples a program added.
 class SampleSource {
@@ -133,6 +135,8 @@ struct MovieRecord {
     SInt32 nextTrackID = 1;
     std::vector<std::unique_ptr<TrackRecord>> tracks;
     std::shared_ptr<toolbox::quicktime::AddedSamples> added; // samples added by the program
+    // Last, so that it goes first: its decoders and sound read the tracks.
+    std::shared_ptr<toolbox::quicktime::Playback> playback;
 };
 
 namespace toolbox::quicktime {

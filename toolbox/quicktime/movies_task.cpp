@@ -1,5 +1,7 @@
-// MoviesTask and its process-wide hook (see time_bases.h).
+// MoviesTask: the movies' turn (playback.h), then the process-wide hook (see time_bases.h).
 #include <toolbox/time_bases.h>
+
+#include "quicktime/playback.h"
 
 #include <mutex>
 #include <utility>
@@ -16,6 +18,7 @@ toolbox::quicktime::MoviesTaskHook& InstalledHook() {
 } // namespace
 
 void MoviesTask(Movie theMovie, SInt32 maxMilliSecToUse) {
+    toolbox::quicktime::TaskMovies(theMovie);
     toolbox::quicktime::MoviesTaskHook hook;
     {
         std::lock_guard guard(hookMutex);

@@ -99,18 +99,24 @@ class cElement has
     GETLAYOUTCLIPREGION() do result := self.RUNTIME.CLIPREGION; end;
     -- The element's picture must be composed again: its box joins the stage's mask, which
     -- the next refresh shows.
-    INVALIDATEDATA() use box; stage; do
+    INVALIDATEDATA() do self.MASKBOX(true); end;
+    -- The element's picture is up to date on the screen (it drew there itself): its box
+    -- leaves the stage's mask, so the refresh does not cover it with the offscreen's.
+    VALIDATEDATA() do self.MASKBOX(false); end;
+    -- Adds the element's box to the stage's MASKREGION (add true) or takes it out.
+    MASKBOX(add) use box; stage; do
         stage := self.RUNTIME;
         if not (stage is? NONE) then
             if not (stage.MASKREGION is? NONE) then
                 box := (new cRegion).WITHRECTANGLE(self.X, self.Y, self.WIDTH, self.HEIGHT);
-                stage.MASKREGION.ADD(box);
+                if add then stage.MASKREGION.ADD(box); else stage.MASKREGION.SUBTRACT(box); end;
                 box.TERMINATEDATA();
             end;
         end;
     end;
-    -- The element's picture is up to date on the screen; nothing to record here.
-    VALIDATEDATA() do end;
+    -- The stage has shown what the last refresh composed; a kind that draws straight
+    -- into the window may go back to it.
+    UPDATEDDATA() do end;
     -- The element's place or size changed; a kind that draws through a matrix follows it.
     TRANSFORMDATA() do end;
     -- INTEGERs: the natural size of what the element shows; its box here.

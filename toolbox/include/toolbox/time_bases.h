@@ -18,9 +18,9 @@
 // Time bases are checked against the live ones on every call: a disposed or forged one is
 // ignored (GetMoviesError answers paramErr; times read as 0).
 //
-// MoviesTask gives playing movies their time: here it calls a process-wide hook, which
-// the movie playback registers (none by default: the call does nothing). The hook runs
-// on the calling thread with no toolbox lock held.
+// MoviesTask gives playing movies their time: it shows their due frames and feeds their
+// sound (movie_playback.h), then calls a process-wide hook that tests install (none by
+// default). The hook runs on the calling thread with no toolbox lock held.
 #pragma once
 
 #include <toolbox/movies.h>
@@ -61,8 +61,8 @@ TOOLBOX_API void SetTimeBaseValue(TimeBase timeBase, TimeValue value, TimeScale 
 // is given. A scale of 0 or less answers 0 (paramErr).
 TOOLBOX_API TimeValue GetTimeBaseTime(TimeBase timeBase, TimeScale scale, TimeRecord* record);
 
-// Lets playing movies run: calls the hook with the movie (null: every movie) and the
-// milliseconds they may take (0: as long as they need).
+// Lets playing movies run (the movie, or every active movie for null): due frames, sound
+// and loading, then the hook, with the milliseconds they may take (0: as long as they need).
 TOOLBOX_API void MoviesTask(Movie theMovie, SInt32 maxMilliSecToUse);
 
 namespace toolbox::quicktime {

@@ -1,20 +1,10 @@
-// The natives of movie controllers, movies and panoramas.
-// They are not built yet: each raises kRuntimeFailure, so a caller learns at once that the
+// The natives of movie controllers, movies and panoramas not built yet (the controller
+// record, its drawing, CREATECONTROLLER, RUNDATA, ISPLAYING and SETMEDIATIME are, beside
+// this file): each raises kRuntimeFailure, so a caller learns at once that the
 // feature is missing instead of getting a silent answer.
 #include "plugin_stub.h"
 #include "service/not_yet_built.h"
 
-NOT_YET_BUILT(cQTControllerCreateDataWithMediaDB)
-NOT_YET_BUILT(cQTControllerCreateDataWithURL)
-NOT_YET_BUILT(cQTControllerCreateDataBuffered)
-NOT_YET_BUILT(cQTControllerDeleteData)
-NOT_YET_BUILT(cQTControllerTransformData)
-NOT_YET_BUILT(cQTControllerUpdatedData)
-NOT_YET_BUILT(cQTControllerIdleData)
-NOT_YET_BUILT(cQTControllerDraw)
-NOT_YET_BUILT(cQTControllerGetDataWidth)
-NOT_YET_BUILT(cQTControllerGetDataHeight)
-NOT_YET_BUILT(cQTControllerIsPlayable)
 NOT_YET_BUILT(cQTControllerMouseDown)
 NOT_YET_BUILT(cQTControllerKeyDown)
 NOT_YET_BUILT(cQTControllerHandleEvent)
@@ -22,13 +12,9 @@ NOT_YET_BUILT(cQTControllerHitAround)
 NOT_YET_BUILT(cQTControllerActivate)
 NOT_YET_BUILT(cQTControllerControl)
 NOT_YET_BUILT(cQTControllerFindController)
-NOT_YET_BUILT(cQTMovieCreateController)
-NOT_YET_BUILT(cQTMovieRunData)
 NOT_YET_BUILT(cQTMovieRunTo)
 NOT_YET_BUILT(cQTMovieSetRate)
 NOT_YET_BUILT(cQTMovieStepBy)
-NOT_YET_BUILT(cQTMovieIsPlaying)
-NOT_YET_BUILT(cQTMovieSetMediaTime)
 NOT_YET_BUILT(cQTMovieGetMediaTime)
 NOT_YET_BUILT(cQTMovieGetDuration)
 NOT_YET_BUILT(cQTMovieSynchToMediaTime)
@@ -38,7 +24,6 @@ NOT_YET_BUILT(cQTMovieGetTrackVolume)
 NOT_YET_BUILT(cQTMovieSetTrackVolume)
 NOT_YET_BUILT(cQTMovieGetBalance)
 NOT_YET_BUILT(cQTMovieSetBalance)
-NOT_YET_BUILT(cQTMovieCreateTracks)
 NOT_YET_BUILT(cQTMovieGetTrackID)
 NOT_YET_BUILT(cQTMovieEnableTrack)
 NOT_YET_BUILT(cQTMovieIsTrackEnabled)
@@ -63,13 +48,3 @@ NOT_YET_BUILT(cQTPanoramaSetZoomAngle)
 NOT_YET_BUILT(cQTPanoramaGoToNode)
 NOT_YET_BUILT(cQTPanoramaNudge)
 NOT_YET_BUILT(cQTPanoramaGoToAngles)
-
-// Wired actions are scanned by the authoring build only; the playback build's CREATEWIRES
-// does nothing.
-#if OSTREL_AUTHORING
-NOT_YET_BUILT(cQTMovieCreateWires)
-#else
-QEL_NATIVE(cQTMovieCreateWires) {
-    machine->frame->slots[qel::kSlotResult] = gqVoid;
-}
-#endif
