@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the example project's media (examples/media/), small on purpose: a still picture,
-# a layered Photoshop file, a styled HTML text, a table file and a short sound. Needs
-# ImageMagick (convert) and sox; the results are committed, so run it only to change them.
+# a layered Photoshop file, a styled HTML text, a table file, a short sound and a short
+# movie. Needs ImageMagick (convert), sox and ffmpeg; the results are committed, so run it
+# only to change them.
 set -euo pipefail
 media="$(cd "$(dirname "$0")" && pwd)/media"
 mkdir -p "$media"
@@ -28,3 +29,10 @@ printf '\xef\xbb\xbfSTRING\tINTEGER\nFruit\tCount\nApples\t12\nPears\t7\nPlums\t
 
 # Half a second of a 440 Hz tone, 8-bit mono at 11025 Hz, fading out.
 sox -n -r 11025 -c 1 -b 8 tone.wav synth 0.5 sine 440 fade 0 0.5 0.05 vol 0.5
+
+# Three seconds of a 128 by 96 test picture (H.264) with a 660 Hz tone (AAC), in a
+# QuickTime movie file.
+ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc2=size=128x96:rate=25:duration=3 \
+    -f lavfi -i sine=frequency=660:sample_rate=22050:duration=3 \
+    -c:v libx264 -preset veryslow -crf 30 -pix_fmt yuv420p -c:a aac -b:a 24k -ac 1 \
+    -map_metadata -1 -fflags +bitexact -flags:v +bitexact -flags:a +bitexact movie.mov

@@ -149,25 +149,25 @@ class cQTMovie is cQTController; has
     end;
     -- The rate changed (percent). A stop keeps RATE, so the next RUNDATA(true) plays at
     -- the rate it last played at.
-    RATECHANGED(rate) do
-        if rate <> 0 then
-            self.RATE := rate;
+    RATECHANGED(percent) do
+        if percent <> 0 then
+            self.RATE := percent;
             self.MEDIAISFINISHED := false;
         end;
     end;
-    -- The movie moved to time (units of scale): TIME follows, in TIMESCALE.
-    TIMECHANGED(time, scale) use own; do
+    -- The movie moved to moment (in units a second): TIME follows, in TIMESCALE.
+    TIMECHANGED(moment, units) use own; do
         own := self.GETTIMESCALE();
-        if (scale is? INTEGER) and (scale > 0) and (scale <> own) then
-            self.TIME := (time * own) / scale;
+        if (units is? INTEGER) and (units > 0) and (units <> own) then
+            self.TIME := (moment * own) / units;
         else
-            self.TIME := time;
+            self.TIME := moment;
         end;
     end;
     -- The controller's size changed: the stage composes the element again.
     SIZECHANGED() do self.INVALIDATEDATA(); end;
     -- The movie was edited: its new duration (movie's time scale).
-    DURATIONCHANGED(duration) do self.MEDIADURATION := duration; end;
+    DURATIONCHANGED(length) do self.MEDIADURATION := length; end;
     -- INTEGER: the time scale the element's qel code works in.
     GETTIMESCALE() do
         result := self.TIMESCALE;
@@ -175,11 +175,11 @@ class cQTMovie is cQTController; has
         if not (result is? INTEGER) then result := 600; end;
     end;
     -- Links, time limits, wired actions and status codes go to the listener as events.
-    EXECUTEHREF(url) do self.POSTEVENT(CQTLINKEVENT, url); end;
-    EXECUTELIMIT(minimum, maximum) do self.POSTEVENT(CQTLIMITEVENT, minimum, maximum); end;
-    EXECUTENUMBERWIRE(number, text) do self.POSTEVENT(CQTWIREEVENT, number, text); end;
-    EXECUTEMESSAGEWIRE(text) do self.POSTEVENT(CQTMESSAGEEVENT, text); end;
-    EXECUTESTATUS(code) do self.POSTEVENT(CQTSTATUSEVENT, code); end;
+    EXECUTEHREF(link) do self.POSTEVENT(CQTLINKEVENT, link); end;
+    EXECUTELIMIT(lowest, highest) do self.POSTEVENT(CQTLIMITEVENT, lowest, highest); end;
+    EXECUTENUMBERWIRE(wireNumber, wireText) do self.POSTEVENT(CQTWIREEVENT, wireNumber, wireText); end;
+    EXECUTEMESSAGEWIRE(wireText) do self.POSTEVENT(CQTMESSAGEEVENT, wireText); end;
+    EXECUTESTATUS(status) do self.POSTEVENT(CQTSTATUSEVENT, status); end;
 end;
 
 -- The events a movie posts besides CFINISHEDEVENT, each with the values the controller

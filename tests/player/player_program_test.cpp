@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "full_screen_copy.h"
+#include "movie_frames.h"
 
 namespace {
 
@@ -329,4 +330,15 @@ TEST(PlayerProgram, TheExampleShowsEveryElementKind) {
     EXPECT_GT(inkIn(180, 350, 280, 60), 50) << "the table";
     // Between the text's and the table's boxes, inside the frame, nothing is drawn.
     EXPECT_EQ(inkIn(180, 341, 280, 8), 0);
+
+    // The movie (128 x 96 at (490, 300)) shows one of its frames, whichever its time is.
+    const player_test::MovieFrames frames((kExamples / "media/movie.mov").string(), 128, 96);
+    std::vector<unsigned char> movie;
+    for (int v = 300; v < 300 + 96; ++v)
+        for (int h = 490; h < 490 + 128; ++h) {
+            const std::uint32_t rgb = at(h, v);
+            movie.insert(movie.end(), {static_cast<unsigned char>(rgb), static_cast<unsigned char>(rgb >> 8),
+                                       static_cast<unsigned char>(rgb >> 16), 0xFF});
+        }
+    EXPECT_GE(frames.Best(movie), 35.0) << "the movie";
 }

@@ -2,7 +2,9 @@
 // project, the screen shows its box colours and the wipe's end state; a copy in full-screen
 // mode 0 (made here) shows the border in the project's foreground colour, and copies in mode
 // 1 the whole project; a title outside Latin-1 reads back from X (xprop) as the same UTF-8;
-// SIGTERM ends the player with status 0, also in the middle of a long wipe.
+// SIGTERM ends the player with status 0, also in the middle of a long wipe. The example's
+// movie plays: two screenshots a second apart differ in its area, each one of the frames
+// ffmpeg decodes from the movie file.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 
 #include "../toolbox/display/x_screen.h"
 #include "full_screen_copy.h"
+#include "movie_frames.h"
 
 namespace {
 
@@ -141,7 +144,65 @@ bool SomeWindowShows(Display* x, const std::vector<std::string>& wanted, std::st
     return false;
 }
 
+// The screen's pixels of (left, top) width by height, as BGRA rows.
+std::vector<unsigned char> ScreenArea(Display* x, int left, int top, int width, int height) {
+    std::unique_ptr<XImage, XImageDestroyer> shot(
+        XGetImage(x, DefaultRootWindow(x), left, top, unsigned(width), unsigned(height), AllPlanes, ZPixmap));
+    std::vector<unsigned char> bytes;
+    if (shot == nullptr) return bytes;
+    for (int v = 0; v < height; ++v)
+        for (int h = 0; h < width; ++h) {
+            const std::uint32_t rgb = RgbOf(shot.get(), XGetPixel(shot.get(), h, v));
+            bytes.insert(bytes.end(), {static_cast<unsigned char>(rgb), static_cast<unsigned char>(rgb >> 8),
+                                       static_cast<unsigned char>(rgb >> 16), 0xFF});
+        }
+    return bytes;
+}
+
+// The screen position of the example project's (0, 0): the opaque box's top-left corner
+// lies at (40, 40) of it. False when the box does not show.
+bool ProjectOrigin(Display* x, int& left, int& top) {
+    Window root = DefaultRootWindow(x);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(x, root, &attributes);
+    std::unique_ptr<XImage, XImageDestroyer> shot(
+        XGetImage(x, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap));
+    if (shot == nullptr) return false;
+    for (int v = 0; v < attributes.height; ++v)
+        for (int h = 0; h < attributes.width; ++h)
+            if (RgbOf(shot.get(), XGetPixel(shot.get(), h, v)) == kOpaque) {
+                left = h - 40;
+                top = v - 40;
+                return true;
+            }
+    return false;
+}
+
 } // namespace
+
+// The example's movie (128 x 96 at (490, 300), three seconds, looping) plays on the screen.
+TEST(PlayerOnX, TheExampleMoviePlays) {
+    constexpr int kMovieLeft = 490, kMovieTop = 300, kMovieWidth = 128, kMovieHeight = 96;
+    const player_test::MovieFrames frames(EXAMPLES_FOLDER "/media/movie.mov", kMovieWidth, kMovieHeight);
+    ASSERT_GE(frames.Count(), 25u);
+    std::unique_ptr<Display, XDisplayCloser> x(XOpenDisplay(nullptr));
+    ASSERT_NE(x, nullptr) << "run under xvfb-run";
+    RunningPlayer player(EXAMPLES_FOLDER "/Show.qp");
+    std::map<std::uint32_t, int> seen;
+    ASSERT_TRUE(ScreenShows(x.get(), {kOpaque, kFrame}, kOpaqueShown / 2, seen)) << "opaque " << seen[kOpaque];
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200)); // the opening wipe ends
+    int left = 0, top = 0;
+    ASSERT_TRUE(ProjectOrigin(x.get(), left, top));
+    const std::vector<unsigned char> first =
+        ScreenArea(x.get(), left + kMovieLeft, top + kMovieTop, kMovieWidth, kMovieHeight);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::vector<unsigned char> second =
+        ScreenArea(x.get(), left + kMovieLeft, top + kMovieTop, kMovieWidth, kMovieHeight);
+    EXPECT_NE(first, second) << "the movie stands still";
+    EXPECT_GE(frames.Best(first), 35.0);
+    EXPECT_GE(frames.Best(second), 35.0);
+    EXPECT_EQ(player.stop(), 0);
+}
 
 TEST(PlayerOnX, ExampleProjectShowsAndQuits) {
     std::unique_ptr<Display, XDisplayCloser> x(XOpenDisplay(nullptr));

@@ -103,13 +103,13 @@ class cElement has
     -- The element's picture is up to date on the screen (it drew there itself): its box
     -- leaves the stage's mask, so the refresh does not cover it with the offscreen's.
     VALIDATEDATA() do self.MASKBOX(false); end;
-    -- Adds the element's box to the stage's MASKREGION (add true) or takes it out.
-    MASKBOX(add) use box; stage; do
+    -- Adds the element's box to the stage's MASKREGION (adding true) or takes it out.
+    MASKBOX(adding) use box; stage; do
         stage := self.RUNTIME;
         if not (stage is? NONE) then
             if not (stage.MASKREGION is? NONE) then
                 box := (new cRegion).WITHRECTANGLE(self.X, self.Y, self.WIDTH, self.HEIGHT);
-                if add then stage.MASKREGION.ADD(box); else stage.MASKREGION.SUBTRACT(box); end;
+                if adding then stage.MASKREGION.ADD(box); else stage.MASKREGION.SUBTRACT(box); end;
                 box.TERMINATEDATA();
             end;
         end;

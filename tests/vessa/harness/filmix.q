@@ -10,3 +10,11 @@ class cControllerProbe has
     TAG;
     ANSWER(first, second) do result := [self.TAG, first, second]; end;
 end;
+
+-- The fields the movie element tests' script adds to its recording movies: whether it is
+-- shown, whether it clips to its REGION, and the code its CREATETRACKS raises.
+class cMovieTestFields has
+    SHOWN;
+    CLIPS;
+    FAILTRACKS;
+end;

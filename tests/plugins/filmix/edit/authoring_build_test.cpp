@@ -29,14 +29,14 @@ TEST_F(AuthoringBuild, LoadsWithTheAuthoringOnlyNatives) {
     EXPECT_EQ(toolbox::quicktime::MoviesEntryCount(), before);
 }
 
-// Natives of later parts raise kRuntimeFailure, CREATEWIRES among them in this build.
+// Natives of later parts raise kRuntimeFailure; CREATEWIRES answers NONE until the movie's
+// wired actions are listed, so CREATECONTROLLER goes on.
 TEST_F(AuthoringBuild, NativesNotBuiltYetRaise) {
     struct Case {
         uint16_t classId;
         uint16_t message;
     };
     const Case cases[] = {
-        {fx::Q_CQTMOVIE, fx::Q_CREATEWIRES},
         {fx::Q_CQTEFFECTPICKER, fx::Q_INITIALIZE},
         {fx::Q_CQTARCHIVER, fx::Q_COUNTFILES},
     };
@@ -44,6 +44,10 @@ TEST_F(AuthoringBuild, NativesNotBuiltYetRaise) {
         roots[0] = createIn(kFilmix, c.classId);
         EXPECT_EQ(sendIn(kFilmix, c.message, roots[0], {integer(1)}), qel::kRuntimeFailure) << c.message;
     }
+    roots[0] = createIn(kFilmix, fx::Q_CQTMOVIE);
+    Value answer{};
+    EXPECT_EQ(sendIn(kFilmix, fx::Q_CREATEWIRES, roots[0], {}, &answer), 0);
+    EXPECT_EQ(answer, gqVoid);
 }
 
 // A graphics importer of "FAKE" data, for registration.

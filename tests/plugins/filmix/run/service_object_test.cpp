@@ -24,8 +24,8 @@ TEST_F(FilmixService, ThePlaybackBuildLoads) {
     EXPECT_EQ(sendIn(kFilmix, fx::Q_CREATEOFFSCREEN, roots[7], {integer(-1), integer(-1)}), paramErr);
 }
 
-// Natives of the parts not built yet raise kRuntimeFailure; the playback build's CREATEWIRES
-// alone is whole already (it does nothing).
+// Natives of the parts not built yet raise kRuntimeFailure; CREATETRACKS and CREATEWIRES
+// answer NONE until the movie's tracks and wired actions are listed.
 TEST_F(FilmixService, NativesNotBuiltYetRaise) {
     struct Case {
         uint16_t classId;
@@ -33,11 +33,12 @@ TEST_F(FilmixService, NativesNotBuiltYetRaise) {
         int32_t expected;
     };
     const Case cases[] = {
-        {fx::Q_CQTMOVIE, fx::Q_GETDATAWIDTH, qel::kRuntimeFailure},
-        {fx::Q_CQTMOVIE, fx::Q_ISPLAYING, qel::kRuntimeFailure},
+        {fx::Q_CQTMOVIE, fx::Q_GETVOLUME, qel::kRuntimeFailure},
+        {fx::Q_CQTMOVIE, fx::Q_RUNTO, qel::kRuntimeFailure},
         {fx::Q_CQTPANORAMA, fx::Q_GETNODE, qel::kRuntimeFailure},
         {fx::Q_CQTURLARCHIVE, fx::Q_TERMINATEFILEREF, qel::kRuntimeFailure},
         {fx::Q_CQTMOVIE, fx::Q_CREATEWIRES, 0},
+        {fx::Q_CQTMOVIE, fx::Q_CREATETRACKS, 0},
     };
     for (const Case& c : cases) {
         roots[0] = createIn(kFilmix, c.classId);
