@@ -70,8 +70,27 @@ class cQTMovie is cQTController; has
     FINDBACKWARD(text, caseSensitive, wrapAround) external "cQTMovieFindBackward";
     FINDNEXT(text, caseSensitive, wrapAround) external "cQTMovieFindNext";
     FINDPREVIOUS(text, caseSensitive, wrapAround) external "cQTMovieFindPrevious";
-    -- Wired actions: none listed yet (both builds answer NONE).
+    -- Wired actions: the authoring build's CREATEWIRES (sent by CREATECONTROLLER) reports
+    -- each action of the movie's sprite and Flash samples that sends the application a
+    -- number and a text, or a message text, through INSERTNUMBERWIRE and INSERTMESSAGEWIRE;
+    -- the playback build's reports nothing. Answers CONTROLLERDATA.
     CREATEWIRES() external "cQTMovieCreateWires";
+    -- ARRAYs the editors read, in the order reported: [number, text] pairs, and texts.
+    NUMBERWIRES;
+    MESSAGEWIRES;
+    INSERTNUMBERWIRE(number, text) do
+        if self.NUMBERWIRES = void then self.NUMBERWIRES := []; end;
+        self.NUMBERWIRES := self.NUMBERWIRES + [[number, text]];
+    end;
+    INSERTMESSAGEWIRE(text) do
+        if self.MESSAGEWIRES = void then self.MESSAGEWIRES := []; end;
+        self.MESSAGEWIRES := self.MESSAGEWIRES + [text];
+    end;
+    -- Empties both lists (before the editors list another movie's wires).
+    FORGETWIRES() do
+        self.NUMBERWIRES := void;
+        self.MESSAGEWIRES := void;
+    end;
 
     -- A movie on a shown document: the file or archived item at URL (relative to the
     -- project's BASEURL), its controller bar shown when CONTROLLED, composed with the

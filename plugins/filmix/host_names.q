@@ -4,7 +4,7 @@ object oQTHostNames is ANY has
     -- ARRAY: the stage's, the element's and the opener list's messages.
     NAMES() do
         result := [OFFSCREEN, ONSCREEN, QTOFFSCREEN, QTONSCREEN, GETQTOFFSCREEN, GETQTONSCREEN,
-                   RUNTIME, CLIPREGION, RED, GREEN, BLUE, GETMODE, REGISTER];
+                   RUNTIME, CLIPREGION, MASKREGION, RED, GREEN, BLUE, GETMODE, REGISTER];
     end;
     -- ARRAY: what the controller element's natives read and send: the element's fields and
     -- messages, its class, the region's DATA, and the file scheme and URL tool.

@@ -1,6 +1,6 @@
 // Projects for the checks of the player program: copies of the example project with some of
 // its settings changed (full-screen mode 0 for the border it draws, mode 1, a title, a long
-// transition), and a 320 x 200 project with a box in two opposite corners, each written to
+// wipe or dissolve), and a 320 x 200 project with a box in two opposite corners, each written to
 // the temporary folder as <stem>-<process ID>.qp.
 #pragma once
 
@@ -54,6 +54,17 @@ inline std::filesystem::path LongWipeCopy(const std::filesystem::path& example, 
     return EditedCopy(example, stem,
                       {{"DURATION is 600;", "DURATION is " + std::to_string(seconds) + ";"},
                        {"TIMESCALE is 600;", "TIMESCALE is 1;"}});
+}
+
+// The example opening with a dissolve in place of its wipe, lasting seconds (at a time
+// scale of 1).
+inline std::filesystem::path LongDissolveCopy(const std::filesystem::path& example, const std::string& stem,
+                                              long seconds) {
+    return EditedCopy(
+        example, stem,
+        {{"TRANSITION is cWipeRightTransitionOp with", "TRANSITION is cDissolveTransitionOp with"},
+         {"DURATION is 600;", "DURATION is " + std::to_string(seconds) + ";"},
+         {"TIMESCALE is 600;", "TIMESCALE is 1;"}});
 }
 
 // Colours of the small project's corner boxes (0xRRGGBB) and their side.

@@ -255,24 +255,57 @@ TEST(PlayerProgram, TermDuringALongTransitionEndsThePlayer) {
     fs::remove(project);
 }
 
+namespace {
+
+// The snapshot the player takes of project, headless with the sound on the headless output,
+// and how its run ended; no pixels when it wrote no picture.
+struct Snapshot {
+    Outcome run;
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    std::uint32_t at(int h, int v) const { return pixels[std::size_t(v) * width + h]; }
+};
+Snapshot SnapshotOf(const fs::path& project, const std::string& stem) {
+    const fs::path picture = fs::temp_directory_path() / (stem + "-" + std::to_string(getpid()) + ".png");
+    Player player(project.string(),
+                  {{"OSTREL_SNAPSHOT", picture.string()}, {"OSTREL_SOUND_OUTPUT", "headless"}});
+    Snapshot shot{player.finish(std::chrono::seconds(120))};
+    if (!readPng(picture, shot.pixels, shot.width, shot.height)) shot.pixels.clear();
+    fs::remove(picture);
+    return shot;
+}
+
+} // namespace
+
+// A project that opens with a dissolve (pixel transitions are the authoring build's alone)
+// shows its document at once: the snapshot comes long before the dissolve's day would end,
+// with the example's boxes in it.
+TEST(PlayerProgram, AProjectOpeningWithADissolveShowsAtOnce) {
+    const fs::path project = LongDissolveCopy(kExamples / "Show.qp", "LongDissolve", 86400);
+    ASSERT_FALSE(project.empty());
+    const Snapshot shot = SnapshotOf(project, "dissolve");
+    fs::remove(project);
+    EXPECT_EQ(shot.run.status, 0) << shot.run.errors; // (the copy's media files are not beside it)
+    ASSERT_FALSE(shot.pixels.empty()) << shot.run.out << shot.run.errors;
+    ASSERT_GE(shot.width, 640);
+    ASSERT_GE(shot.height, 480);
+    EXPECT_EQ(shot.at(40 + 5, 40 + 5), 0xC82828u) << "the first box";
+    EXPECT_EQ(shot.at(10, 10), 0xF5EBD2u) << "the project's background";
+}
+
 // The example as `make run` shows it, headless with the sound on the headless output: it
 // exits 0 with nothing reported, and each element kind shows in its box: the still picture
 // exactly as ImageMagick decodes it (its box is its own size), the layered picture's bar over
 // its ground, the styled text's and the table's ink inside their boxes.
 TEST(PlayerProgram, TheExampleShowsEveryElementKind) {
-    const fs::path picture = fs::temp_directory_path() / ("kinds-" + std::to_string(getpid()) + ".png");
-    Player player((kExamples / "Show.qp").string(),
-                  {{"OSTREL_SNAPSHOT", picture.string()}, {"OSTREL_SOUND_OUTPUT", "headless"}});
-    const Outcome run = player.finish(std::chrono::seconds(120));
+    const Snapshot shot = SnapshotOf(kExamples / "Show.qp", "kinds");
+    const Outcome& run = shot.run;
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors.find("player:"), std::string::npos) << run.errors;
-    std::vector<std::uint32_t> pixels;
-    int width = 0, height = 0;
-    ASSERT_TRUE(readPng(picture, pixels, width, height)) << run.out << run.errors;
-    fs::remove(picture);
-    ASSERT_GE(width, 640);
-    ASSERT_GE(height, 480);
-    auto at = [&](int h, int v) { return pixels[std::size_t(v) * width + h]; };
+    ASSERT_FALSE(shot.pixels.empty()) << run.out << run.errors;
+    ASSERT_GE(shot.width, 640);
+    ASSERT_GE(shot.height, 480);
+    auto at = [&](int h, int v) { return shot.at(h, v); };
 
     const std::string command = "convert '" + (kExamples / "media/still.png").string() + "' -depth 8 rgb:-";
     std::string decoded;

@@ -2,6 +2,7 @@
 // those registered at run time) and their open instances.
 #include "quicktime/component_registry.h"
 
+#include <toolbox/data_codecs.h>
 #include <toolbox/data_handlers.h>
 
 #include "quicktime/container_import.h"
@@ -25,7 +26,7 @@ struct ComponentRecord {
     std::vector<std::string> extensionLists;
     toolbox::quicktime::MovieImporter importer = nullptr;               // movie importers
     std::shared_ptr<const toolbox::quicktime::ImageReader> imageReader; // graphics importers
-    bool (*validates)(std::span<const unsigned char>) = nullptr;          // registered movie importers
+    bool (*validates)(std::span<const unsigned char>) = nullptr;        // registered movie importers
     bool registered = true;
     std::atomic<SInt32> openings{0};
 };
@@ -94,11 +95,17 @@ struct Registry {
         urlDataHandler = handler.get();
         components.push_back(std::move(handler));
         AddContainerImporters();
+        auto zlib = std::make_unique<ComponentRecord>();
+        zlib->description = {DataDecompressorComponentType, kZlibDataCodecSubType, kToolboxManufacturer, 0,
+                             0};
+        zlib->name = "zlib data decompressor";
+        components.push_back(std::move(zlib));
     }
 
     // The importers of movie files and of other containers (container_import.h).
     void AddContainerImporters() {
-        constexpr UInt32 kFlags = canMovieImportHandles | canMovieImportDataReferences | hasMovieImportMIMEList;
+        constexpr UInt32 kFlags =
+            canMovieImportHandles | canMovieImportDataReferences | hasMovieImportMIMEList;
         AddMovieImporter("MooV", "QuickTime movie importer", &ImportMovieFile, kFlags, {"video/quicktime"},
                          {"mov,qt"}, kToolboxManufacturer, &RecognisesMovieFile);
         const OSType video = MakeFourCharCode("vide"), mpeg = MakeFourCharCode("MPEG");
@@ -107,11 +114,11 @@ struct Registry {
                          [](std::span<const unsigned char> bytes) {
                              return RecognisesContainer(bytes, ContainerKind::Video, "avi");
                          });
-        AddMovieImporter("mpg4", "MPEG-4 movie importer", &ImportVideoContainer, kFlags,
-                         {"video/mp4", "video/x-m4v"}, {"mp4,m4v"}, video, [](std::span<const unsigned char> bytes) {
-                             return !RecognisesMovieFile(bytes) &&
-                                    RecognisesContainer(bytes, ContainerKind::Video, "mov");
-                         });
+        AddMovieImporter(
+            "mpg4", "MPEG-4 movie importer", &ImportVideoContainer, kFlags, {"video/mp4", "video/x-m4v"},
+            {"mp4,m4v"}, video, [](std::span<const unsigned char> bytes) {
+                return !RecognisesMovieFile(bytes) && RecognisesContainer(bytes, ContainerKind::Video, "mov");
+            });
         AddMovieImporter("MkvF", "Matroska movie importer", &ImportVideoContainer, kFlags,
                          {"video/x-matroska", "video/webm"}, {"mkv,webm"}, video,
                          [](std::span<const unsigned char> bytes) {
@@ -300,7 +307,8 @@ Component ImporterReading(std::span<const unsigned char> bytes, bool graphicsImp
             MovieRecord scratch;
             scratch.timeScale = kDefaultMovieTimeScale;
             if (component->importer(bytes, scratch) == noErr) return component;
-        } else if (type == GraphicsImporterComponentType && graphicsImporters && component->imageReader != nullptr) {
+        } else if (type == GraphicsImporterComponentType && graphicsImporters &&
+                   component->imageReader != nullptr) {
             if (component->imageReader->Recognises(bytes)) return component;
         }
     }
@@ -313,7 +321,8 @@ Component GraphicsImporterFor(std::span<const unsigned char> bytes, std::string_
         Registry& registry = Registry::Shared();
         std::lock_guard lock(registry.mutex);
         for (auto& component : registry.components)
-            if (component->registered && component->description.componentType == GraphicsImporterComponentType &&
+            if (component->registered &&
+                component->description.componentType == GraphicsImporterComponentType &&
                 component->imageReader != nullptr)
                 candidates.push_back(component.get());
     }
@@ -400,6 +409,16 @@ OSErr OpenAComponent(Component component, ComponentInstance* instance) {
     if (instance == nullptr) return paramErr;
     *instance = OpenComponent(component);
     return *instance != nullptr ? OSErr{noErr} : OSErr{invalidComponentID};
+}
+
+OSErr OpenADefaultComponent(OSType componentType, OSType componentSubType, ComponentInstance* instance) {
+    if (instance == nullptr) return paramErr;
+    *instance = nullptr;
+    const ComponentDescription looking{componentType, componentSubType, 0, 0, 0};
+    Component found = FindNextComponent(nullptr, &looking);
+    if (found == nullptr) return couldntGetRequiredComponent;
+    *instance = OpenComponent(found);
+    return *instance != nullptr ? OSErr{noErr} : OSErr{couldntGetRequiredComponent};
 }
 
 ComponentResult CallComponentCanDo(ComponentInstance instance, SInt16 selector) {

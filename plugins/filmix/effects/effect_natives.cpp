@@ -1,4 +1,4 @@
-// The natives of the filter box kind, the QuickTime and pixel transitions and the effect picker.
+// The natives of the filter box kind, the QuickTime transition and the effect picker.
 // They are not built yet: each raises kRuntimeFailure, so a caller learns at once that the
 // feature is missing instead of getting a silent answer.
 #include "plugin_stub.h"
@@ -6,7 +6,6 @@
 
 NOT_YET_BUILT(cQTFilterBoxKindDraw)
 NOT_YET_BUILT(cQTTransitionUpdateSafe)
-NOT_YET_BUILT(cPixelTransitionOpUpdateSafe)
 
 #if OSTREL_AUTHORING
 NOT_YET_BUILT(cQTEffectPickerInitialize)

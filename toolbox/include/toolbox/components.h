@@ -20,7 +20,9 @@
 //      ('VfW '), MPEG-4 ('mpg4'), Matroska ('MkvF') and DV ('dvc!') of manufacturer
 //      'vide'; MPEG program streams ('MPEG'), transport streams ('MPts') and video
 //      elementary streams ('MPEv') of manufacturer 'MPEG';
-//   5. components registered with RegisterComponentDefinition, in the order registered.
+//   5. the data decompressor over zlib (data_codecs.h): type 'ddec', subtype 'zlib',
+//      manufacturer 'ostl';
+//   6. components registered with RegisterComponentDefinition, in the order registered.
 // An unregistered component is no longer found and opens no instance; instances opened
 // before stay usable until closed.
 #pragma once
@@ -61,9 +63,10 @@ enum : UInt32 {
 };
 
 enum : OSErr {
-    badComponentInstance = -2147, // not an open instance
-    badComponentSelector = -2148, // the component does not do that
-    invalidComponentID = -3000    // not a registered component
+    badComponentInstance = -2147,       // not an open instance
+    badComponentSelector = -2148,       // the component does not do that
+    invalidComponentID = -3000,         // not a registered component
+    couldntGetRequiredComponent = -2210 // OpenADefaultComponent found none to open
 };
 
 // The next registered component after previous (null: the first) that matches looking;
@@ -75,6 +78,10 @@ TOOLBOX_API SInt32 CountComponents(const ComponentDescription* looking);
 TOOLBOX_API OSErr GetComponentInfo(Component component, ComponentDescription* description);
 // Opens an instance of a registered component; null for an unknown component.
 TOOLBOX_API ComponentInstance OpenComponent(Component component);
+// Opens an instance of the first registered component of that type and subtype (0 for
+// either matches any); couldntGetRequiredComponent when none is registered.
+TOOLBOX_API OSErr OpenADefaultComponent(OSType componentType, OSType componentSubType,
+                                        ComponentInstance* instance);
 // Closes an instance; badComponentInstance when it is not open.
 TOOLBOX_API OSErr CloseComponent(ComponentInstance instance);
 // Removes a component from the registry (see above); invalidComponentID when it is not

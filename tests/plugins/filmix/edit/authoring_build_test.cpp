@@ -29,8 +29,8 @@ TEST_F(AuthoringBuild, LoadsWithTheAuthoringOnlyNatives) {
     EXPECT_EQ(toolbox::quicktime::MoviesEntryCount(), before);
 }
 
-// Natives of later parts raise kRuntimeFailure; CREATEWIRES answers NONE until the movie's
-// wired actions are listed, so CREATECONTROLLER goes on.
+// Natives of later parts raise kRuntimeFailure; CREATEWIRES of an element without a movie
+// answers NONE (wires_test.cpp scans movies).
 TEST_F(AuthoringBuild, NativesNotBuiltYetRaise) {
     struct Case {
         uint16_t classId;
