@@ -29,7 +29,7 @@ TEST_F(AuthoringBuild, LoadsWithTheAuthoringOnlyNatives) {
     EXPECT_EQ(toolbox::quicktime::MoviesEntryCount(), before);
 }
 
-// Natives of later parts raise kRuntimeFailure; CREATEWIRES of an element without a movie
+// Natives not built yet raise kRuntimeFailure; CREATEWIRES of an element without a movie
 // answers NONE (wires_test.cpp scans movies).
 TEST_F(AuthoringBuild, NativesNotBuiltYetRaise) {
     struct Case {

@@ -24,7 +24,7 @@ TEST_F(FilmixService, ThePlaybackBuildLoads) {
     EXPECT_EQ(sendIn(kFilmix, fx::Q_CREATEOFFSCREEN, roots[7], {integer(-1), integer(-1)}), paramErr);
 }
 
-// Natives of the parts not built yet raise kRuntimeFailure; CREATETRACKS and CREATEWIRES
+// Natives not built yet raise kRuntimeFailure; CREATETRACKS and CREATEWIRES
 // answer NONE until the movie's tracks and wired actions are listed.
 TEST_F(FilmixService, NativesNotBuiltYetRaise) {
     struct Case {
