@@ -33,14 +33,10 @@ constexpr std::uint32_t kPainted = 0x2080C0, kWhite = 0xFFFFFF;
 } // namespace
 
 TEST(SdlControlsOnX, PaneDrawsAndTakesBothButtons) {
-    const char* displayName = std::getenv("DISPLAY");
-    ASSERT_TRUE(displayName != nullptr && *displayName != 0) << "run under xvfb-run: DISPLAY is not set";
+    std::string failure;
+    std::unique_ptr<Display, XDisplayCloser> x = x_screen::OpenXTestDisplay(failure);
+    ASSERT_NE(x, nullptr) << failure;
     ASSERT_EQ(UseBackend(BackendKind::Sdl), noErr) << "SDL could not start on the X display";
-    std::unique_ptr<Display, XDisplayCloser> x(XOpenDisplay(nullptr));
-    ASSERT_NE(x, nullptr);
-    int eventBase, errorBase, major, minor;
-    ASSERT_TRUE(XTestQueryExtension(x.get(), &eventBase, &errorBase, &major, &minor))
-        << "no XTest on the server";
 
     OwnedWindow window = MakeWindow(kContent, kDocumentWindowClass, 0x0200001F);
     ASSERT_NE(window, nullptr);

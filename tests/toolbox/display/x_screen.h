@@ -3,9 +3,12 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace x_screen {
 
@@ -18,6 +21,23 @@ struct XDisplayCloser {
 struct XImageDestroyer {
     void operator()(XImage* image) const { XDestroyImage(image); }
 };
+
+// A connection to the server DISPLAY names, with XTest to play input into it; null, with the
+// reason in failure, when there is no display or no XTest.
+inline std::unique_ptr<Display, XDisplayCloser> OpenXTestDisplay(std::string& failure) {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == 0) {
+        failure = "run under xvfb-run: DISPLAY is not set";
+        return nullptr;
+    }
+    std::unique_ptr<Display, XDisplayCloser> x(XOpenDisplay(nullptr));
+    int eventBase, errorBase, major, minor;
+    if (x == nullptr)
+        failure = std::string("cannot open X display ") + name;
+    else if (!XTestQueryExtension(x.get(), &eventBase, &errorBase, &major, &minor))
+        failure = "no XTest on the server", x.reset();
+    return x;
+}
 
 // The 24-bit RGB of an X pixel, decoded through the visual's masks.
 inline std::uint32_t RgbOf(XImage* image, unsigned long pixel) {

@@ -13,23 +13,16 @@
 #include <thread>
 
 // Xlib last: its macros (None, Bool, Status...) would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include "../display/x_screen.h"
+
 #include <X11/keysym.h>
 
 using namespace test;
 using namespace toolbox::display;
+using x_screen::XDisplayCloser;
+using x_screen::XImageDestroyer;
 
 namespace {
-
-struct XDisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
-};
-
-struct XImageDestroyer {
-    void operator()(XImage* image) const { XDestroyImage(image); }
-};
 
 constexpr Rect kContent{100, 150, 300, 450}; // 300 × 200 at (150, 100)
 constexpr std::uint32_t kPainted = 0x2080C0;
@@ -45,14 +38,10 @@ struct Received {
 } // namespace
 
 TEST(SdlInputOnX, ClickKeyAndUpdateReachTheHandlers) {
-    const char* displayName = std::getenv("DISPLAY");
-    ASSERT_TRUE(displayName != nullptr && *displayName != 0) << "run under xvfb-run: DISPLAY is not set";
+    std::string failure;
+    std::unique_ptr<Display, XDisplayCloser> x = x_screen::OpenXTestDisplay(failure);
+    ASSERT_NE(x, nullptr) << failure;
     ASSERT_EQ(UseBackend(BackendKind::Sdl), noErr) << "SDL could not start on the X display";
-    std::unique_ptr<Display, XDisplayCloser> x(XOpenDisplay(nullptr));
-    ASSERT_NE(x, nullptr);
-    int eventBase, errorBase, major, minor;
-    ASSERT_TRUE(XTestQueryExtension(x.get(), &eventBase, &errorBase, &major, &minor))
-        << "no XTest on the server";
 
     OwnedWindow window = MakeWindow(kContent, kDocumentWindowClass, 0x0200001F);
     ASSERT_NE(window, nullptr);
