@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <csignal>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include <X11/Xlib.h>
@@ -19,8 +20,9 @@
 #include "../toolbox/display/x_screen.h"
 
 TEST(ViewOnX, TheViewsDrawingShowsAndAClickReachesIt) {
-    std::unique_ptr<Display, x_screen::XDisplayCloser> x(XOpenDisplay(nullptr));
-    ASSERT_NE(x, nullptr) << "run under xvfb-run";
+    std::string failure;
+    std::unique_ptr<Display, x_screen::XDisplayCloser> x = x_screen::OpenXTestDisplay(failure);
+    ASSERT_NE(x, nullptr) << failure;
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("OSTREL_DISPLAY", "sdl", 1);
