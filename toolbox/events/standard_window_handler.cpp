@@ -3,7 +3,8 @@
 // region moves the window, the grow box resizes it within the sizes 81 and 82 answer,
 // the close box sends 72 (74 with Option held) and the zoom box 75 when released inside;
 // a content press goes to the control under it first (controls.h); updates draw with 2
-// between BeginUpdate and EndUpdate, which draws the controls in the area to redraw;
+// between BeginUpdate and EndUpdate, which draws the controls in the area to redraw, and
+// then present the window's pixels;
 // close disposes of the window, close-all sends 72 to every visible window of its class,
 // zoom toggles between the user's size and the ideal one (80).
 #include "controls/control_record.h"
@@ -198,8 +199,12 @@ OSStatus RunStandardWindowHandler(EventHandlerCallRef, EventRef event, WindowRec
     if (event->eventClass != kEventClassWindow) return eventNotHandledErr;
     switch (event->kind) {
     case kEventWindowUpdate: {
-        UpdateBracket bracket(window);
-        SendKind(window, kEventWindowDrawContent);
+        {
+            UpdateBracket bracket(window);
+            SendKind(window, kEventWindowDrawContent);
+        }
+        // What the update drew goes to the screen too, not only into the window's port.
+        if (GetWindowPort(window) != nullptr) QDFlushPortBuffer(GetWindowPort(window), nullptr);
         return noErr;
     }
     case kEventWindowDrawContent:

@@ -6,6 +6,7 @@
 
 #include <toolbox/controls.h>
 #include <toolbox/dialogs.h>
+#include <toolbox/display.h>
 #include <toolbox/gworld.h>
 #include <toolbox/resources.h>
 
@@ -267,6 +268,12 @@ TEST_F(Controls, UpdateDrawsTheControlsInTheArea) {
     EXPECT_EQ(drawn, (std::vector<ControlRef>{right}));
     EXPECT_EQ(GetPortPixel(GetWindowPort(window.get()), 220, 10), 0xFFFF0000u);
     EXPECT_EQ(GetPortPixel(GetWindowPort(window.get()), 100, 10), 0xFFFFFFFFu);
+    std::vector<std::uint32_t> shown;
+    SInt16 width = 0, height = 0;
+    ASSERT_EQ(toolbox::display::ReadPresentedPixels(window.get(), shown, width, height), noErr);
+    ASSERT_EQ(shown.size(), std::size_t(width) * height);
+    EXPECT_EQ(shown[std::size_t(10) * width + 220], 0xFFFF0000u) << "the update is on the screen too";
+    EXPECT_EQ(shown[std::size_t(10) * width + 100], 0xFFFFFFFFu);
 }
 
 // Hit tests: the frontmost, deepest control that shows under the point; the part is the kind's

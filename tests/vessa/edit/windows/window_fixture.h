@@ -24,10 +24,14 @@ class EditWindows : public EditTest {
   protected:
     void SetUp() override {
         EditTest::SetUp();
-        // Under the sdl backend the screens are the display's own.
+        // Under the sdl backend the screens are the display's own, and time is the system's:
+        // the harness's manual clock stands still while the event loop waits on the real
+        // display, so a timed run of the loop would never end.
         if (toolbox::display::CurrentBackend() == toolbox::display::BackendKind::Headless) {
             const Rect screen{0, 0, 768, 1024};
             ASSERT_EQ(toolbox::display::ConfigureScreens(std::span(&screen, 1), 22), noErr);
+        } else {
+            SetClockSource(nullptr);
         }
         editor::ResetViewState();
         editor::ResetWindowTracking();
